@@ -1,0 +1,58 @@
+#include "platform/foundation/Paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex gMutex;
+std::string gData;
+std::string gResources;
+
+std::string envOr(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : "";
+}
+}  // namespace
+
+bool Paths::makeDirectories(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return std::filesystem::is_directory(dir, ec);
+}
+
+std::string Paths::dataDirectory() {
+  std::lock_guard lock(gMutex);
+  if (gData.empty()) {
+    gData = envOr("ZELVOR_DATA_DIR");
+    if (gData.empty()) {
+      std::string xdg = envOr("XDG_DATA_HOME");
+      gData = xdg.empty() ? envOr("HOME") + "/.local/share/zelvor" : xdg + "/zelvor";
+    }
+  }
+  makeDirectories(gData);
+  return gData;
+}
+
+void Paths::setDataDirectory(const std::string& dir) {
+  std::lock_guard lock(gMutex);
+  gData = dir;
+}
+
+std::string Paths::resourcesDirectory() {
+  std::lock_guard lock(gMutex);
+  if (gResources.empty()) {
+    gResources = envOr("ZELVOR_RESOURCES_DIR");
+    if (gResources.empty()) gResources = std::string(ZELVOR_SOURCE_DIR) + "/resources";
+  }
+  return gResources;
+}
+
+void Paths::setResourcesDirectory(const std::string& dir) {
+  std::lock_guard lock(gMutex);
+  gResources = dir;
+}
+
+}  // namespace platform
