@@ -1,0 +1,411 @@
+#include "backend/Services.h"
+
+#include "backend/ServicesImpl.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+namespace backend {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecode(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 &&
+               hexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+struct Endpoint {
+  std::string addr;
+  int port = -1;
+};
+
+std::optional<Endpoint> endpointOf(int fd, bool peer) {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof(ss);
+  int rc = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&ss), &len)
+                : getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);
+  if (rc != 0) return std::nullopt;
+  char host[INET6_ADDRSTRLEN] = {0};
+  Endpoint e;
+  if (ss.ss_family == AF_INET) {
+    auto* in = reinterpret_cast<sockaddr_in*>(&ss);
+    inet_ntop(AF_INET, &in->sin_addr, host, sizeof(host));
+    e.port = ntohs(in->sin_port);
+  } else if (ss.ss_family == AF_INET6) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&ss);
+    inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof(host));
+    e.port = ntohs(in6->sin6_port);
+  } else {
+    return std::nullopt;
+  }
+  e.addr = host;
+  return e;
+}
+
+// httplib hands handlers no socket, yet a dropped connection and a prompt stop need one. The server side
+// of a connection is the one socket of this process whose local port is ours and that has a peer.
+template <typename Fn>
+void forEachServerConnection(int port, Fn fn) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  std::vector<int> fds;
+  while (dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end && *end == '\0' && fd >= 0 && fd != dirfd(dir)) fds.push_back(static_cast<int>(fd));
+  }
+  closedir(dir);
+  for (int fd : fds) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    auto local = endpointOf(fd, false);
+    if (!local || local->port != port) continue;
+    auto peer = endpointOf(fd, true);
+    if (!peer) continue;  // the listening socket
+    fn(fd, *peer);
+  }
+}
+
+std::string toJsonLine(const RequestRecord& r) {
+  platform::Value line = platform::Value::object();
+  line["method"] = r.method;
+  line["path"] = r.path;
+  platform::Value query = platform::Value::array();
+  for (const auto& [k, v] : r.query) query.push_back(platform::Value::array({k, v}));
+  line["query"] = std::move(query);
+  platform::Value headers = platform::Value::object();
+  for (const auto& [k, v] : r.headers) headers[k] = v;
+  line["headers"] = std::move(headers);
+  line["body"] = r.body;
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+// ---- helpers shared by the route files ----
+
+std::multimap<std::string, std::string> parseQueryText(const std::string& text) {
+  std::multimap<std::string, std::string> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t amp = text.find('&', pos);
+    if (amp == std::string::npos) amp = text.size();
+    std::string pair = text.substr(pos, amp - pos);
+    if (!pair.empty()) {
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos) {
+        out.emplace(percentDecode(pair), "");
+      } else {
+        out.emplace(percentDecode(pair.substr(0, eq)), percentDecode(pair.substr(eq + 1)));
+      }
+    }
+    pos = amp + 1;
+  }
+  return out;
+}
+
+std::multimap<std::string, std::string> queryOf(const httplib::Request& req) {
+  size_t q = req.target.find('?');
+  if (q == std::string::npos) return {};
+  return parseQueryText(req.target.substr(q + 1));
+}
+
+std::string queryValue(const std::multimap<std::string, std::string>& q, const std::string& key) {
+  auto it = q.find(key);
+  return it == q.end() ? std::string() : it->second;
+}
+
+void replyJson(httplib::Response& res, const platform::Value& v, int status) {
+  res.status = status;
+  res.set_content(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+void replyError(httplib::Response& res, int status, const std::string& message) {
+  replyJson(res, platform::Value{{"error", message}, {"status", status}}, status);
+}
+
+// ---- Impl ----
+
+std::string Services::Impl::baseUrl() const {
+  return port > 0 ? "http://127.0.0.1:" + std::to_string(port) : std::string();
+}
+
+double Services::Impl::now() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (fixedTime) return *fixedTime;
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+RequestRecord Services::Impl::record(const httplib::Request& req) {
+  RequestRecord r;
+  r.method = req.method;
+  r.path = req.path;
+  r.query = queryOf(req);
+  for (const auto& [k, v] : req.headers) {
+    // httplib adds these itself; they are not what the client sent.
+    if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+    auto it = r.headers.find(k);
+    if (it == r.headers.end()) {
+      r.headers.emplace(k, v);
+    } else {
+      it->second += ", " + v;
+    }
+  }
+  r.body = req.body;
+  return r;
+}
+
+std::optional<Fault> Services::Impl::faultFor(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  const Fault* best = nullptr;
+  size_t bestLength = 0;
+  for (const auto& [route, fault] : faults) {
+    bool matches = path == route || route == "/" ||
+                   (path.size() > route.size() && path.compare(0, route.size(), route) == 0 &&
+                    (route.back() == '/' || path[route.size()] == '/'));
+    if (matches && (!best || route.size() > bestLength)) {
+      best = &fault;
+      bestLength = route.size();
+    }
+  }
+  if (!best || best->kind == Fault::None) return std::nullopt;
+  return *best;
+}
+
+bool Services::Impl::waitInterruptibly(double seconds) {
+  std::unique_lock<std::mutex> lock(mutex);
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(seconds));
+  return !wake.wait_until(lock, until, [this] { return stopping; });
+}
+
+void Services::Impl::dropConnection(const httplib::Request& req) {
+  forEachServerConnection(port, [&](int fd, const auto& peer) {
+    if (peer.port == req.remote_port && peer.addr == req.remote_addr) {
+      // Lingering off: the client sees the connection reset with nothing of a reply.
+      linger l{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+      shutdown(fd, SHUT_RDWR);
+    }
+  });
+}
+
+void Services::Impl::closeClientConnections() {
+  forEachServerConnection(port, [](int fd, const auto&) { shutdown(fd, SHUT_RDWR); });
+}
+
+httplib::Server::HandlerResponse Services::Impl::beforeRouting(const httplib::Request& req, httplib::Response& res) {
+  RequestRecord r = record(req);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (logFile.is_open()) {
+      logFile << toJsonLine(r) << '\n';
+      logFile.flush();
+    }
+    log.push_back(std::move(r));
+  }
+  auto fault = faultFor(req.path);
+  if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+  switch (fault->kind) {
+    case Fault::Delay:
+      if (!waitInterruptibly(fault->delay)) {
+        replyError(res, 503, "stopping");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    case Fault::Status:
+      replyError(res, fault->status, "injected fault");
+      return httplib::Server::HandlerResponse::Handled;
+    case Fault::Empty:
+      res.status = 200;
+      res.set_content("", "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    case Fault::Malformed:
+      res.status = 200;
+      res.set_content("{\"malformed\": [1, 2", "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    case Fault::Drop:
+      dropConnection(req);
+      res.status = 500;
+      return httplib::Server::HandlerResponse::Handled;
+    case Fault::None:
+      break;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
+// ---- Services ----
+
+Services::Services(std::string dataDir) : impl_(std::make_unique<Impl>()) { impl_->dataDir = std::move(dataDir); }
+
+Services::~Services() { stop(); }
+
+std::string Services::defaultDataDir() {
+  if (const char* env = std::getenv("ZELVOR_BACKEND_DATA"); env && *env) return env;
+#ifdef ZELVOR_SOURCE_DIR
+  return std::string(ZELVOR_SOURCE_DIR) + "/backend/data";
+#else
+  return "backend/data";
+#endif
+}
+
+int Services::start(int port) {
+  if (impl_->server) return impl_->port;
+  auto server = std::make_unique<httplib::Server>();
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = false;
+  }
+  Impl* impl = impl_.get();
+  server->set_pre_routing_handler(
+      [impl](const httplib::Request& req, httplib::Response& res) { return impl->beforeRouting(req, res); });
+  server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    std::string what = "internal error";
+    try {
+      if (ep) std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    replyError(res, 500, what);
+  });
+  impl_->registerServiceRoutes(*server);
+  impl_->registerDebugRoutes(*server);
+  int bound = -1;
+  if (port == 0) {
+    bound = server->bind_to_any_port("127.0.0.1");
+  } else if (server->bind_to_port("127.0.0.1", port)) {
+    bound = port;
+  }
+  if (bound <= 0) return -1;
+  impl_->port = bound;
+  impl_->server = std::move(server);
+  httplib::Server* s = impl_->server.get();
+  impl_->thread = std::thread([s] { s->listen_after_bind(); });
+  return bound;
+}
+
+void Services::stop() {
+  if (!impl_->server) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake.notify_all();
+  impl_->server->stop();
+  // Idle keep-alive connections would hold the worker threads (and so the join) for seconds.
+  impl_->closeClientConnections();
+  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.reset();
+  impl_->port = -1;
+}
+
+std::string Services::baseUrl() const { return impl_->baseUrl(); }
+int Services::port() const { return impl_->port; }
+
+std::vector<RequestRecord> Services::requests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->log;
+}
+
+void Services::clearRequests() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->log.clear();
+}
+
+void Services::setLogFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (impl_->logFile.is_open()) impl_->logFile.close();
+  if (!path.empty()) impl_->logFile.open(path, std::ios::app);
+}
+
+void Services::setFault(const std::string& route, Fault f) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (f.kind == Fault::None) {
+    impl_->faults.erase(route);
+  } else {
+    impl_->faults[route] = f;
+  }
+}
+
+void Services::clearFaults() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->faults.clear();
+}
+
+std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::string& spec) {
+  size_t eq = spec.find('=');
+  if (eq == std::string::npos || eq == 0 || spec[0] != '/') return std::nullopt;
+  std::string route = spec.substr(0, eq);
+  std::string rest = spec.substr(eq + 1);
+  std::string kind = rest, arg;
+  size_t colon = rest.find(':');
+  if (colon != std::string::npos) {
+    kind = rest.substr(0, colon);
+    arg = rest.substr(colon + 1);
+  }
+  Fault f;
+  auto noArg = [&] { return colon == std::string::npos; };
+  if (kind == "status") {
+    if (arg.empty() || arg.size() > 3 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    f.kind = Fault::Status;
+    f.status = std::stoi(arg);
+    if (f.status < 200 || f.status > 599) return std::nullopt;
+  } else if (kind == "delay") {
+    char* end = nullptr;
+    if (arg.empty()) return std::nullopt;
+    double d = std::strtod(arg.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(d) || d < 0) return std::nullopt;
+    f.kind = Fault::Delay;
+    f.delay = d;
+  } else if (kind == "empty" && noArg()) {
+    f.kind = Fault::Empty;
+  } else if (kind == "malformed" && noArg()) {
+    f.kind = Fault::Malformed;
+  } else if (kind == "drop" && noArg()) {
+    f.kind = Fault::Drop;
+  } else if (kind == "none" && noArg()) {
+    f.kind = Fault::None;
+  } else {
+    return std::nullopt;
+  }
+  return std::make_pair(route, f);
+}
+
+void Services::addMediaDirectory(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->mediaDirs.push_back(dir);
+}
+
+void Services::setFixedTime(std::optional<double> secondsSince1970) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->fixedTime = secondsSince1970;
+}
+
+}  // namespace backend

@@ -1,0 +1,76 @@
+#pragma once
+// The stand-in back end: every web service the application calls, served over HTTP on 127.0.0.1 from the
+// data files of one folder. It runs on threads of its own, so tests start it in-process on an ephemeral
+// port and the program zelvor-services runs the same code stand-alone.
+//
+// Every request is recorded (method, path, query, headers, body) before it is answered, so that tests can
+// read back what the client sent, also for requests that a fault delays or drops. Faults are set per route:
+// a route is a path prefix ("/layout" covers "/layout" and "/layout/..."); the longest matching route wins.
+// The formats of the replies are described in docs/service-formats.md, the program in docs/backend.md.
+
+#include "platform/foundation/Error.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+struct RequestRecord {
+  std::string method, path;
+  std::multimap<std::string, std::string> query;  // from the URL only, never from a form body
+  platform::HeaderMap headers;
+  std::string body;
+};
+
+struct Fault {
+  enum Kind { None, Status, Delay, Empty, Malformed, Drop } kind = None;
+  int status = 0;      // Status: the HTTP status to answer with
+  double delay = 0;    // Delay: seconds to wait before the normal reply
+};
+
+class Services {
+ public:
+  // dataDir holds the reply files (the tree's backend/data by default).
+  explicit Services(std::string dataDir = defaultDataDir());
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  // Binds 127.0.0.1:port (0 = any free port) and serves on a thread of its own. Returns the bound port,
+  // or -1 when the port cannot be bound.
+  int start(int port = 0);
+  // Stops serving; returns promptly also while a delayed reply is waiting or a client keeps a connection.
+  void stop();
+  std::string baseUrl() const;  // "http://127.0.0.1:<port>", empty when not started
+  int port() const;
+
+  std::vector<RequestRecord> requests() const;
+  void clearRequests();
+  // With a file, one JSON line per request is appended to it as well (empty path: none).
+  void setLogFile(const std::string& path);
+
+  void setFault(const std::string& route, Fault f);
+  void clearFaults();
+  // Parses "ROUTE=KIND[:ARG]": "/config=status:500", "/geo=delay:2.5", "/layout=empty",
+  // "/layout=malformed", "/token=drop", "/geo=none". nullopt when the text is not of that form.
+  static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
+
+  // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
+  void addMediaDirectory(const std::string& dir);
+
+  // Pins the clock of the time fields of replies (geolocation) to a date (seconds since 1970); nullopt
+  // follows the system clock again.
+  void setFixedTime(std::optional<double> secondsSince1970);
+
+  static std::string defaultDataDir();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend

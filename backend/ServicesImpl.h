@@ -1,0 +1,64 @@
+#pragma once
+// Inner state of Services, shared by the files that register its routes. Not part of the API.
+
+#include "backend/Services.h"
+#include "platform/foundation/Value.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace backend {
+
+// Both device kinds of the platform codes: "003_1" and "003_2" are phones, "002" and "002_2" tablets.
+enum class DeviceKind { Phone, Tablet };
+
+struct Services::Impl {
+  std::string dataDir;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = -1;
+
+  mutable std::mutex mutex;  // guards everything below
+  std::condition_variable wake;
+  bool stopping = false;
+  std::vector<RequestRecord> log;
+  std::map<std::string, Fault> faults;
+  std::vector<std::string> mediaDirs;
+  std::ofstream logFile;
+  std::optional<double> fixedTime;
+  std::map<std::string, std::string> issuedTokens;  // token -> identity it was issued for
+
+  std::string baseUrl() const;
+  double now() const;
+
+  // Request pipeline (Services.cpp).
+  httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res);
+  RequestRecord record(const httplib::Request& req);
+  std::optional<Fault> faultFor(const std::string& path) const;
+  bool waitInterruptibly(double seconds);  // false when stop() cut the wait short
+  void dropConnection(const httplib::Request& req);
+  void closeClientConnections();
+
+  // Data files (ServiceRoutes.cpp).
+  std::optional<platform::Value> readJson(const std::string& relativePath) const;
+  // Looks the file up for a brand and device kind: <net>/<kind>/<rel>, <net>/<rel>, common/<rel>.
+  std::optional<platform::Value> readBrandJson(const std::string& network, DeviceKind kind,
+                                               const std::string& rel) const;
+  platform::Value withBase(platform::Value v) const;  // "{base}" -> our own address, in every text
+
+  void registerServiceRoutes(httplib::Server& s);  // ServiceRoutes.cpp
+  void registerDebugRoutes(httplib::Server& s);    // DebugRoutes.cpp
+};
+
+// Helpers shared by the route files.
+std::multimap<std::string, std::string> parseQueryText(const std::string& text);
+std::multimap<std::string, std::string> queryOf(const httplib::Request& req);
+std::string queryValue(const std::multimap<std::string, std::string>& q, const std::string& key);
+void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
+void replyError(httplib::Response& res, int status, const std::string& message);
+
+}  // namespace backend
