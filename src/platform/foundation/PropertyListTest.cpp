@@ -1,0 +1,146 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "testing/ZelvorTest.h"
+
+#include <cstring>
+#include <limits>
+
+using platform::Bytes;
+using platform::PropertyList;
+using platform::Value;
+
+namespace {
+
+Value everyKind() {
+  Value v = Value::object();
+  v["text"] = "héllo wörld";
+  v["empty"] = "";
+  v["int"] = 42;
+  v["negative"] = -7;
+  v["large"] = std::numeric_limits<std::int64_t>::max();
+  v["real"] = 2.5;
+  v["yes"] = true;
+  v["no"] = false;
+  v["date"] = platform::valueFromDate(1780315200.25);
+  v["data"] = platform::valueFromData(Bytes{0, 1, 2, 255});
+  v["list"] = Value::array({1, "two", Value::array({3.0}), Value::object({{"k", "v"}})});
+  v["nested"] = Value::object({{"z", 1}, {"a", Value::object()}, {"m", Value::array()}});
+  return v;
+}
+
+// A binary list whose objects are arrays that each hold the previous object twice: tiny on disk,
+// 2^n nodes when expanded.
+Bytes sharedContainerBomb(int n) {
+  Bytes d = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+  std::vector<std::uint16_t> offsets;
+  offsets.push_back(std::uint16_t(d.size()));
+  d.insert(d.end(), {0x10, 0x01});
+  for (int i = 1; i < n; ++i) {
+    offsets.push_back(std::uint16_t(d.size()));
+    d.insert(d.end(), {0xA2, std::uint8_t(i - 1), std::uint8_t(i - 1)});
+  }
+  const std::size_t table = d.size();
+  for (auto o : offsets) d.insert(d.end(), {std::uint8_t(o >> 8), std::uint8_t(o)});
+  Bytes trailer(32, 0);
+  trailer[6] = 2;
+  trailer[7] = 1;
+  trailer[15] = std::uint8_t(n);
+  trailer[23] = std::uint8_t(n - 1);
+  trailer[31] = std::uint8_t(table);
+  d.insert(d.end(), trailer.begin(), trailer.end());
+  return d;
+}
+
+}  // namespace
+
+class PropertyListTest : public ZelvorTest {};
+
+TEST_F(PropertyListTest, EveryKindRoundTripsThroughBinaryAndXml) {
+  const Value v = everyKind();
+  auto bin = PropertyList::writeBinary(v);
+  ASSERT_TRUE(bin);
+  EXPECT_EQ(0, std::memcmp(bin->data(), "bplist00", 8));
+  auto back = PropertyList::read(*bin);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, v);
+  // Key order of dictionaries survives.
+  EXPECT_EQ(back->at("nested").begin().key(), "z");
+
+  auto xml = PropertyList::writeXml(v);
+  ASSERT_TRUE(xml);
+  auto fromXml = PropertyList::read(*xml);
+  ASSERT_TRUE(fromXml);
+  // XML dates carry whole seconds only.
+  EXPECT_EQ(platform::dateOf(fromXml->at("date")), 1780315200.0);
+  EXPECT_TRUE(platform::isData(fromXml->at("data")));
+  Value withoutDate = v;
+  withoutDate.erase("date");
+  fromXml->erase("date");
+  EXPECT_EQ(*fromXml, withoutDate);
+}
+
+TEST_F(PropertyListTest, ReadsHandWrittenXml) {
+  const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <!-- a comment -->
+  <key>network_code</key><string>009</string>
+  <key>days</key><integer>-3</integer>
+  <key>when</key><date>2020-01-01T00:00:00Z</date>
+  <key>blob</key><data>AAEC</data>
+  <key>on</key><true/>
+</dict>
+</plist>)";
+  auto v = PropertyList::read(std::string_view(text));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->at("network_code"), "009");
+  EXPECT_EQ(v->at("days"), -3);
+  EXPECT_EQ(platform::dateOf(v->at("when")), 1577836800.0);
+  EXPECT_EQ(platform::dataOf(v->at("blob")), (Bytes{0, 1, 2}));
+  EXPECT_EQ(v->at("on"), true);
+}
+
+TEST_F(PropertyListTest, GarbageAndHostileInputReadAsNothing) {
+  const Bytes good = *PropertyList::writeBinary(everyKind());
+  std::string deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < 100000; ++i) deepXml += "<array>";
+  for (int i = 0; i < 100000; ++i) deepXml += "</array>";
+  deepXml += "</plist>";
+
+  struct Case {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"empty", {}},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
+      {"magic only", Bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'}},
+      {"truncated binary", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
+      {"truncated xml", [] {
+         std::string x = *PropertyList::writeXml(everyKind());
+         return Bytes(x.begin(), x.begin() + std::ptrdiff_t(x.size() / 2));
+       }()},
+      {"shared containers", sharedContainerBomb(40)},
+      {"deep xml", Bytes(deepXml.begin(), deepXml.end())},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(PropertyList::read(c.data)) << c.name;
+
+  // Every single-byte change of a valid list reads as something or nothing, never a crash.
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    Bytes bad = good;
+    bad[i] ^= 0xFF;
+    (void)PropertyList::read(bad);
+  }
+}
+
+TEST_F(PropertyListTest, ValuesWithoutAPropertyListKindAreNotWritten) {
+  EXPECT_FALSE(PropertyList::writeBinary(Value()));
+  EXPECT_FALSE(PropertyList::writeBinary(Value::object({{"a", Value::array({1, nullptr})}})));
+  EXPECT_FALSE(PropertyList::isRepresentable(Value::object({{"a", nullptr}})));
+  EXPECT_FALSE(PropertyList::writeBinary(std::string("a\0b", 3)));
+  EXPECT_TRUE(PropertyList::isRepresentable(everyKind()));
+  // Unsigned values beyond the signed range survive as reals rather than wrapping to negatives.
+  auto back = PropertyList::read(*PropertyList::writeBinary(Value(std::numeric_limits<std::uint64_t>::max())));
+  ASSERT_TRUE(back);
+  EXPECT_GT(back->get<double>(), 1e19);
+}
