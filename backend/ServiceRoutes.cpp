@@ -2,8 +2,12 @@
 
 #include "backend/ServicesImpl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace backend {
@@ -40,6 +44,295 @@ platform::Value Services::Impl::withBase(platform::Value v) const {
   return v;
 }
 
-void Services::Impl::registerServiceRoutes(httplib::Server& s) {}
+namespace {
+
+struct Brand {
+  std::string network;
+  long genericBrand = -1;
+  std::string name;
+};
+
+bool isPlatformCode(const std::string& device) {
+  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
+}
+
+DeviceKind kindOf(const std::string& device) {
+  return device.rfind("002", 0) == 0 ? DeviceKind::Tablet : DeviceKind::Phone;
+}
+
+// Identity values travel in paths and cookies: letters, digits and dashes only.
+bool isIdentityValue(const std::string& s) {
+  if (s.empty() || s.size() > 64) return false;
+  for (unsigned char c : s) {
+    if (!std::isalnum(c) && c != '-') return false;
+  }
+  return true;
+}
+
+std::string randomHex(size_t bytes) {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes; ++i) {
+    auto b = static_cast<unsigned>(engine() & 0xff);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string base64Url(const std::string& in) {
+  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+                 static_cast<unsigned char>(in[i + 2]);
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += table[(v >> 6) & 63];
+    out += table[v & 63];
+  }
+  if (i + 1 == in.size()) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+  } else if (i + 2 == in.size()) {
+    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += table[(v >> 6) & 63];
+  }
+  return out;
+}
+
+// "Mon, 01 Jun 2026 08:00:00 -0400": the date form of the geolocation service, at a fixed UTC offset.
+std::string formatServiceTime(double seconds, int offsetMinutes) {
+  std::time_t t = static_cast<std::time_t>(std::floor(seconds)) + offsetMinutes * 60;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[64];
+  std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S", &tm);
+  int a = std::abs(offsetMinutes);
+  char zone[8];
+  std::snprintf(zone, sizeof(zone), "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', (a / 60) % 100, a % 60);
+  return std::string(text) + " " + zone;
+}
+
+// Texts "{now:+hhmm}" become the current time at that offset.
+platform::Value withTimes(platform::Value v, double now) {
+  if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    if (s.size() == 11 && s.rfind("{now:", 0) == 0 && s.back() == '}' && (s[5] == '+' || s[5] == '-') &&
+        std::all_of(s.begin() + 6, s.begin() + 10, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      int hours = std::stoi(s.substr(6, 2)), minutes = std::stoi(s.substr(8, 2));
+      int offset = (hours * 60 + minutes) * (s[5] == '-' ? -1 : 1);
+      return formatServiceTime(now, offset);
+    }
+    return v;
+  }
+  if (v.is_structured()) {
+    for (auto& item : v) item = withTimes(std::move(item), now);
+  }
+  return v;
+}
+
+long toLong(const std::string& s, long fallback) {
+  if (s.empty()) return fallback;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  return (end && *end == '\0') ? v : fallback;
+}
+
+// Pages of a tile group: "tilegroup"."tiles"."tile" cut to [start, start + size), with "total" the whole
+// count, as the service pages its groups.
+void pageTiles(platform::Value& module, long start, long size) {
+  if (!module.is_object() || !module.contains("tilegroup") || !module["tilegroup"].is_object()) return;
+  platform::Value& group = module["tilegroup"];
+  if (!group.contains("tiles") || !group["tiles"].is_object()) return;
+  platform::Value& tiles = group["tiles"];
+  if (!tiles.contains("tile") || !tiles["tile"].is_array()) return;
+  // Objects keep their members in a vector: take the list out before adding "total".
+  platform::Value list = std::move(tiles["tile"]);
+  long total = static_cast<long>(list.size());
+  if (size > 0) {
+    long from = std::clamp(start, 0L, total);
+    long to = std::clamp(from + size, from, total);
+    platform::Value page = platform::Value::array();
+    for (long i = from; i < to; ++i) page.push_back(std::move(list[static_cast<size_t>(i)]));
+    list = std::move(page);
+  }
+  tiles["tile"] = std::move(list);
+  tiles["total"] = total;
+}
+
+// Form fields of a POST body, or the query when the body is not a form.
+std::multimap<std::string, std::string> fieldsOf(const httplib::Request& req) {
+  auto fields = queryOf(req);
+  if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+    auto form = parseQueryText(req.body);
+    fields.insert(form.begin(), form.end());
+  }
+  return fields;
+}
+
+std::string cookieValue(const httplib::Request& req, const std::string& name) {
+  for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
+    std::stringstream ss(req.get_header_value("Cookie", i));
+    std::string part;
+    while (std::getline(ss, part, ';')) {
+      size_t start = part.find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      part = part.substr(start);
+      if (part.rfind(name + "=", 0) == 0) return part.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void Services::Impl::registerServiceRoutes(httplib::Server& s) {
+  // The brands of the data folder; a brand is named by its network code or its generic brand number.
+  auto brandOf = [this](const std::string& text) -> std::optional<Brand> {
+    auto brands = readJson("brands.json");
+    if (!brands || !brands->is_object() || text.empty()) return std::nullopt;
+    for (const auto& [network, info] : brands->items()) {
+      long generic = info.value("genericBrand", -1L);
+      if (text == network || text == std::to_string(generic)) {
+        return Brand{network, generic, info.value("brandName", std::string())};
+      }
+    }
+    return std::nullopt;
+  };
+  // Brand and device of a request, or an error reply.
+  auto caller = [brandOf](const std::multimap<std::string, std::string>& fields, httplib::Response& res)
+      -> std::optional<std::pair<Brand, DeviceKind>> {
+    auto brand = brandOf(queryValue(fields, "brand"));
+    if (!brand) {
+      replyError(res, 404, "unknown brand");
+      return std::nullopt;
+    }
+    std::string device = queryValue(fields, "device");
+    if (!isPlatformCode(device)) {
+      replyError(res, 400, "unknown device");
+      return std::nullopt;
+    }
+    return std::make_pair(*brand, kindOf(device));
+  };
+
+  // The configuration document, as the configuration library asks for it.
+  s.Get("/config", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto who = caller(queryOf(req), res);
+    if (!who) return;
+    auto doc = readBrandJson(who->first.network, who->second, "config.json");
+    if (!doc) return replyError(res, 404, "no configuration");
+    replyJson(res, withBase(std::move(*doc)));
+  });
+
+  // Layouts: numeric types are the content library's layouts, named types the page layouts.
+  s.Get("/layout", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    auto who = caller(q, res);
+    if (!who) return;
+    std::string type = queryValue(q, "type");
+    if (type.empty() || !std::all_of(type.begin(), type.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        })) {
+      return replyError(res, 400, "missing or bad layout type");
+    }
+    auto layout = readBrandJson(who->first.network, who->second, "layout/" + type + ".json");
+    if (!layout) return replyError(res, 404, "no layout of type " + type);
+    long size = toLong(queryValue(q, "size"), 0);
+    if (size > 0 && layout->contains("modules") && (*layout)["modules"].is_array()) {
+      for (auto& m : (*layout)["modules"]) {
+        if (m.is_object() && m.contains("tiles") && m["tiles"].is_array() && m["tiles"].size() > size_t(size)) {
+          platform::Value cut = platform::Value::array();
+          for (long i = 0; i < size; ++i) cut.push_back(m["tiles"][static_cast<size_t>(i)]);
+          m["tiles"] = std::move(cut);
+        }
+      }
+    }
+    replyJson(res, withBase(std::move(*layout)));
+  });
+
+  s.Get(R"(/module/([A-Za-z0-9_-]+))", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    auto who = caller(q, res);
+    if (!who) return;
+    auto module = readBrandJson(who->first.network, who->second, "module/" + req.matches[1].str() + ".json");
+    if (!module) return replyError(res, 404, "no such module");
+    pageTiles(*module, toLong(queryValue(q, "start"), 0), toLong(queryValue(q, "size"), 0));
+    replyJson(res, withBase(std::move(*module)));
+  });
+
+  s.Post("/geo", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto fields = fieldsOf(req);
+    auto who = caller(fields, res);
+    if (!who) return;
+    auto reply = readBrandJson(who->first.network, who->second, "geo.json");
+    if (!reply) return replyError(res, 404, "no geolocation data");
+    platform::Value out = withTimes(std::move(*reply), now());
+    if (out.contains("user") && out["user"].is_object()) out["user"]["ip"] = req.remote_addr;
+    replyJson(res, withBase(std::move(out)));
+  });
+
+  auto brandFile = [this, caller](const std::string& file) {
+    return [this, caller, file](const httplib::Request& req, httplib::Response& res) {
+      auto who = caller(queryOf(req), res);
+      if (!who) return;
+      auto reply = readBrandJson(who->first.network, who->second, file);
+      if (!reply) return replyError(res, 404, "no data");
+      replyJson(res, withBase(std::move(*reply)));
+    };
+  };
+  s.Get("/channels", brandFile("channels.json"));
+  s.Get("/distributors", brandFile("distributors.json"));
+
+  // Anonymous identity: the identity comes from the URL, else from the "KVUN" cookie, else a new one;
+  // the cookie is (re)set and a token bound to that identity is returned.
+  s.Post("/token", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    auto who = caller(q, res);
+    if (!who) return;
+    std::string kvun = queryValue(q, "kvun");
+    if (!isIdentityValue(kvun)) kvun = cookieValue(req, "KVUN");
+    if (!isIdentityValue(kvun)) kvun = randomHex(16);
+    platform::Value header{{"alg", "none"}, {"typ", "JWT"}};
+    platform::Value claims{{"sub", kvun}, {"brand", who->first.network}, {"iat", static_cast<long>(now())}};
+    std::string token = base64Url(header.dump()) + "." + base64Url(claims.dump()) + "." + randomHex(16);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      issuedTokens[token] = kvun;
+    }
+    res.set_header("Set-Cookie", "KVUN=" + kvun + "; Path=/; Max-Age=31536000");
+    replyJson(res, platform::Value{{"jwt", token}});
+  });
+
+  // Viewing progress: 401 without a "JWT <token>" authorisation, 403 when the token was not issued here
+  // for that identity (the client then resets its identity), 400 for a body of the wrong shape.
+  s.Post(R"(/progress/([^/]+)/([^/]+)/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    std::string brandName = req.matches[1].str(), kvun = req.matches[2].str();
+    std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("JWT ", 0) != 0 || auth.size() <= 4) return replyError(res, 401, "missing token");
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = issuedTokens.find(auth.substr(4));
+      if (it == issuedTokens.end() || it->second != kvun) return replyError(res, 403, "token does not match");
+    }
+    auto brands = readJson("brands.json");
+    bool knownBrand = false;
+    if (brands && brands->is_object()) {
+      for (const auto& [network, info] : brands->items()) knownBrand |= info.value("brandName", "") == brandName;
+    }
+    if (!knownBrand) return replyError(res, 404, "unknown brand name");
+    auto body = platform::parseJson(req.body);
+    bool valid = body && body->is_object() && body->value("type", "") == "VIDEO" && body->contains("progress") &&
+                 (*body)["progress"].is_number_integer() &&
+                 (!body->contains("isCompleted") || (*body)["isCompleted"].is_boolean());
+    if (!valid) return replyError(res, 400, "bad progress body");
+    replyJson(res, platform::Value{{"status", "ok"}});
+  });
+}
 
 }  // namespace backend

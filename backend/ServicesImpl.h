@@ -60,5 +60,6 @@ std::multimap<std::string, std::string> queryOf(const httplib::Request& req);
 std::string queryValue(const std::multimap<std::string, std::string>& q, const std::string& key);
 void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
 void replyError(httplib::Response& res, int status, const std::string& message);
+std::string contentTypeForPath(const std::string& path);  // by the file name's extension
 
 }  // namespace backend
