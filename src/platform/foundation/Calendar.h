@@ -36,8 +36,11 @@ class Calendar {
   // nullopt when a part is out of range (month 13, 31 February, hour 24...).
   std::optional<Date> dateFromComponents(const DateComponents& parts) const;
 
-  // Whole units from one date to the other, counted in this calendar and zone: 23 hours is 0 days,
-  // 31 January to 28 February is 0 months. Negative when `to` is before `from`.
+  // Whole units from one date to the other, counted in this calendar and zone: the largest n for which
+  // adding n units to `from` does not pass `to`. So 23 hours is 0 days (and a 23-hour day across the
+  // spring change of clocks is 1 day), and since adding a month to 31 January gives 28 February, that
+  // is 1 month (and 29 February 2000 to 28 February 2026 is 26 years), as the platform's calendar
+  // counted. Negative when `to` is before `from`.
   long difference(CalendarUnit unit, Date from, Date to) const;
   long wholeDays(Date from, Date to) const { return difference(CalendarUnit::Day, from, to); }
   long wholeYears(Date from, Date to) const { return difference(CalendarUnit::Year, from, to); }
