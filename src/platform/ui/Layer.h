@@ -3,6 +3,8 @@
 // layer (corner radius, border, masksToBounds, mask) whose sublayers draw over the view's background and
 // custom drawing, below its subviews. Sublayer frames are in the view's bounds coordinates.
 
+#include <cstddef>  // before Bitmap.h, which uses size_t
+
 #include "platform/foundation/Bitmap.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"

@@ -1,0 +1,161 @@
+#pragma once
+// The application object: its delegate's lifecycle, the windows, interaction ignoring, the status bar, opening
+// outside URLs (recorded, never executed: there is no other application here) and interface rotation.
+//
+// Lifecycle changes are driven by the program (launch) and by tests and scripts (resignActive,
+// enterBackground, ...); each calls the delegate and posts the matching notification.
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Application;
+class Window;
+
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification =
+    "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr const char* kApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+
+// Launch option keys.
+inline constexpr const char* kApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+inline constexpr const char* kApplicationLaunchOptionsSourceApplicationKey =
+    "UIApplicationLaunchOptionsSourceApplicationKey";
+inline constexpr const char* kApplicationLaunchOptionsUserActivityDictionaryKey =
+    "UIApplicationLaunchOptionsUserActivityDictionaryKey";
+
+// A handed-over activity (a search result or a hand-off): its type, title and user info.
+struct UserActivity {
+  std::string activityType;
+  std::string title;
+  platform::Value userInfo = platform::Value::object();
+};
+
+enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual bool applicationDidFinishLaunchingWithOptions(Application&, const platform::Value& launchOptions) {
+    return true;
+  }
+  virtual void applicationWillResignActive(Application&) {}
+  virtual void applicationDidEnterBackground(Application&) {}
+  virtual void applicationWillEnterForeground(Application&) {}
+  virtual void applicationDidBecomeActive(Application&) {}
+  virtual void applicationWillTerminate(Application&) {}
+  virtual bool applicationOpenURLSourceApplicationAnnotation(Application&, const std::string& url,
+                                                             const std::string& sourceApplication,
+                                                             const platform::Value& annotation) {
+    return false;
+  }
+  virtual bool applicationContinueUserActivityRestorationHandler(Application&,
+                                                                 const std::shared_ptr<UserActivity>& activity) {
+    return false;
+  }
+  // The orientations the window may take; nullopt: the application's default (Application::defaultOrientations).
+  virtual std::optional<unsigned long> applicationSupportedInterfaceOrientationsForWindow(Application&, Window*) {
+    return std::nullopt;
+  }
+};
+
+class Application {
+ public:
+  Application();
+  static std::shared_ptr<Application> sharedApplication();
+
+  // The application keeps its delegate for its whole life (it is the program's root object).
+  std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<ApplicationDelegate> d) { delegate_ = std::move(d); }
+
+  // --- Lifecycle (driven by the program, tests and scripts) ---
+  // didFinishLaunchingWithOptions, then becomes active. Returns the delegate's answer.
+  bool launchWithOptions(const platform::Value& options = platform::Value::object());
+  void resignActive();       // active -> inactive
+  void enterBackground();    // (resigns first when active) -> background
+  void enterForeground();    // background -> inactive
+  void becomeActive();       // inactive -> active
+  void terminate();
+  // An outside application asks us to open a URL.
+  bool openURLFromSourceApplication(const std::string& url, const std::string& sourceApplication,
+                                    const platform::Value& annotation = platform::Value::object());
+  bool continueUserActivity(const std::shared_ptr<UserActivity>& activity);
+  ApplicationState applicationState() const { return state_; }
+
+  // --- Outside URLs ---
+  // Hands a URL to the system: recorded (openedURLs) and answered true for a well-formed scheme; never run.
+  bool openURL(const std::string& url);
+  bool canOpenURL(const std::string& url) const;
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+  // Schemes of the other applications "installed" (http and https always open).
+  void setInstalledURLSchemes(std::set<std::string> schemes) { installedSchemes_ = std::move(schemes); }
+
+  // --- Interaction ---
+  void beginIgnoringInteractionEvents() { ++ignoring_; }
+  void endIgnoringInteractionEvents() {
+    if (ignoring_ > 0) --ignoring_;
+  }
+  bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool v) { idleTimerDisabled_ = v; }
+  void beginReceivingRemoteControlEvents() { receivingRemoteControl_ = true; }
+  void endReceivingRemoteControlEvents() { receivingRemoteControl_ = false; }
+  bool isReceivingRemoteControlEvents() const { return receivingRemoteControl_; }
+
+  // --- Status bar ---
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
+  void setStatusBarStyleAnimated(StatusBarStyle s, bool) { statusBarStyle_ = s; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool h) { statusBarHidden_ = h; }
+  void setStatusBarHiddenWithAnimation(bool h, bool) { statusBarHidden_ = h; }
+  InterfaceOrientation statusBarOrientation() const;
+  static constexpr double kStatusBarHeight = 20;
+
+  // --- Windows ---
+  std::vector<std::shared_ptr<Window>> windows() const;
+  std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+
+  // --- Orientation ---
+  // The orientations allowed when neither the delegate nor the controllers narrow them.
+  unsigned long defaultOrientations() const;
+  // What the key window may take now: the delegate's answer (or the default), narrowed by the visible
+  // controller's supportedInterfaceOrientations.
+  unsigned long allowedOrientations() const;
+  // Rotates the interface when allowed: controllers get viewWillTransitionToSize, windows take the new
+  // screen bounds, the orientation notification is posted. Returns whether it rotated.
+  bool rotateToInterfaceOrientation(InterfaceOrientation o);
+
+ private:
+  friend class Window;
+  void registerWindow(const std::shared_ptr<Window>& w);
+  void setKeyWindow(const std::shared_ptr<Window>& w) { keyWindow_ = w; }
+  void post(const char* name);
+
+  std::shared_ptr<ApplicationDelegate> delegate_;
+  ApplicationState state_ = ApplicationState::Inactive;
+  std::vector<std::weak_ptr<Window>> windows_;  // the program or the delegate owns its windows
+  std::weak_ptr<Window> keyWindow_;
+  std::vector<std::string> openedURLs_;
+  std::set<std::string> installedSchemes_;
+  int ignoring_ = 0;
+  bool idleTimerDisabled_ = false;
+  bool receivingRemoteControl_ = false;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  bool statusBarHidden_ = false;
+};
+
+}  // namespace ui

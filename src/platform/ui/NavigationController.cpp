@@ -1,0 +1,196 @@
+#include "platform/ui/NavigationController.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+class NavigationBar : public View {
+ public:
+  using View::View;
+  std::string className() const override { return "NavigationBar"; }
+};
+}  // namespace
+
+std::shared_ptr<NavigationController> NavigationController::initWithRootViewController(
+    std::shared_ptr<ViewController> root) {
+  auto nav = std::make_shared<NavigationController>();
+  if (root) nav->setViewControllersAnimated({std::move(root)}, false);
+  return nav;
+}
+
+void NavigationController::loadView() {
+  setView(std::make_shared<View>(Screen::mainScreen()->bounds()));
+  navigationBar();
+  if (auto t = topViewController()) view()->insertSubviewBelowSubview(t->view(), bar_);
+}
+
+std::shared_ptr<View> NavigationController::navigationBar() {
+  if (!bar_) {
+    bar_ = std::make_shared<NavigationBar>(Rect(0, 0, 0, kBarHeight));
+    bar_->setBackgroundColor(Color::colorWithWhiteAlpha(0.97, 1));
+    bar_->setHidden(barHidden_);
+    if (isViewLoaded()) view()->addSubview(bar_);
+  } else if (isViewLoaded() && !bar_->superview()) {
+    view()->addSubview(bar_);
+  }
+  return bar_;
+}
+
+Rect NavigationController::contentFrame() {
+  Rect b = view()->bounds();
+  if (barHidden_) return b;
+  double top = Application::sharedApplication()->isStatusBarHidden() ? 0 : Application::kStatusBarHeight;
+  double y = top + kBarHeight;
+  return Rect(b.x(), b.y() + y, b.width(), b.height() - y);
+}
+
+void NavigationController::viewDidLayoutSubviews() {
+  double top = Application::sharedApplication()->isStatusBarHidden() ? 0 : Application::kStatusBarHeight;
+  if (bar_) bar_->setFrame(Rect(0, top, view()->bounds().width(), kBarHeight));
+  if (auto t = topViewController(); t && t->isViewLoaded() && t->view()->superview() == view())
+    t->view()->setFrame(contentFrame());
+}
+
+void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool) {
+  barHidden_ = hidden;
+  if (bar_) bar_->setHidden(hidden);
+  if (isViewLoaded()) view()->setNeedsLayout();
+}
+
+std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
+  if (auto p = presentedViewController()) return p;
+  auto t = topViewController();
+  if (t && t->presentedViewController()) return t->presentedViewController();
+  return t;
+}
+
+unsigned long NavigationController::supportedInterfaceOrientations() const {
+  return ViewController::supportedInterfaceOrientations();
+}
+
+void NavigationController::transition(const std::shared_ptr<ViewController>& from,
+                                      const std::shared_ptr<ViewController>& to, bool animated,
+                                      std::vector<std::shared_ptr<ViewController>> removed) {
+  auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+  bool onScreen = isViewLoaded() && view()->window() && isVisible();
+  animated = animated && onScreen;
+  if (from == to) {
+    for (auto& r : removed) {
+      r->willMoveToParentViewController(nullptr);
+      if (r->isViewLoaded()) r->view()->removeFromSuperview();
+      r->removeFromParentViewController();
+    }
+    return;
+  }
+  if (onScreen) {
+    if (from) from->beginAppearanceTransition(false, animated);
+    if (to) to->beginAppearanceTransition(true, animated);
+  }
+  if (to) {
+    auto v = to->view();
+    v->setFrame(contentFrame());
+    if (bar_)
+      view()->insertSubviewBelowSubview(v, bar_);
+    else
+      view()->addSubview(v);
+  }
+  auto finish = [self, from, to, onScreen, removed] {
+    if (from && from->isViewLoaded() && from != to) from->view()->removeFromSuperview();
+    for (auto& r : removed) {
+      r->willMoveToParentViewController(nullptr);
+      if (r->isViewLoaded() && r != to) r->view()->removeFromSuperview();
+      r->removeFromParentViewController();
+    }
+    if (onScreen) {
+      if (from) from->endAppearanceTransition();
+      if (to) to->endAppearanceTransition();
+    }
+    if (to) to->didMoveToParentViewController(self.get());
+  };
+  if (animated) {
+    auto t = platform::Timer::make(platform::RunLoop::main().now() + kPushDuration, 0, false,
+                                   [finish](platform::Timer&) { finish(); });
+    platform::RunLoop::main().addTimer(t, platform::RunLoopMode::Common);
+  } else {
+    finish();
+  }
+}
+
+void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& c, bool animated) {
+  if (!c || std::find(stack_.begin(), stack_.end(), c) != stack_.end() || c.get() == this) return;
+  auto from = topViewController();
+  addChildViewController(c);
+  stack_.push_back(c);
+  if (isViewLoaded())
+    transition(from, c, animated, {});
+  else
+    c->didMoveToParentViewController(this);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+  if (stack_.size() <= 1) return nullptr;
+  auto popped = stack_.back();
+  stack_.pop_back();
+  if (isViewLoaded()) {
+    transition(popped, stack_.back(), animated, {popped});
+  } else {
+    popped->willMoveToParentViewController(nullptr);
+    popped->removeFromParentViewController();
+  }
+  return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+  if (stack_.empty()) return {};
+  return popToViewControllerAnimated(stack_.front(), animated);
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewControllerAnimated(
+    const std::shared_ptr<ViewController>& c, bool animated) {
+  auto it = std::find(stack_.begin(), stack_.end(), c);
+  if (it == stack_.end() || it + 1 == stack_.end()) return {};
+  std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
+  auto from = stack_.back();
+  stack_.erase(it + 1, stack_.end());
+  if (isViewLoaded()) {
+    transition(from, c, animated, popped);
+  } else {
+    for (auto& p : popped) {
+      p->willMoveToParentViewController(nullptr);
+      p->removeFromParentViewController();
+    }
+  }
+  return popped;
+}
+
+void NavigationController::setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> list,
+                                                      bool animated) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  auto from = topViewController();
+  std::vector<std::shared_ptr<ViewController>> removed;
+  for (auto& old : stack_)
+    if (std::find(list.begin(), list.end(), old) == list.end()) removed.push_back(old);
+  for (auto& c : list)
+    if (c->parentViewController().get() != this) addChildViewController(c);
+  stack_ = std::move(list);
+  auto to = topViewController();
+  if (isViewLoaded()) {
+    transition(from, to, animated, removed);
+  } else {
+    for (auto& r : removed) {
+      r->willMoveToParentViewController(nullptr);
+      r->removeFromParentViewController();
+    }
+  }
+  // Controllers below the top are children too; they learn it without a view move.
+  for (auto& c : stack_)
+    if (c != to) c->didMoveToParentViewController(this);
+}
+
+}  // namespace ui
