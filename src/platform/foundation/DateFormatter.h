@@ -12,6 +12,9 @@
 // may match no blank at the end of the text (so "... zzzz " reads "... +0100" as well as "... +0100 "),
 // and a zone field ("z", "zzzz", "Z") reads any zone form: "+0100", "-05:00", "GMT+1", "UTC", "Z" or a
 // zone name. The day name ("EEE") is read but not checked against the date.
+// Both tolerances are ICU's own in its strict mode (measured with ICU 72): its zone parser tries every
+// zone style whatever the field's width, and a pattern blank at the end of the text matches nothing.
+// Lenient mode is not used: it would also accept "2026-13-45" (rolled over into the next year).
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Locale.h"

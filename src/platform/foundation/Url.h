@@ -80,7 +80,7 @@ class Url {
   const std::string& scheme() const { return scheme_; }   // lower case, "" for a relative reference
   const std::string& host() const { return host_; }       // "" when none
   std::optional<int> port() const { return port_; }       // only when the text names one
-  std::string path() const;                               // percent-decoded; "" for an opaque URL
+  std::string path() const;  // percent-decoded, a final "/" kept; "" when none and for an opaque URL
   const std::string& percentEncodedPath() const { return path_; }
   const std::optional<std::string>& query() const { return query_; }        // as written
   const std::optional<std::string>& fragment() const { return fragment_; }  // as written
