@@ -5,6 +5,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -51,6 +52,19 @@ class Event {
   EventType type_ = EventType::Touches;
   double timestamp_ = 0;
   std::vector<std::shared_ptr<Touch>> touches_;
+};
+
+}  // namespace ui
+
+namespace ui {
+
+// Views that take typed text (text fields) implement this; EventInjector::typeText sends to the key window's
+// first responder.
+class TextInput {
+ public:
+  virtual ~TextInput() = default;
+  virtual void insertText(const std::string& text) = 0;
+  virtual void deleteBackward() = 0;
 };
 
 }  // namespace ui
