@@ -1,0 +1,726 @@
+#include "platform/media/GstEngine.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// GStreamer keeps its registry, plugin and type data for the life of the process on purpose.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgstreamer-1.0.so\nleak:libgstbase-1.0.so\nleak:libgstpbutils-1.0.so\nleak:libgstvideo-1.0.so\n"
+         "leak:libgstaudio-1.0.so\nleak:libgsttag-1.0.so\nleak:libgstapp-1.0.so\nleak:libgstplayback.so\n"
+         "leak:libgio-2.0.so\nleak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\n"
+         "leak:libavcodec.so\nleak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n"
+         "leak:libglib-2.0.so\nleak:libgobject-2.0.so\n";
+}
+#endif
+
+namespace media {
+
+namespace {
+
+void ensureGst() {
+  static std::once_flag once;
+  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+// GStreamer errors as the application sees them: missing resources and connection failures in the URL
+// domain, the rest as media errors. The library's own text is kept as the description.
+platform::Error mapError(GError* err, const std::string& debug) {
+  std::string text = err && err->message ? err->message : "Unknown error";
+  long code = -11800;
+  std::string domain = "AVFoundationErrorDomain";
+  if (err && err->domain == GST_RESOURCE_ERROR) {
+    if (err->code == GST_RESOURCE_ERROR_NOT_FOUND) {
+      domain = platform::kUrlErrorDomain;
+      code = -1100;
+    } else if (err->code == GST_RESOURCE_ERROR_OPEN_READ || err->code == GST_RESOURCE_ERROR_READ) {
+      domain = platform::kUrlErrorDomain;
+      code = platform::kUrlErrorCannotConnectToHost;
+    }
+  } else if (err && err->domain == GST_STREAM_ERROR) {
+    if (err->code == GST_STREAM_ERROR_TYPE_NOT_FOUND || err->code == GST_STREAM_ERROR_DEMUX ||
+        err->code == GST_STREAM_ERROR_FORMAT || err->code == GST_STREAM_ERROR_WRONG_TYPE ||
+        err->code == GST_STREAM_ERROR_CODEC_NOT_FOUND)
+      code = -11828;  // cannot open: not a format we read
+    if (debug.find("404") != std::string::npos) {
+      domain = platform::kUrlErrorDomain;
+      code = -1100;
+    }
+  }
+  platform::Error e = platform::Error::make(domain, code, text);
+  if (err) {
+    e.userInfo["GStreamerDomain"] = g_quark_to_string(err->domain);
+    e.userInfo["GStreamerCode"] = err->code;
+  }
+  return e;
+}
+
+// ---- Recovering ID3 timed metadata from transport streams -------------------------------------------
+// The transport-stream demuxer of this GStreamer drops elementary streams of type 0x15 (ID3 metadata)
+// without a pad. A probe on its input relabels that entry of the PMT as a private stream registered as
+// "KLVA"; the demuxer then gives it a pad whose buffers are whole ID3 tags with timestamps on the same
+// timeline as audio and video. Nothing else in the stream changes.
+
+constexpr size_t kTsPacket = 188;
+
+std::uint32_t crc32Mpeg(const std::uint8_t* p, size_t n) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= std::uint32_t(p[i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : (crc << 1);
+  }
+  return crc;
+}
+
+struct Shared;
+class GstEngine;
+
+struct Shared {
+  std::mutex mutex;
+  // Streaming-thread state
+  std::vector<std::uint8_t> carry;
+  int pmtPid = -1;
+  GstSample* lastSample = nullptr;
+  bool firstFrameSeen = false;
+  // Main-thread state: cleared when the engine closes, so late posts do nothing.
+  GstEngine* engine = nullptr;
+  ~Shared() {
+    if (lastSample) gst_sample_unref(lastSample);
+  }
+};
+
+using SharedRef = std::shared_ptr<Shared>;
+
+void deleteSharedRef(gpointer p) { delete static_cast<SharedRef*>(p); }
+gpointer newSharedRef(const SharedRef& s) { return new SharedRef(s); }
+
+// Rewrites one PAT or PMT packet in place; true when the packet changed.
+bool relabelPacket(Shared& s, std::uint8_t* p) {
+  if (p[0] != 0x47 || !(p[1] & 0x40)) return false;
+  int pid = ((p[1] & 0x1F) << 8) | p[2];
+  int afc = (p[3] >> 4) & 3;
+  if (afc == 0 || afc == 2) return false;
+  size_t off = 4;
+  if (afc == 3) off += 1 + size_t(p[4]);
+  if (off >= kTsPacket) return false;
+  off += 1 + size_t(p[off]);  // pointer field
+  if (off + 3 > kTsPacket) return false;
+  std::uint8_t* sec = p + off;
+  size_t len = ((sec[1] & 0x0F) << 8) | sec[2];
+  if (off + 3 + len > kTsPacket || len < 9) return false;  // sections spanning packets are left alone
+  if (pid == 0 && sec[0] == 0x00) {
+    for (size_t i = 8; i + 4 <= 3 + len - 4; i += 4) {
+      int program = (sec[i] << 8) | sec[i + 1];
+      if (program != 0) {
+        s.pmtPid = ((sec[i + 2] & 0x1F) << 8) | sec[i + 3];
+        break;
+      }
+    }
+    return false;
+  }
+  if (pid != s.pmtPid || sec[0] != 0x02) return false;
+  size_t end = 3 + len - 4;  // start of the CRC
+  size_t pil = ((sec[10] & 0x0F) << 8) | sec[11];
+  size_t i = 12 + pil;
+  bool changed = false;
+  while (i + 5 <= end) {
+    std::uint8_t* es = sec + i;
+    size_t eil = ((es[3] & 0x0F) << 8) | es[4];
+    if (i + 5 + eil > end) break;
+    if (es[0] == 0x15) {
+      for (size_t d = 0; d + 2 <= eil;) {
+        std::uint8_t* desc = es + 5 + d;
+        size_t dl = desc[1];
+        if (d + 2 + dl > eil) break;
+        if (desc[0] == 0x26 && dl >= 6 && std::memcmp(desc + 4, "ID3 ", 4) == 0) {
+          es[0] = 0x06;
+          std::uint8_t repl[2 + 255];
+          std::memset(repl, 0xFF, sizeof repl);
+          repl[0] = 0x05;
+          repl[1] = 0x04;
+          std::memcpy(repl + 2, "KLVA", 4);
+          repl[6] = 0x80;  // stuffing descriptor over the rest
+          repl[7] = std::uint8_t(dl - 6);
+          std::memcpy(desc, repl, 2 + dl);
+          changed = true;
+          break;
+        }
+        d += 2 + dl;
+      }
+    }
+    i += 5 + eil;
+  }
+  if (changed) {
+    std::uint32_t crc = crc32Mpeg(sec, end);
+    sec[end] = std::uint8_t(crc >> 24);
+    sec[end + 1] = std::uint8_t(crc >> 16);
+    sec[end + 2] = std::uint8_t(crc >> 8);
+    sec[end + 3] = std::uint8_t(crc);
+  }
+  return changed;
+}
+
+GstPadProbeReturn tsProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  Shared& s = **static_cast<SharedRef*>(data);
+  if (info->type & (GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH)) {
+    GstEvent* ev = GST_PAD_PROBE_INFO_EVENT(info);
+    if (ev && GST_EVENT_TYPE(ev) == GST_EVENT_FLUSH_STOP) {
+      std::lock_guard lock(s.mutex);
+      s.carry.clear();
+    }
+    return GST_PAD_PROBE_OK;
+  }
+  if (!(info->type & GST_PAD_PROBE_TYPE_BUFFER)) return GST_PAD_PROBE_OK;
+  GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
+  GstMapInfo map;
+  if (!gst_buffer_map(buf, &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
+  std::lock_guard lock(s.mutex);
+  if (GST_BUFFER_FLAG_IS_SET(buf, GST_BUFFER_FLAG_DISCONT)) s.carry.clear();
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(s.carry.size() + map.size);
+  bytes.insert(bytes.end(), s.carry.begin(), s.carry.end());
+  bytes.insert(bytes.end(), map.data, map.data + map.size);
+  bool hadCarry = !s.carry.empty();
+  gst_buffer_unmap(buf, &map);
+  // Find the packet grid (the demuxer resynchronises the same way).
+  size_t start = 0;
+  while (start < bytes.size() && bytes[start] != 0x47) ++start;
+  size_t whole = (bytes.size() - start) / kTsPacket;
+  bool changed = false;
+  for (size_t k = 0; k < whole; ++k) changed |= relabelPacket(s, bytes.data() + start + k * kTsPacket);
+  size_t used = start + whole * kTsPacket;
+  s.carry.assign(bytes.begin() + long(used), bytes.end());
+  if (!changed && !hadCarry && s.carry.empty()) return GST_PAD_PROBE_OK;  // unchanged and aligned
+  if (used == 0) return GST_PAD_PROBE_DROP;                               // all of it waits for more
+  GstBuffer* out = gst_buffer_new_allocate(nullptr, used, nullptr);
+  gst_buffer_fill(out, 0, bytes.data(), used);
+  gst_buffer_copy_into(out, buf, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS | GST_BUFFER_COPY_META), 0, size_t(-1));
+  gst_buffer_unref(buf);
+  GST_PAD_PROBE_INFO_DATA(info) = out;
+  return GST_PAD_PROBE_OK;
+}
+
+void postMetadata(const SharedRef& shared, std::vector<std::uint8_t> tag, double streamSeconds);
+
+GstPadProbeReturn id3Probe(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  if (!(info->type & GST_PAD_PROBE_TYPE_BUFFER)) return GST_PAD_PROBE_OK;
+  const SharedRef& shared = *static_cast<SharedRef*>(data);
+  GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!GST_BUFFER_PTS_IS_VALID(buf)) return GST_PAD_PROBE_OK;
+  GstEvent* segEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+  if (!segEvent) return GST_PAD_PROBE_OK;
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(segEvent, &segment);
+  guint64 st = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buf));
+  gst_event_unref(segEvent);
+  if (st == GST_CLOCK_TIME_NONE) return GST_PAD_PROBE_OK;
+  GstMapInfo map;
+  if (!gst_buffer_map(buf, &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
+  std::vector<std::uint8_t> tag(map.data, map.data + map.size);
+  gst_buffer_unmap(buf, &map);
+  postMetadata(shared, std::move(tag), double(st) / GST_SECOND);
+  return GST_PAD_PROBE_OK;
+}
+
+void onDemuxPadAdded(GstElement*, GstPad* pad, gpointer data) {
+  gchar* name = gst_pad_get_name(pad);
+  bool priv = name && g_str_has_prefix(name, "private_");
+  g_free(name);
+  if (!priv) return;
+  gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER), id3Probe,
+                    newSharedRef(*static_cast<SharedRef*>(data)), deleteSharedRef);
+}
+
+void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+  GstElementFactory* f = gst_element_get_factory(element);
+  if (!f || std::strcmp(GST_OBJECT_NAME(f), "tsdemux") != 0) return;
+  const SharedRef& shared = *static_cast<SharedRef*>(data);
+  GstPad* sink = gst_element_get_static_pad(element, "sink");
+  if (sink) {
+    gst_pad_add_probe(sink,
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                      GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      tsProbe, newSharedRef(shared), deleteSharedRef);
+    gst_object_unref(sink);
+  }
+  g_signal_connect_data(element, "pad-added", G_CALLBACK(onDemuxPadAdded), newSharedRef(shared),
+                        GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
+}
+
+// ---- Video frames -------------------------------------------------------------------------------------
+
+void storeSample(Shared& s, GstSample* sample) {
+  std::lock_guard lock(s.mutex);
+  if (s.lastSample) gst_sample_unref(s.lastSample);
+  s.lastSample = sample;
+}
+
+GstFlowReturn onPreroll(GstAppSink* sink, gpointer data) {
+  Shared& s = **static_cast<SharedRef*>(data);
+  if (GstSample* sample = gst_app_sink_pull_preroll(sink)) storeSample(s, sample);
+  return GST_FLOW_OK;
+}
+
+void postFirstFrame(const SharedRef& shared);
+
+GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
+  const SharedRef& shared = *static_cast<SharedRef*>(data);
+  GstSample* sample = gst_app_sink_pull_sample(sink);
+  if (!sample) return GST_FLOW_OK;
+  storeSample(*shared, sample);
+  bool first;
+  {
+    std::lock_guard lock(shared->mutex);
+    first = !shared->firstFrameSeen;
+    shared->firstFrameSeen = true;
+  }
+  if (first) postFirstFrame(shared);
+  return GST_FLOW_OK;
+}
+
+std::shared_ptr<const platform::Bitmap> bitmapOf(GstSample* sample) {
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstVideoInfo vinfo;
+  if (!caps || !buffer || !gst_video_info_from_caps(&vinfo, caps)) return nullptr;
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &vinfo, buffer, GST_MAP_READ)) return nullptr;
+  auto bmp = std::make_shared<platform::Bitmap>();
+  bmp->width = GST_VIDEO_FRAME_WIDTH(&frame);
+  bmp->height = GST_VIDEO_FRAME_HEIGHT(&frame);
+  bmp->stride = bmp->width * 4;
+  bmp->pixels.resize(size_t(bmp->stride) * size_t(bmp->height));
+  const auto* src = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+  int srcStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+  for (int y = 0; y < bmp->height; ++y) {
+    const std::uint8_t* row = src + size_t(y) * size_t(srcStride);
+    std::uint8_t* dst = bmp->pixels.data() + size_t(y) * size_t(bmp->stride);
+    std::memcpy(dst, row, size_t(bmp->stride));
+    for (int x = 0; x < bmp->width; ++x) dst[x * 4 + 3] = 0xFF;  // BGRx: opaque
+  }
+  gst_video_frame_unmap(&frame);
+  return bmp;
+}
+
+// ---- The engine ---------------------------------------------------------------------------------------
+
+class GstEngine : public MediaEngine {
+ public:
+  GstEngine() : shared_(std::make_shared<Shared>()) { ensureGst(); }
+  ~GstEngine() override { close(); }
+
+  void open(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener) override {
+    listener_ = std::move(listener);
+    url_ = url;
+    startSeconds_ = startSeconds;
+    shared_->engine = this;
+    pipeline_ = gst_element_factory_make("playbin3", nullptr);
+    if (!pipeline_) {
+      failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available"));
+      return;
+    }
+    gst_object_ref_sink(pipeline_);
+    GstElement* vsink = gst_element_factory_make("appsink", nullptr);
+    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(vsink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE,
+                 nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks cbs{};
+    cbs.new_preroll = onPreroll;
+    cbs.new_sample = onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &cbs, newSharedRef(shared_), deleteSharedRef);
+    // No sound device is assumed: audio is decoded and clocked, then dropped.
+    GstElement* asink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(asink, "sync", TRUE, nullptr);
+    g_object_set(pipeline_, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
+    g_signal_connect_data(pipeline_, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared_),
+                          GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
+    applyVolume();
+    // The bus is watched on GLib's default context, which the main run loop pumps on every turn: messages
+    // arrive on the main thread, in order, without a timer of ours (the manual clock of tests cannot hold
+    // them back).
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
+                                      deleteSharedRef);
+    gst_object_unref(bus);
+    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE && !errorSeen_) {
+      // The bus carries the reason; if it does not, say so ourselves.
+      failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened"));
+    }
+  }
+
+  void setRate(double rate) override {
+    rate_ = rate;
+    applyState();
+  }
+
+  void seek(double seconds, bool accurate, std::function<void(bool)> done) override {
+    if (!pipeline_ || errorSeen_) {
+      if (done) platform::RunLoop::main().post([done] { done(false); });
+      return;
+    }
+    if (!ready_) {
+      startSeconds_ = seconds;
+      if (pendingSeekDone_) pendingSeekDone_(false);
+      pendingSeekDone_ = std::move(done);
+      return;
+    }
+    if (seekDone_) {
+      auto previous = std::move(seekDone_);
+      seekDone_ = nullptr;
+      previous(false);
+    }
+    seekDone_ = std::move(done);
+    seeking_ = true;
+    seekTarget_ = seconds;
+    lastPosition_ = seconds;
+    eos_ = false;
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (accurate ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, flags, gint64(seconds * GST_SECOND))) {
+      seeking_ = false;
+      auto d = std::move(seekDone_);
+      seekDone_ = nullptr;
+      if (d) platform::RunLoop::main().post([d] { d(false); });
+    }
+  }
+
+  double position() const override {
+    if (seeking_ || !pipeline_ || !ready_) return lastPosition_;
+    gint64 pos = 0;
+    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) lastPosition_ = double(pos) / GST_SECOND;
+    return lastPosition_;
+  }
+
+  void setVolume(double volume, bool muted) override {
+    volume_ = volume;
+    muted_ = muted;
+    applyVolume();
+  }
+
+  std::shared_ptr<const platform::Bitmap> currentFrame() const override {
+    GstSample* sample = nullptr;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->lastSample) sample = gst_sample_ref(shared_->lastSample);
+    }
+    if (!sample) return nullptr;
+    if (sample != frameSample_) {
+      frame_ = bitmapOf(sample);
+      frameSample_ = sample;  // compared by identity only
+    }
+    gst_sample_unref(sample);
+    return frame_;
+  }
+
+  void scheduleTick(double sourceSeconds) override {
+    cancelTick();
+    if (!ready_ || rate_ <= 0 || eos_ || errorSeen_) return;
+    // The pipeline's clock is real time; the wait is re-checked at least every quarter second.
+    double wait = std::clamp((sourceSeconds - position()) / rate_, 0.005, 0.25);
+    tickId_ = platform::RunLoop::main().addRealTimeout(wait, [this] {
+      tickId_ = 0;
+      if (auto l = listener_.lock()) l->engineTick();
+    });
+  }
+
+  void close() override {
+    cancelTick();
+    if (watchId_) g_source_remove(watchId_);
+    watchId_ = 0;
+    shared_->engine = nullptr;
+    listener_.reset();
+    seekDone_ = nullptr;
+    pendingSeekDone_ = nullptr;
+    GstElement* p = pipeline_;
+    pipeline_ = nullptr;
+    if (!p) return;
+    if (errorSeen_) {
+      // After some demuxer errors, stopping can block for good in the demuxer's thread join; never
+      // let that block the main thread.
+      std::thread([p] {
+        gst_element_set_state(p, GST_STATE_NULL);
+        gst_object_unref(p);
+      }).detach();
+    } else {
+      gst_element_set_state(p, GST_STATE_NULL);
+      gst_object_unref(p);
+    }
+  }
+
+  // Main thread (posted from streaming threads)
+  void metadataArrived(std::vector<std::uint8_t> tag, double seconds) {
+    auto items = parseId3Tag(tag.data(), tag.size(), MediaTime::makeWithSeconds(seconds, 1000000000));
+    if (auto l = listener_.lock()) l->engineDidReadMetadata(std::move(items), seconds);
+  }
+  void firstFrameRendered() {
+    if (auto l = listener_.lock()) l->engineDidRenderFirstFrame();
+  }
+
+ private:
+  static gboolean onBusMessage(GstBus*, GstMessage* msg, gpointer data) {
+    SharedRef shared = *static_cast<SharedRef*>(data);
+    if (GstEngine* e = shared->engine) e->handleMessage(msg);
+    return G_SOURCE_CONTINUE;
+  }
+
+  void handleMessage(GstMessage* msg) {
+    auto alive = alive_;
+    switch (GST_MESSAGE_TYPE(msg)) {
+      case GST_MESSAGE_ERROR: {
+        GError* err = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(msg, &err, &debug);
+        platform::Error e = mapError(err, debug ? debug : "");
+        platform::Log::line("media: " + std::string(err ? err->message : "error") + " (" + url_ + ")");
+        if (err) g_error_free(err);
+        g_free(debug);
+        if (errorSeen_) break;
+        errorSeen_ = true;
+        cancelTick();
+        if (auto l = listener_.lock()) l->engineDidFail(e);
+        break;
+      }
+      case GST_MESSAGE_EOS:
+        if (!pipeline_ || errorSeen_) break;
+        eos_ = true;
+        cancelTick();
+        if (auto l = listener_.lock()) l->engineDidReachEnd();
+        break;
+      case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline_)) asyncDone();
+        break;
+      case GST_MESSAGE_BUFFERING: {
+        gint percent = 100;
+        gst_message_parse_buffering(msg, &percent);
+        bool likely = percent >= 100, empty = percent <= 0;
+        if (ready_ && (likely != likely_ || empty != empty_)) {
+          likely_ = likely;
+          empty_ = empty;
+          if (auto l = listener_.lock()) l->engineBufferingChanged(likely, empty);
+        }
+        break;
+      }
+      case GST_MESSAGE_TAG: {
+        GstTagList* tags = nullptr;
+        gst_message_parse_tag(msg, &tags);
+        guint bitrate = 0;
+        if (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate) ||
+            gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate))
+          if (bitrate > 0) streamBitrates_[GST_OBJECT_NAME(GST_MESSAGE_SRC(msg))] = bitrate;
+        gst_tag_list_unref(tags);
+        break;
+      }
+      case GST_MESSAGE_ELEMENT: {
+        const GstStructure* s = gst_message_get_structure(msg);
+        if (s && gst_structure_has_name(s, "adaptive-streaming-statistics")) fragmentStatistics(s);
+        break;
+      }
+      default:
+        break;
+    }
+    (void)alive;
+  }
+
+  void asyncDone() {
+    if (errorSeen_) return;
+    if (seeking_) {
+      seeking_ = false;
+      gint64 pos = 0;
+      if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) lastPosition_ = double(pos) / GST_SECOND;
+      auto done = std::move(seekDone_);
+      seekDone_ = nullptr;
+      applyState();
+      if (done) done(true);
+      return;
+    }
+    if (ready_) return;
+    if (startSeconds_ > 0 && !initialSeekDone_) {
+      initialSeekDone_ = true;
+      seeking_ = true;
+      lastPosition_ = startSeconds_;
+      gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              gint64(startSeconds_ * GST_SECOND));
+      seekDone_ = [this](bool) { becomeReady(); };
+      return;
+    }
+    becomeReady();
+  }
+
+  void becomeReady() {
+    if (ready_) return;
+    ready_ = true;
+    auto alive = alive_;
+    gint64 dur = -1;
+    double duration = std::numeric_limits<double>::infinity();
+    if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &dur) && dur > 0) duration = double(dur) / GST_SECOND;
+    durationSeconds_ = duration;
+    auto l = listener_.lock();
+    if (!l) return;
+    l->engineDidBecomeReady(duration);
+    if (!*alive) return;
+    if (!adaptive_) {
+      AccessLogEvent e;
+      e.URI = url_;
+      double total = 0;
+      for (const auto& [name, b] : streamBitrates_) total += b;
+      e.indicatedBitrate = total;
+      e.observedBitrate = total;
+      l->engineDidLogAccess(e);
+      if (!*alive) return;
+    }
+    if (pendingSeekDone_) {
+      auto d = std::move(pendingSeekDone_);
+      pendingSeekDone_ = nullptr;
+      d(true);
+      if (!*alive) return;
+    }
+    applyState();
+  }
+
+  void fragmentStatistics(const GstStructure* s) {
+    adaptive_ = true;
+    AccessLogEvent e;
+    if (const gchar* uri = gst_structure_get_string(s, "uri")) e.URI = uri;
+    guint64 size = 0;
+    GstClockTime start = 0, stop = 0, download = 0;
+    gst_structure_get_uint64(s, "fragment-size", &size);
+    gst_structure_get_clock_time(s, "fragment-start-time", &start);
+    gst_structure_get_clock_time(s, "fragment-stop-time", &stop);
+    gst_structure_get_clock_time(s, "fragment-download-time", &download);
+    e.numberOfBytesTransferred = static_cast<long long>(size);
+    // The media rate of the fragment stands for the rate the stream announces.
+    if (stop > start && GST_CLOCK_TIME_IS_VALID(stop) && GST_CLOCK_TIME_IS_VALID(start))
+      e.indicatedBitrate = double(size) * 8.0 * GST_SECOND / double(stop - start);
+    if (download > 0 && GST_CLOCK_TIME_IS_VALID(download)) e.observedBitrate = double(size) * 8.0 * GST_SECOND / double(download);
+    if (auto l = listener_.lock()) l->engineDidLogAccess(e);
+  }
+
+  void applyState() {
+    if (!pipeline_ || !ready_ || errorSeen_ || seeking_) return;
+    gst_element_set_state(pipeline_, rate_ > 0 && !eos_ ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+  }
+
+  void applyVolume() {
+    if (pipeline_) g_object_set(pipeline_, "volume", volume_, "mute", muted_ ? TRUE : FALSE, nullptr);
+  }
+
+  void cancelTick() {
+    if (tickId_) platform::RunLoop::main().cancelRealTimeout(tickId_);
+    tickId_ = 0;
+  }
+
+  void failLater(platform::Error e) {
+    errorSeen_ = true;
+    auto shared = shared_;
+    platform::RunLoop::main().post([shared, e] {
+      if (GstEngine* self = shared->engine)
+        if (auto l = self->listener_.lock()) l->engineDidFail(e);
+    });
+  }
+
+  SharedRef shared_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::weak_ptr<MediaEngineListener> listener_;
+  std::string url_;
+  GstElement* pipeline_ = nullptr;
+  guint watchId_ = 0;
+  std::uint64_t tickId_ = 0;
+  double startSeconds_ = 0;
+  bool initialSeekDone_ = false;
+  bool ready_ = false;
+  bool errorSeen_ = false;
+  bool eos_ = false;
+  bool seeking_ = false;
+  bool adaptive_ = false;
+  bool likely_ = true, empty_ = false;
+  double seekTarget_ = 0;
+  double durationSeconds_ = 0;
+  mutable double lastPosition_ = 0;
+  double rate_ = 0;
+  double volume_ = 1;
+  bool muted_ = false;
+  std::map<std::string, unsigned> streamBitrates_;
+  std::function<void(bool)> seekDone_;
+  std::function<void(bool)> pendingSeekDone_;
+  mutable std::shared_ptr<const platform::Bitmap> frame_;
+  mutable const void* frameSample_ = nullptr;
+};
+
+void postMetadata(const SharedRef& shared, std::vector<std::uint8_t> tag, double streamSeconds) {
+  platform::RunLoop::main().postFromAnyThread([shared, tag = std::move(tag), streamSeconds]() mutable {
+    if (GstEngine* e = shared->engine) e->metadataArrived(std::move(tag), streamSeconds);
+  });
+}
+
+void postFirstFrame(const SharedRef& shared) {
+  platform::RunLoop::main().postFromAnyThread([shared] {
+    if (GstEngine* e = shared->engine) e->firstFrameRendered();
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<MediaEngine> makeGstEngine() { return std::make_unique<GstEngine>(); }
+
+SourceInfo inspectGstURL(const std::string& url) {
+  ensureGst();
+  SourceInfo info;
+  GError* err = nullptr;
+  GstDiscoverer* d = gst_discoverer_new(10 * GST_SECOND, &err);
+  if (!d) {
+    info.error = mapError(err, "");
+    if (err) g_error_free(err);
+    return info;
+  }
+  GstDiscovererInfo* di = gst_discoverer_discover_uri(d, url.c_str(), &err);
+  GstDiscovererResult result = di ? gst_discoverer_info_get_result(di) : GST_DISCOVERER_ERROR;
+  if (di && (result == GST_DISCOVERER_OK || result == GST_DISCOVERER_MISSING_PLUGINS)) {
+    GList* video = gst_discoverer_info_get_video_streams(di);
+    GList* audio = gst_discoverer_info_get_audio_streams(di);
+    int id = 1;
+    for (GList* l = video; l; l = l->next) info.tracks.push_back({id++, "vide"});
+    for (GList* l = audio; l; l = l->next) info.tracks.push_back({id++, "soun"});
+    gst_discoverer_stream_info_list_free(video);
+    gst_discoverer_stream_info_list_free(audio);
+    GstClockTime dur = gst_discoverer_info_get_duration(di);
+    info.duration = (dur == GST_CLOCK_TIME_NONE || gst_discoverer_info_get_live(di))
+                        ? std::numeric_limits<double>::infinity()
+                        : double(dur) / GST_SECOND;
+    info.loaded = true;
+    info.playable = !info.tracks.empty();
+  } else if (result == GST_DISCOVERER_TIMEOUT) {
+    info.error = platform::Error::make(platform::kUrlErrorDomain, platform::kUrlErrorTimedOut, "The request timed out.");
+  } else {
+    info.error = mapError(err, err && err->message ? err->message : "");
+  }
+  if (err) g_error_free(err);
+  if (di) gst_discoverer_info_unref(di);
+  g_object_unref(d);
+  return info;
+}
+
+void preloadGstPlugins() {
+  ensureGst();
+  for (const char* name : {"souphttpsrc", "hlsdemux2", "tsdemux", "h264parse", "aacparse", "avdec_h264", "avdec_aac",
+                           "videoconvert", "videoscale", "appsink", "fakesink", "playbin3"}) {
+    if (GstElement* e = gst_element_factory_make(name, nullptr)) {
+      gst_object_ref_sink(e);
+      gst_object_unref(e);
+    }
+  }
+}
+
+}  // namespace media
