@@ -76,7 +76,8 @@ unsigned long NavigationController::supportedInterfaceOrientations() const {
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool animated,
-                                      std::vector<std::shared_ptr<ViewController>> removed) {
+                                      std::vector<std::shared_ptr<ViewController>> removed,
+                                      std::vector<std::shared_ptr<ViewController>> added) {
   auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
   bool onScreen = isViewLoaded() && view()->window() && isVisible();
   animated = animated && onScreen;
@@ -86,6 +87,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
       if (r->isViewLoaded()) r->view()->removeFromSuperview();
       r->removeFromParentViewController();
     }
+    for (auto& a : added) a->didMoveToParentViewController(this);
     return;
   }
   if (onScreen) {
@@ -100,7 +102,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     else
       view()->addSubview(v);
   }
-  auto finish = [self, from, to, onScreen, removed] {
+  auto finish = [self, from, to, onScreen, removed, added] {
     if (from && from->isViewLoaded() && from != to) from->view()->removeFromSuperview();
     for (auto& r : removed) {
       r->willMoveToParentViewController(nullptr);
@@ -111,7 +113,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
       if (from) from->endAppearanceTransition();
       if (to) to->endAppearanceTransition();
     }
-    if (to) to->didMoveToParentViewController(self.get());
+    for (auto& a : added) a->didMoveToParentViewController(self.get());
   };
   if (animated) {
     auto t = platform::Timer::make(platform::RunLoop::main().now() + kPushDuration, 0, false,
@@ -128,7 +130,7 @@ void NavigationController::pushViewControllerAnimated(const std::shared_ptr<View
   addChildViewController(c);
   stack_.push_back(c);
   if (isViewLoaded())
-    transition(from, c, animated, {});
+    transition(from, c, animated, {}, {c});
   else
     c->didMoveToParentViewController(this);
 }
@@ -138,7 +140,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
   auto popped = stack_.back();
   stack_.pop_back();
   if (isViewLoaded()) {
-    transition(popped, stack_.back(), animated, {popped});
+    transition(popped, stack_.back(), animated, {popped}, {});
   } else {
     popped->willMoveToParentViewController(nullptr);
     popped->removeFromParentViewController();
@@ -159,7 +161,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   auto from = stack_.back();
   stack_.erase(it + 1, stack_.end());
   if (isViewLoaded()) {
-    transition(from, c, animated, popped);
+    transition(from, c, animated, popped, {});
   } else {
     for (auto& p : popped) {
       p->willMoveToParentViewController(nullptr);
@@ -176,21 +178,23 @@ void NavigationController::setViewControllersAnimated(std::vector<std::shared_pt
   std::vector<std::shared_ptr<ViewController>> removed;
   for (auto& old : stack_)
     if (std::find(list.begin(), list.end(), old) == list.end()) removed.push_back(old);
+  std::vector<std::shared_ptr<ViewController>> added;
   for (auto& c : list)
-    if (c->parentViewController().get() != this) addChildViewController(c);
+    if (c->parentViewController().get() != this) {
+      addChildViewController(c);
+      added.push_back(c);
+    }
   stack_ = std::move(list);
   auto to = topViewController();
   if (isViewLoaded()) {
-    transition(from, to, animated, removed);
+    transition(from, to, animated, removed, added);
   } else {
     for (auto& r : removed) {
       r->willMoveToParentViewController(nullptr);
       r->removeFromParentViewController();
     }
+    for (auto& a : added) a->didMoveToParentViewController(this);
   }
-  // Controllers below the top are children too; they learn it without a view move.
-  for (auto& c : stack_)
-    if (c != to) c->didMoveToParentViewController(this);
 }
 
 }  // namespace ui

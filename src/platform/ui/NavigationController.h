@@ -44,7 +44,8 @@ class NavigationController : public ViewController {
  private:
   // Swaps the shown top controller from `from` to `to` (either may be null) with appearance callbacks.
   void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                  bool animated, std::vector<std::shared_ptr<ViewController>> removed);
+                  bool animated, std::vector<std::shared_ptr<ViewController>> removed,
+                  std::vector<std::shared_ptr<ViewController>> added);
   Rect contentFrame();
 
   std::vector<std::shared_ptr<ViewController>> stack_;

@@ -1,0 +1,195 @@
+#include "platform/ui/ViewController.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "testing/ZelvorTest.h"
+
+using namespace ui;
+
+namespace {
+
+// Records every callback as "name:event".
+class Recording : public ViewController {
+ public:
+  Recording(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void viewDidLoad() override { log_.push_back(name_ + ":load"); }
+  void viewWillAppear(bool) override { log_.push_back(name_ + ":willAppear"); }
+  void viewDidAppear(bool) override { log_.push_back(name_ + ":didAppear"); }
+  void viewWillDisappear(bool) override { log_.push_back(name_ + ":willDisappear"); }
+  void viewDidDisappear(bool) override { log_.push_back(name_ + ":didDisappear"); }
+  void willMoveToParentViewController(ViewController* p) override {
+    log_.push_back(name_ + (p ? ":willMoveTo" : ":willMoveToNull"));
+  }
+  void didMoveToParentViewController(ViewController* p) override {
+    log_.push_back(name_ + (p ? ":didMoveTo" : ":didMoveToNull"));
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+class ViewControllerTest : public ZelvorTest {
+ protected:
+  std::vector<std::string> log;
+  std::shared_ptr<Window> window = Window::initWithFrame(Rect(0, 0, 375, 667));
+  std::shared_ptr<Recording> make(const std::string& name) { return std::make_shared<Recording>(name, log); }
+  std::vector<std::string> take() { return std::exchange(log, {}); }
+  using L = std::vector<std::string>;
+};
+
+TEST_F(ViewControllerTest, RootControllerAppearsWithTheWindow) {
+  auto a = make("A");
+  window->setRootViewController(a);
+  EXPECT_EQ(take(), (L{"A:load"}));
+  window->makeKeyAndVisible();
+  EXPECT_EQ(take(), (L{"A:willAppear", "A:didAppear"}));
+  EXPECT_EQ(a->view()->frame(), window->bounds());
+  EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(ViewControllerTest, PresentAndDismissInOrderAnimatedAndNot) {
+  auto a = make("A");
+  window->setRootViewController(a);
+  window->makeKeyAndVisible();
+  take();
+  for (bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "animated" : "not animated");
+    auto b = make("B");
+    bool presentedDone = false;
+    a->presentViewControllerAnimatedCompletion(b, animated, [&] { presentedDone = true; });
+    // Links are set at once, so the presented controller is the visible one straight away.
+    EXPECT_EQ(a->presentedViewController(), b);
+    EXPECT_EQ(b->presentingViewController(), a);
+    EXPECT_EQ(window->visibleViewController(), b);
+    EXPECT_EQ(b->isBeingPresented(), animated);
+    if (animated) {
+      EXPECT_EQ(take(), (L{"B:load", "A:willDisappear", "B:willAppear"}));
+      EXPECT_FALSE(presentedDone);
+      advance(ViewController::kTransitionDuration + 0.01);
+      EXPECT_EQ(take(), (L{"A:didDisappear", "B:didAppear"}));
+    } else {
+      EXPECT_EQ(take(), (L{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+    }
+    EXPECT_TRUE(presentedDone);
+    EXPECT_FALSE(b->isBeingPresented());
+    EXPECT_EQ(b->view()->superview(), window);
+
+    // A second presentation from the same chain is refused while B is up.
+    auto c = make("C");
+    bool cDone = false;
+    a->presentViewControllerAnimatedCompletion(c, false, [&] { cDone = true; });
+    EXPECT_FALSE(cDone);
+    EXPECT_EQ(a->presentedViewController(), b);
+    take();
+
+    bool dismissed = false;
+    b->dismissViewControllerAnimatedCompletion(animated, [&] { dismissed = true; });
+    if (animated) {
+      EXPECT_TRUE(b->isBeingDismissed());
+      EXPECT_EQ(take(), (L{"B:willDisappear", "A:willAppear"}));
+      advance(ViewController::kTransitionDuration + 0.01);
+      EXPECT_EQ(take(), (L{"B:didDisappear", "A:didAppear"}));
+    } else {
+      EXPECT_EQ(take(), (L{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+    }
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(b->presentingViewController(), nullptr);
+    EXPECT_EQ(b->view()->superview(), nullptr);
+  }
+}
+
+TEST_F(ViewControllerTest, OverFullScreenKeepsThePresenterOnScreen) {
+  auto a = make("A");
+  window->setRootViewController(a);
+  window->makeKeyAndVisible();
+  take();
+  auto b = make("B");
+  b->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+  a->presentViewControllerAnimatedCompletion(b, false, nullptr);
+  EXPECT_EQ(take(), (L{"B:load", "B:willAppear", "B:didAppear"}));
+  a->dismissViewControllerAnimatedCompletion(false, nullptr);
+  EXPECT_EQ(take(), (L{"B:willDisappear", "B:didDisappear"}));
+}
+
+TEST_F(ViewControllerTest, PushAndPopInOrder) {
+  auto root = make("R");
+  auto nav = NavigationController::initWithRootViewController(root);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(take(), (L{"R:willMoveTo", "R:didMoveTo", "R:load", "R:willAppear", "R:didAppear"}));
+
+  auto p = make("P");
+  nav->pushViewControllerAnimated(p, true);
+  EXPECT_EQ(take(), (L{"P:willMoveTo", "R:willDisappear", "P:load", "P:willAppear"}));
+  EXPECT_EQ(nav->topViewController(), p);
+  EXPECT_EQ(p->navigationController(), nav);
+  advance(NavigationController::kPushDuration + 0.01);
+  EXPECT_EQ(take(), (L{"R:didDisappear", "P:didAppear", "P:didMoveTo"}));
+  EXPECT_EQ(root->view()->superview(), nullptr);
+  window->layoutIfNeeded();
+  EXPECT_EQ(p->view()->frame(), Rect(0, 64, 375, 603));
+  nav->setNavigationBarHidden(true);
+  window->layoutIfNeeded();
+  EXPECT_EQ(p->view()->frame(), Rect(0, 0, 375, 667));
+
+  EXPECT_EQ(nav->popViewControllerAnimated(false), p);
+  EXPECT_EQ(take(), (L{"P:willDisappear", "R:willAppear", "P:willMoveToNull", "P:didMoveToNull", "P:didDisappear",
+                       "R:didAppear"}));
+  EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
+  EXPECT_EQ(p->parentViewController(), nullptr);
+
+  auto x = make("X"), y = make("Y");
+  nav->setViewControllersAnimated({root, x, y}, false);
+  EXPECT_EQ(nav->topViewController(), y);
+  EXPECT_FALSE(x->isViewLoaded());  // only the top is shown
+  auto popped = nav->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(popped.size(), 2u);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, ChildContainmentFollowsTheParentsAppearance) {
+  auto parent = make("A");
+  window->setRootViewController(parent);
+  window->makeKeyAndVisible();
+  take();
+  auto child = make("C");
+  parent->addChildViewController(child);
+  parent->view()->addSubview(child->view());
+  child->didMoveToParentViewController(parent.get());
+  EXPECT_EQ(take(), (L{"C:willMoveTo", "C:load", "C:willAppear", "C:didAppear", "C:didMoveTo"}));
+
+  // The parent's own transitions reach the child.
+  auto b = make("B");
+  parent->presentViewControllerAnimatedCompletion(b, false, nullptr);
+  EXPECT_EQ(take(), (L{"B:load", "A:willDisappear", "C:willDisappear", "B:willAppear", "A:didDisappear",
+                       "C:didDisappear", "B:didAppear"}));
+  parent->dismissViewControllerAnimatedCompletion(false, nullptr);
+  take();
+
+  child->willMoveToParentViewController(nullptr);
+  child->view()->removeFromSuperview();
+  child->removeFromParentViewController();
+  EXPECT_EQ(take(), (L{"C:willMoveToNull", "C:willDisappear", "C:didDisappear", "C:didMoveToNull"}));
+  EXPECT_TRUE(parent->childViewControllers().empty());
+}
+
+TEST_F(ViewControllerTest, ControllersAreReleased) {
+  std::weak_ptr<ViewController> weakB;
+  {
+    auto a = make("A");
+    window->setRootViewController(a);
+    window->makeKeyAndVisible();
+    auto b = make("B");
+    weakB = b;
+    a->presentViewControllerAnimatedCompletion(b, true, nullptr);
+    advance(1);
+    a->dismissViewControllerAnimatedCompletion(true, nullptr);
+    advance(1);
+  }
+  EXPECT_TRUE(weakB.expired());
+}
+
+}  // namespace
