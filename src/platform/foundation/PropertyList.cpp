@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,35 @@ class BinaryListCheck {
     for (std::uint64_t i = 0; i < total; ++i) {
       std::uint64_t r = readBigEndian(d_ + pos + i * refSize_, refSize_);
       if (r >= objects_) return false;
+      // Dictionary keys must be text without NUL: the library aborts on keys it cannot measure.
+      if (type == 0xD && i < count && !isKeyText(r)) return false;
       refs.push_back(r);
+    }
+    return true;
+  }
+
+  bool isKeyText(std::uint64_t index) const {
+    std::uint64_t off;
+    if (!offsetOf(index, off)) return false;
+    const std::uint8_t marker = d_[off];
+    const unsigned type = marker >> 4;
+    if (type != 0x5 && type != 0x6) return false;
+    std::uint64_t count = marker & 0xF;
+    std::uint64_t pos = off + 1;
+    if (count == 0xF) {
+      if (pos >= table_) return false;
+      const std::uint8_t intMarker = d_[pos];
+      if ((intMarker >> 4) != 0x1 || (intMarker & 0xF) > 3) return false;
+      const unsigned bytes = 1u << (intMarker & 0xF);
+      if (pos + 1 + bytes > table_) return false;
+      count = readBigEndian(d_ + pos + 1, bytes);
+      pos += 1 + bytes;
+    }
+    const unsigned unit = type == 0x6 ? 2 : 1;
+    if (count > (table_ - pos) / unit) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const std::uint8_t* c = d_ + pos + i * unit;
+      if (c[0] == 0 && (unit == 1 || c[1] == 0)) return false;
     }
     return true;
   }
@@ -134,10 +163,24 @@ class BinaryListCheck {
   std::uint64_t objects_ = 0, table_ = 0;
 };
 
-// Upper bound of the nesting of arrays and dictionaries in XML text. Comments, CDATA sections,
+// Refuses NUL characters and nesting of arrays and dictionaries beyond the limit in XML text. Comments, CDATA sections,
 // declarations and processing instructions are skipped so that text inside them cannot hide closings.
-bool xmlNestingWithinLimit(const std::uint8_t* d, std::size_t n) {
+bool xmlTextAcceptable(const std::uint8_t* d, std::size_t n) {
   std::string_view s(reinterpret_cast<const char*>(d), n);
+  // NUL, raw or as a character reference, would end up inside keys, which the library cannot measure.
+  if (s.find('\0') != std::string_view::npos) return false;
+  for (std::size_t at = s.find("&#"); at != std::string_view::npos; at = s.find("&#", at + 2)) {
+    std::size_t i = at + 2;
+    const bool hex = i < n && (s[i] == 'x' || s[i] == 'X');
+    if (hex) ++i;
+    bool nonZero = false, digits = false;
+    for (; i < n && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
+      if (!hex && !std::isdigit(static_cast<unsigned char>(s[i]))) break;
+      digits = true;
+      nonZero = nonZero || s[i] != '0';
+    }
+    if (digits && !nonZero) return false;
+  }
   int depth = 0;
   std::size_t i = 0;
   auto startsAt = [&](std::size_t at, std::string_view what) { return s.compare(at, what.size(), what) == 0; };
@@ -335,7 +378,7 @@ std::optional<Value> PropertyList::read(const std::uint8_t* data, std::size_t si
   const bool binary = size >= 8 && std::memcmp(data, "bplist", 6) == 0;
   if (binary) {
     if (!BinaryListCheck(data, size).ok()) return std::nullopt;
-  } else if (!xmlNestingWithinLimit(data, size)) {
+  } else if (!xmlTextAcceptable(data, size)) {
     return std::nullopt;
   }
   plist_t raw = nullptr;

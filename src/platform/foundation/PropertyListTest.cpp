@@ -122,6 +122,15 @@ TEST_F(PropertyListTest, GarbageAndHostileInputReadAsNothing) {
        }()},
       {"shared containers", sharedContainerBomb(40)},
       {"deep xml", Bytes(deepXml.begin(), deepXml.end())},
+      {"binary key with NUL", [] {
+         Bytes b = *PropertyList::writeBinary(Value::object({{"aQ", 1}}));
+         for (auto& c : b) c = c == 'Q' ? 0 : c;
+         return b;
+       }()},
+      {"xml key with NUL reference", [] {
+         std::string x = "<plist><dict><key>a&#x00;b</key><true/></dict></plist>";
+         return Bytes(x.begin(), x.end());
+       }()},
   };
   for (const auto& c : cases) EXPECT_FALSE(PropertyList::read(c.data)) << c.name;
 
