@@ -1,0 +1,282 @@
+#include "platform/ui/ScrollView.h"
+
+#include "platform/ui/GestureRecognizer.h"
+#include "testing/ZelvorTest.h"
+
+#include <string>
+#include <vector>
+
+using namespace ui;
+
+namespace {
+
+struct Recorder : ScrollViewDelegate {
+  std::vector<std::string> events;
+  int scrolls = 0;
+  std::vector<Point> offsets;
+  void scrollViewDidScroll(ScrollView& v) override {
+    ++scrolls;
+    offsets.push_back(v.contentOffset());
+  }
+  void scrollViewWillBeginDragging(ScrollView&) override { events.push_back("willBeginDragging"); }
+  void scrollViewWillBeginDecelerating(ScrollView&) override { events.push_back("willBeginDecelerating"); }
+  void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("didEndDecelerating"); }
+  void scrollViewDidEndScrollingAnimation(ScrollView&) override { events.push_back("didEndScrollingAnimation"); }
+};
+
+class ScrollViewTest : public ZelvorTest {
+ protected:
+  void SetUp() override {
+    ZelvorTest::SetUp();
+    scroll = ScrollView::initWithFrame(Rect(0, 0, 100, 200));
+    scroll->setContentSize({100, 1000});
+    recorder = std::make_shared<Recorder>();
+    scroll->setDelegate(recorder);
+  }
+  // A whole drag: press, move by the translation in steps, release with the velocity.
+  void drag(Point translation, Point velocity = {}) {
+    scroll->beginDragging();
+    for (int i = 1; i <= 4; ++i) scroll->dragWithTranslation(translation * (i / 4.0));
+    scroll->endDraggingWithVelocity(velocity);
+  }
+  std::shared_ptr<ScrollView> scroll;
+  std::shared_ptr<Recorder> recorder;
+};
+
+TEST_F(ScrollViewTest, OffsetIsTheBoundsOriginAndEveryChangeIsReported) {
+  scroll->setContentOffset({0, 120});
+  EXPECT_EQ(scroll->bounds(), Rect(0, 120, 100, 200));
+  EXPECT_EQ(scroll->frame(), Rect(0, 0, 100, 200));
+  scroll->setContentOffset({0, 120});  // no change, no message
+  scroll->setBounds(Rect(0, 40, 100, 200));
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 40}));
+  EXPECT_EQ(recorder->scrolls, 2);
+}
+
+TEST_F(ScrollViewTest, OffsetLimitsFollowContentSizeAndInsets) {
+  EXPECT_EQ(scroll->minimumContentOffset(), (Point{0, 0}));
+  EXPECT_EQ(scroll->maximumContentOffset(), (Point{0, 800}));
+  scroll->setContentInset({20, 5, 30, 0});
+  EXPECT_EQ(scroll->minimumContentOffset(), (Point{-5, -20}));
+  EXPECT_EQ(scroll->maximumContentOffset(), (Point{0, 830}));
+  // Content smaller than the view: nothing to scroll, both limits at the top.
+  scroll->setContentInset({});
+  scroll->setContentSize({50, 50});
+  EXPECT_EQ(scroll->maximumContentOffset(), (Point{0, 0}));
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetMovesWithTheClockAndEndsOnTarget) {
+  scroll->setContentOffsetAnimated({0, 300}, true);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));  // nothing moves before the clock does
+  advance(ScrollView::kScrollAnimationDuration / 2);
+  double mid = scroll->contentOffset().y;
+  EXPECT_GT(mid, 0);
+  EXPECT_LT(mid, 300);
+  EXPECT_TRUE(recorder->events.empty());
+  advance(ScrollView::kScrollAnimationDuration);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 300}));
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"didEndScrollingAnimation"});
+  EXPECT_GT(recorder->scrolls, 3);
+
+  // Without animation: at once, and no end message.
+  scroll->setContentOffsetAnimated({0, 10}, false);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 10}));
+  advance(1);
+  EXPECT_EQ(recorder->events.size(), 1u);
+}
+
+TEST_F(ScrollViewTest, PlainSetOffsetStopsAnAnimatedScroll) {
+  scroll->setContentOffsetAnimated({0, 300}, true);
+  advance(0.1);
+  scroll->setContentOffset({0, 50});
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 50}));
+  EXPECT_TRUE(recorder->events.empty());
+}
+
+TEST_F(ScrollViewTest, DragFollowsTheFingerAndSettlesWithoutMotionWhenReleasedAtRest) {
+  scroll->setContentOffset({0, 100});
+  drag({0, -60});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 160}));
+  EXPECT_FALSE(scroll->isDragging());
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"willBeginDragging"});
+  // Horizontal movement is ignored: the content is no wider than the view.
+  drag({-40, 0});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 160}));
+}
+
+TEST_F(ScrollViewTest, BounceGoesPastTheEdgeWhileDraggingAndReturnsAfter) {
+  scroll->beginDragging();
+  scroll->dragWithTranslation({0, 80});
+  // Past the top, the content follows at half speed: negative offsets while the finger is down.
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, -40}));
+  scroll->endDraggingWithVelocity({0, 0});
+  EXPECT_TRUE(scroll->isDecelerating());
+  advance(ScrollView::kBounceDuration / 2);
+  EXPECT_LT(scroll->contentOffset().y, 0);
+  EXPECT_GT(scroll->contentOffset().y, -40);
+  advance(ScrollView::kBounceDuration);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(recorder->events,
+            (std::vector<std::string>{"willBeginDragging", "willBeginDecelerating", "didEndDecelerating"}));
+
+  // The bottom edge too.
+  scroll->setContentOffset({0, 790});
+  drag({0, -50});
+  EXPECT_GT(scroll->contentOffset().y, 800);
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+}
+
+TEST_F(ScrollViewTest, WithoutBounceTheDragStopsAtTheEdge) {
+  scroll->setBounces(false);
+  scroll->beginDragging();
+  scroll->dragWithTranslation({0, 80});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  scroll->endDraggingWithVelocity({0, 500});
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+}
+
+TEST_F(ScrollViewTest, AlwaysBounceVerticalLetsShortContentBeDragged) {
+  scroll->setContentSize({100, 50});
+  drag({0, 40});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(recorder->scrolls, 0);
+  scroll->setAlwaysBounceVertical(true);
+  scroll->beginDragging();
+  scroll->dragWithTranslation({0, 40});
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, -20}));
+  scroll->endDraggingWithVelocity({});
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+}
+
+TEST_F(ScrollViewTest, FlingDeceleratesWithTheClockAndStaysInsideTheContent) {
+  scroll->setContentOffset({0, 100});
+  drag({0, -20}, {0, -1500});  // finger up fast: content moves down
+  EXPECT_TRUE(scroll->isDecelerating());
+  double start = scroll->contentOffset().y;
+  advance(0.1);
+  double early = scroll->contentOffset().y;
+  EXPECT_GT(early, start);
+  advance(0.1);
+  double later = scroll->contentOffset().y;
+  // Slowing down: the second tenth of a second covers less than the first.
+  EXPECT_LT(later - early, early - start);
+  advance(10);
+  EXPECT_FALSE(scroll->isDecelerating());
+  double rest = scroll->contentOffset().y;
+  EXPECT_GT(rest, later);
+  EXPECT_LE(rest, 800);
+  EXPECT_EQ(recorder->events.back(), "didEndDecelerating");
+
+  // A fling into the edge ends on the edge.
+  recorder->events.clear();
+  drag({0, -10}, {0, -20000});
+  advance(10);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+  EXPECT_EQ(recorder->events.back(), "didEndDecelerating");
+}
+
+TEST_F(ScrollViewTest, PagingStopsOnPageBoundaries) {
+  struct Case {
+    const char* name;
+    double startPage;
+    double dragX;
+    double velocityX;
+    double expectedPage;
+  };
+  const Case cases[] = {
+      {"short slow drag stays", 1, -30, 0, 1},
+      {"past half a page turns", 1, -60, 0, 2},
+      {"short fast fling turns", 1, -20, -800, 2},
+      {"fling back turns back", 2, 20, 800, 1},
+      {"a long fast fling turns one page only", 1, -190, -5000, 2},
+      {"no page before the first", 0, 40, 900, 0},
+      {"no page after the last", 4, -60, -900, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pager = ScrollView::initWithFrame(Rect(0, 0, 100, 100));
+    pager->setContentSize({500, 100});
+    pager->setPagingEnabled(true);
+    auto rec = std::make_shared<Recorder>();
+    pager->setDelegate(rec);
+    pager->setContentOffset({c.startPage * 100, 0});
+    pager->beginDragging();
+    pager->dragWithTranslation({c.dragX, 0});
+    pager->endDraggingWithVelocity({c.velocityX, 0});
+    advance(1);
+    EXPECT_EQ(pager->contentOffset(), (Point{c.expectedPage * 100, 0}));
+    EXPECT_FALSE(pager->isDecelerating());
+  }
+}
+
+TEST_F(ScrollViewTest, DefaultModeTimerWaitsWhileDraggingAndFiresAfter) {
+  int defaultFired = 0, commonFired = 0;
+  auto t1 = platform::Timer::scheduled(0.5, false, [&](platform::Timer&) { ++defaultFired; });
+  auto t2 = platform::Timer::scheduled(0.5, false, [&](platform::Timer&) { ++commonFired; },
+                                       platform::RunLoopMode::Common);
+  scroll->beginDragging();
+  EXPECT_EQ(platform::RunLoop::main().currentMode(), platform::RunLoopMode::Tracking);
+  scroll->dragWithTranslation({0, -30});
+  advance(1);
+  EXPECT_EQ(defaultFired, 0);
+  EXPECT_EQ(commonFired, 1);
+  scroll->endDraggingWithVelocity({});
+  EXPECT_EQ(platform::RunLoop::main().currentMode(), platform::RunLoopMode::Default);
+  advance(0.01);
+  EXPECT_EQ(defaultFired, 1);
+}
+
+TEST_F(ScrollViewTest, ViewDestroyedMidDragLeavesTrackingMode) {
+  scroll->beginDragging();
+  scroll.reset();
+  EXPECT_EQ(platform::RunLoop::main().currentMode(), platform::RunLoopMode::Default);
+}
+
+TEST_F(ScrollViewTest, ScrollDisabledIgnoresDrags) {
+  scroll->setScrollEnabled(false);
+  drag({0, -50}, {0, -800});
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  EXPECT_TRUE(recorder->events.empty());
+  EXPECT_EQ(platform::RunLoop::main().currentMode(), platform::RunLoopMode::Default);
+  EXPECT_FALSE(scroll->panGestureRecognizer()->isEnabled());
+}
+
+TEST_F(ScrollViewTest, IndicatorsShowWhileMovingAndWhenFlashed) {
+  EXPECT_FALSE(scroll->isVerticalScrollIndicatorVisible());
+  scroll->flashScrollIndicators();
+  EXPECT_TRUE(scroll->isVerticalScrollIndicatorVisible());
+  EXPECT_FALSE(scroll->isHorizontalScrollIndicatorVisible());  // nothing to scroll sideways
+  advance(ScrollView::kIndicatorFlashDuration + 0.1);
+  EXPECT_FALSE(scroll->isVerticalScrollIndicatorVisible());
+
+  scroll->beginDragging();
+  EXPECT_TRUE(scroll->isVerticalScrollIndicatorVisible());
+  scroll->endDraggingWithVelocity({});
+  EXPECT_FALSE(scroll->isVerticalScrollIndicatorVisible());
+
+  scroll->setShowsVerticalScrollIndicator(false);
+  scroll->flashScrollIndicators();
+  EXPECT_FALSE(scroll->isVerticalScrollIndicatorVisible());
+}
+
+TEST_F(ScrollViewTest, IndicatorStaysInFrontOfContentAndInsideTheVisibleRect) {
+  scroll->flashScrollIndicators();
+  auto content = std::make_shared<View>(Rect(0, 0, 100, 1000));
+  scroll->addSubview(content);
+  EXPECT_NE(scroll->subviews().back(), content);
+  scroll->setContentOffset({0, 800});
+  scroll->flashScrollIndicators();
+  auto bar = scroll->subviews().back();
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_TRUE(scroll->bounds().containsRect(bar->frame()));
+  EXPECT_GT(bar->frame().minY(), 900);  // at the bottom of the track when scrolled to the end
+}
+
+}  // namespace
