@@ -1,0 +1,28 @@
+#pragma once
+// Draws a view tree with cairo: backgrounds, corner radii, borders, masks, sublayers (gradients, shapes,
+// video), custom drawing (labels, images), alpha, hidden views, transforms and clipping, using the values on
+// screen now (animations in flight included). Output is a bitmap at a given scale, or a PNG.
+
+#include <cstddef>  // before Bitmap.h, which uses size_t
+
+#include "platform/foundation/Bitmap.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class View;
+class Window;
+
+class Renderer {
+ public:
+  // The view's bounds at `scale` pixels per point; the view's own transform and position are not applied.
+  static std::shared_ptr<platform::Bitmap> renderView(View& view, double scale);
+  // The window at the screen's scale, after a layout pass.
+  static std::shared_ptr<platform::Bitmap> snapshotWindow(Window& window);
+  static bool writePng(const platform::Bitmap& bitmap, const std::string& path);
+  static std::shared_ptr<platform::Bitmap> readPng(const std::string& path);
+};
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+// Internal to the view toolkit: measuring and drawing text with Pango. One Pango context at 72 dpi, so that one
+// Pango point is one of our points, with hinting off so that sizes do not depend on the output scale.
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Geometry.h"
+
+#include <memory>
+
+typedef struct _PangoContext PangoContext;
+
+namespace ui {
+
+class GraphicsContext;
+
+PangoContext* textPangoContext();
+
+struct TextLayoutSpec {
+  AttributedString text;
+  std::shared_ptr<Font> font;  // for bytes without a font run
+  Color color = Color::blackColor();
+  TextAlignment alignment = TextAlignment::Natural;
+  LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
+  long numberOfLines = 1;  // 0: as many as needed
+  double width = 0;        // <= 0: no limit (one line per paragraph)
+};
+
+// The size of the laid-out text, rounded up to whole points.
+Size measureText(const TextLayoutSpec& spec);
+// Draws the text with its top-left at rect's origin, wrapped in rect's width.
+void drawText(const TextLayoutSpec& spec, GraphicsContext& context, const Rect& rect);
+
+}  // namespace ui
