@@ -1,0 +1,6 @@
+#pragma once
+// libcurl's process-wide initialisation, done once before the first handle is made.
+
+namespace net {
+void ensureCurlGlobalInit();
+}
