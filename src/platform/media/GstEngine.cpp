@@ -357,8 +357,21 @@ class GstEngine : public MediaEngine {
                                       deleteSharedRef);
     gst_object_unref(bus);
     if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE && !errorSeen_) {
-      // The bus carries the reason; if it does not, say so ourselves.
-      failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened"));
+      // The reason waits on the bus (a missing file, say); take it from there so the item hears it.
+      GstBus* b = gst_element_get_bus(pipeline_);
+      GstMessage* m = gst_bus_pop_filtered(b, GST_MESSAGE_ERROR);
+      gst_object_unref(b);
+      platform::Error e = platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened");
+      if (m) {
+        GError* err = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(m, &err, &debug);
+        e = mapError(err, debug ? debug : "");
+        if (err) g_error_free(err);
+        g_free(debug);
+        gst_message_unref(m);
+      }
+      failLater(e);
     }
   }
 
@@ -484,10 +497,12 @@ class GstEngine : public MediaEngine {
         gchar* debug = nullptr;
         gst_message_parse_error(msg, &err, &debug);
         platform::Error e = mapError(err, debug ? debug : "");
-        platform::Log::line("media: " + std::string(err ? err->message : "error") + " (" + url_ + ")");
+        std::string what = err && err->message ? err->message : "error";
         if (err) g_error_free(err);
         g_free(debug);
         if (errorSeen_) break;
+        // Stream addresses may carry session keys in their query: log the path only.
+        platform::Log::line("media: " + what + " (" + url_.substr(0, url_.find('?')) + ")");
         errorSeen_ = true;
         cancelTick();
         if (auto l = listener_.lock()) l->engineDidFail(e);
@@ -571,13 +586,20 @@ class GstEngine : public MediaEngine {
     if (!l) return;
     l->engineDidBecomeReady(duration);
     if (!*alive) return;
-    if (!adaptive_) {
+    {
+      // One entry per source: the URI played and the bitrate its streams announce (their tags), or
+      // for adaptive streams without such tags the rate the demuxer measured.
       AccessLogEvent e;
       e.URI = url_;
       double total = 0;
       for (const auto& [name, b] : streamBitrates_) total += b;
-      e.indicatedBitrate = total;
-      e.observedBitrate = total;
+      guint measured = 0;
+      if (GstElement* demux = adaptiveDemuxer()) {
+        g_object_get(demux, "current-bandwidth", &measured, nullptr);
+        gst_object_unref(demux);
+      }
+      e.indicatedBitrate = total > 0 ? total : measured;
+      e.observedBitrate = measured > 0 ? measured : total;
       l->engineDidLogAccess(e);
       if (!*alive) return;
     }
@@ -590,8 +612,27 @@ class GstEngine : public MediaEngine {
     applyState();
   }
 
+  // The HLS demuxer inside the pipeline, if any (a new reference).
+  GstElement* adaptiveDemuxer() const {
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline_));
+    GstElement* found = nullptr;
+    GValue v = G_VALUE_INIT;
+    while (!found && gst_iterator_next(it, &v) == GST_ITERATOR_OK) {
+      auto* el = GST_ELEMENT(g_value_get_object(&v));
+      GstElementFactory* f = gst_element_get_factory(el);
+      if (f && g_str_has_prefix(GST_OBJECT_NAME(f), "hlsdemux") &&
+          g_object_class_find_property(G_OBJECT_GET_CLASS(el), "current-bandwidth"))
+        found = GST_ELEMENT(gst_object_ref(el));
+      g_value_reset(&v);
+    }
+    g_value_unset(&v);
+    gst_iterator_free(it);
+    return found;
+  }
+
   void fragmentStatistics(const GstStructure* s) {
-    adaptive_ = true;
+    // Newer demuxers report every fragment; this one reports the playlist only.
+    if (!gst_structure_has_field(s, "fragment-size")) return;
     AccessLogEvent e;
     if (const gchar* uri = gst_structure_get_string(s, "uri")) e.URI = uri;
     guint64 size = 0;
@@ -644,7 +685,6 @@ class GstEngine : public MediaEngine {
   bool errorSeen_ = false;
   bool eos_ = false;
   bool seeking_ = false;
-  bool adaptive_ = false;
   bool likely_ = true, empty_ = false;
   double seekTarget_ = 0;
   double durationSeconds_ = 0;

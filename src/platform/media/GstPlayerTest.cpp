@@ -1,0 +1,176 @@
+// The player on real media through GStreamer: generated clips from files, the HLS fixture and an audio
+// stream over HTTP from the stand-in back end. Real time: runUntil with generous time-outs.
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/media/Player.h"
+#include "testing/BackendFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+using namespace media;
+
+namespace {
+
+const std::string kFixtures = ZELVOR_MEDIA_FIXTURES;
+
+class GstPlayerTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    services().addMediaDirectory(kFixtures);
+  }
+  std::string http(const std::string& path) { return baseUrl() + "/media/" + path; }
+
+  // Plays until the item's end notification; false on time-out.
+  bool playToEnd(const std::shared_ptr<Player>& player, double timeout) {
+    bool ended = false;
+    auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        AVPlayerItemDidPlayToEndTimeNotification, player->currentItem().get(),
+        [&](const platform::Notification&) { ended = true; });
+    player->play();
+    bool ok = runUntil([&] { return ended; }, timeout);
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
+    return ok;
+  }
+};
+
+TEST_F(GstPlayerTest, ClipFilePlaysToItsEndWithObserversAndFrames) {
+  auto player = Player::playerWithURL(kFixtures + "/clip.mp4");
+  auto item = player->currentItem();
+  std::vector<double> periodic, boundary;
+  player->addPeriodicTimeObserverForIntervalUsingBlock(MediaTime::make(1, 2), [&](MediaTime t) { periodic.push_back(t.seconds()); });
+  player->addBoundaryTimeObserverForTimesUsingBlock({MediaTime::make(1, 1)}, [&] { boundary.push_back(player->currentTime().seconds()); });
+  ASSERT_TRUE(runUntil([&] { return item->status() != PlayerItemStatus::Unknown; }, 15));
+  ASSERT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
+  EXPECT_NEAR(item->duration().seconds(), 2.0, 0.1);
+  ASSERT_TRUE(runUntil([&] { return player->currentVideoFrame() != nullptr; }, 10));  // the preroll frame
+  auto frame = player->currentVideoFrame();
+  EXPECT_EQ(frame->width, 320);
+  EXPECT_EQ(frame->height, 180);
+  EXPECT_EQ(frame->pixel(5, 5) >> 24, 0xFFu);  // opaque
+  ASSERT_TRUE(playToEnd(player, 20));
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_NEAR(player->currentTime().seconds(), item->duration().seconds(), 0.1);
+  ASSERT_EQ(boundary.size(), 1u);
+  EXPECT_NEAR(boundary[0], 1.0, 0.15);
+  // At the start, then about every half second.
+  ASSERT_GE(periodic.size(), 4u);
+  EXPECT_NEAR(periodic[0], 0, 0.15);
+  for (size_t i = 1; i + 1 < periodic.size(); ++i) EXPECT_NEAR(periodic[i] - periodic[i - 1], 0.5, 0.15);
+  ASSERT_NE(item->accessLog(), nullptr);
+  EXPECT_NE(item->accessLog()->events().back().URI.find("clip.mp4"), std::string::npos);
+}
+
+TEST_F(GstPlayerTest, HlsOverHttpDeliversTimedMetadataOnTimeAcrossSeeksAndTheDiscontinuity) {
+  std::ifstream in(kFixtures + "/hls/markers.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto markers = platform::parseJson(text.str());
+  ASSERT_TRUE(markers && markers->size() == 4);
+
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  auto item = player->currentItem();
+  std::vector<std::pair<std::string, double>> got;  // value, player time when delivered
+  player->addObserverForKeyPath("currentItem.timedMetadata", 0, [&](const std::string&, const platform::Value&) {
+    for (const auto& m : item->timedMetadata())
+      if (m.key == "TXXX") got.push_back({m.stringValue().value_or(""), player->currentTime().seconds()});
+  });
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return got.size() >= 1; }, 20)) << "status " << long(item->status());
+  EXPECT_NEAR(item->duration().seconds(), 8.0, 0.1);
+  EXPECT_EQ(got[0].first, (*markers)[0]["value"]);
+  EXPECT_NEAR(got[0].second, (*markers)[0]["time"].get<double>(), 0.25);
+
+  // Pause and resume: time stands still, then moves on.
+  player->pause();
+  double paused = player->currentTime().seconds();
+  runUntil([] { return false; }, 0.3);
+  EXPECT_NEAR(player->currentTime().seconds(), paused, 0.05);
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > paused + 0.2; }, 10));
+
+  // Over the discontinuity: an exact seek into part B, whose markers come at their own times.
+  bool seeked = false;
+  player->seekToTimeToleranceBeforeToleranceAfterCompletionHandler(MediaTime::make(4, 1), MediaTime::zero(),
+                                                                   MediaTime::zero(), [&](bool f) { seeked = f; });
+  ASSERT_TRUE(runUntil([&] { return seeked; }, 10));
+  EXPECT_NEAR(player->currentTime().seconds(), 4.0, 0.1);
+  got.clear();
+  ASSERT_TRUE(runUntil([&] { return got.size() >= 2; }, 20));
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].first, (*markers)[i + 2]["value"]);
+    EXPECT_NEAR(got[i].second, (*markers)[i + 2]["time"].get<double>(), 0.25);
+  }
+  ASSERT_NE(item->accessLog(), nullptr);
+  EXPECT_EQ(item->accessLog()->events().front().URI, http("hls/index.m3u8"));
+  EXPECT_GT(item->accessLog()->events().front().indicatedBitrate, 0);
+  EXPECT_NE(player->currentVideoFrame(), nullptr);
+}
+
+TEST_F(GstPlayerTest, BrokenSourcesFailTheItem) {
+  struct Case {
+    std::string name, url;
+    std::string domain;
+  } cases[] = {
+      {"missing playlist over HTTP", http("hls/nope.m3u8"), platform::kUrlErrorDomain},
+      {"damaged playlist", http("hls/broken.m3u8"), "AVFoundationErrorDomain"},
+      {"missing file", kFixtures + "/nothing.mp4", platform::kUrlErrorDomain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto player = Player::playerWithURL(c.url);
+    auto item = player->currentItem();
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return item->status() != PlayerItemStatus::Unknown; }, 20));
+    EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
+    ASSERT_TRUE(item->error());
+    EXPECT_EQ(item->error()->domain, c.domain);
+    EXPECT_EQ(player->rate(), 0);
+  }
+}
+
+TEST_F(GstPlayerTest, AudioStreamOverHttpPlays) {
+  auto player = Player::playerWithURL(http("radio.aac"));
+  auto item = player->currentItem();
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.3; }, 20)) << long(item->status());
+  EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
+  EXPECT_EQ(player->currentVideoFrame(), nullptr);
+  player->setVolume(0.5f);
+  player->setMuted(true);
+  player->pause();
+  EXPECT_EQ(player->rate(), 0);
+}
+
+TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {
+  auto clip = Asset::URLAssetWithURL(kFixtures + "/clip.mp4");
+  auto missing = Asset::URLAssetWithURL(kFixtures + "/none.mp4");
+  int done = 0;
+  clip->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { ++done; });
+  missing->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { ++done; });
+  ASSERT_TRUE(runUntil([&] { return done == 2; }, 20));
+  EXPECT_EQ(clip->statusOfValueForKeyError("playable"), KeyValueStatus::Loaded);
+  EXPECT_TRUE(clip->isPlayable());
+  EXPECT_EQ(clip->tracksWithMediaType("vide").size(), 1u);
+  EXPECT_EQ(clip->tracksWithMediaType("soun").size(), 1u);
+  EXPECT_EQ(missing->statusOfValueForKeyError("tracks"), KeyValueStatus::Failed);
+
+  // A short clip then the whole clip, played as one item.
+  auto comp = Composition::composition();
+  auto shortClip = Asset::URLAssetWithURL(kFixtures + "/clip_short.mp4");
+  ASSERT_TRUE(comp->insertTimeRangeOfAssetAtTimeError(TimeRange::make(MediaTime::zero(), shortClip->duration()), shortClip, comp->duration()));
+  ASSERT_TRUE(comp->insertTimeRangeOfAssetAtTimeError(TimeRange::make(MediaTime::zero(), clip->duration()), clip, comp->duration()));
+  auto player = Player::playerWithPlayerItem(PlayerItem::playerItemWithAsset(comp));
+  std::vector<double> boundary;
+  double second = shortClip->duration().seconds() + 0.5;
+  player->addBoundaryTimeObserverForTimesUsingBlock({MediaTime::makeWithSeconds(second, 1000)},
+                                                    [&] { boundary.push_back(player->currentTime().seconds()); });
+  ASSERT_TRUE(playToEnd(player, 30));
+  ASSERT_EQ(boundary.size(), 1u);
+  EXPECT_NEAR(boundary[0], second, 0.2);
+  EXPECT_NEAR(player->currentTime().seconds(), comp->duration().seconds(), 0.15);
+}
+
+}  // namespace
