@@ -95,7 +95,7 @@ std::string contentTypeForPath(const std::string& path) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-void Services::Impl::registerDebugRoutes(httplib::Server& s) {
+void Services::Impl::registerDebugRoutes(Router& s) {
   auto echo = [this](const httplib::Request& req, httplib::Response& res) {
     RequestRecord r = record(req);
     platform::Value out = platform::Value::object();

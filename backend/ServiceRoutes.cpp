@@ -192,7 +192,7 @@ std::string cookieValue(const httplib::Request& req, const std::string& name) {
 
 }  // namespace
 
-void Services::Impl::registerServiceRoutes(httplib::Server& s) {
+void Services::Impl::registerServiceRoutes(Router& s) {
   // The brands of the data folder; a brand is named by its network code or its generic brand number.
   auto brandOf = [this](const std::string& text) -> std::optional<Brand> {
     auto brands = readJson("brands.json");

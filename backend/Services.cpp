@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 
@@ -220,7 +222,7 @@ void Services::Impl::closeClientConnections() {
   forEachServerConnection(port, [](int fd, const auto&) { shutdown(fd, SHUT_RDWR); });
 }
 
-httplib::Server::HandlerResponse Services::Impl::beforeRouting(const httplib::Request& req, httplib::Response& res) {
+bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::Response& res) {
   RequestRecord r = record(req);
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -231,34 +233,47 @@ httplib::Server::HandlerResponse Services::Impl::beforeRouting(const httplib::Re
     log.push_back(std::move(r));
   }
   auto fault = faultFor(req.path);
-  if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+  if (!fault) return false;
   switch (fault->kind) {
     case Fault::Delay:
       if (!waitInterruptibly(fault->delay)) {
         replyError(res, 503, "stopping");
-        return httplib::Server::HandlerResponse::Handled;
+        return true;
       }
-      return httplib::Server::HandlerResponse::Unhandled;
+      return false;
     case Fault::Status:
       replyError(res, fault->status, "injected fault");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     case Fault::Empty:
       res.status = 200;
       res.set_content("", "application/json");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     case Fault::Malformed:
       res.status = 200;
       res.set_content("{\"malformed\": [1, 2", "application/json");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     case Fault::Drop:
       dropConnection(req);
       res.status = 500;
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     case Fault::None:
       break;
   }
-  return httplib::Server::HandlerResponse::Unhandled;
+  return false;
 }
+
+httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
+  return [&impl = impl, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+    if (!impl.recordAndApplyFault(req, res)) h(req, res);
+  };
+}
+
+void Router::Get(const std::string& p, httplib::Server::Handler h) { server.Get(p, wrap(std::move(h))); }
+void Router::Post(const std::string& p, httplib::Server::Handler h) { server.Post(p, wrap(std::move(h))); }
+void Router::Put(const std::string& p, httplib::Server::Handler h) { server.Put(p, wrap(std::move(h))); }
+void Router::Delete(const std::string& p, httplib::Server::Handler h) { server.Delete(p, wrap(std::move(h))); }
+void Router::Patch(const std::string& p, httplib::Server::Handler h) { server.Patch(p, wrap(std::move(h))); }
+void Router::Options(const std::string& p, httplib::Server::Handler h) { server.Options(p, wrap(std::move(h))); }
 
 // ---- Services ----
 
@@ -283,8 +298,6 @@ int Services::start(int port) {
     impl_->stopping = false;
   }
   Impl* impl = impl_.get();
-  server->set_pre_routing_handler(
-      [impl](const httplib::Request& req, httplib::Response& res) { return impl->beforeRouting(req, res); });
   server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "internal error";
     try {
@@ -295,8 +308,17 @@ int Services::start(int port) {
     }
     replyError(res, 500, what);
   });
-  impl_->registerServiceRoutes(*server);
-  impl_->registerDebugRoutes(*server);
+  Router router{*server, *impl};
+  impl->registerServiceRoutes(router);
+  impl->registerDebugRoutes(router);
+  // Last: every other request is recorded (and faulted) too, then answered 404.
+  auto notFound = [](const httplib::Request&, httplib::Response& res) { replyError(res, 404, "no such service"); };
+  router.Get(".*", notFound);
+  router.Post(".*", notFound);
+  router.Put(".*", notFound);
+  router.Delete(".*", notFound);
+  router.Patch(".*", notFound);
+  router.Options(".*", notFound);
   int bound = -1;
   if (port == 0) {
     bound = server->bind_to_any_port("127.0.0.1");
@@ -307,7 +329,15 @@ int Services::start(int port) {
   impl_->port = bound;
   impl_->server = std::move(server);
   httplib::Server* s = impl_->server.get();
-  impl_->thread = std::thread([s] { s->listen_after_bind(); });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  impl_->thread = std::thread([s, finished] {
+    s->listen_after_bind();
+    *finished = true;
+  });
+  // httplib's stop() does nothing until the accept loop runs: a stop right after start would then leave
+  // the loop blocked in accept() for good. Connections queue on the bound socket meanwhile, so this wait
+  // only orders start before stop.
+  while (!s->is_running() && !*finished) std::this_thread::sleep_for(std::chrono::microseconds(200));
   return bound;
 }
 

@@ -69,6 +69,7 @@ class Services {
   static std::string defaultDataDir();
 
  private:
+  friend struct Router;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

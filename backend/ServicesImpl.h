@@ -16,6 +16,20 @@ namespace backend {
 // Both device kinds of the platform codes: "003_1" and "003_2" are phones, "002" and "002_2" tablets.
 enum class DeviceKind { Phone, Tablet };
 
+// Registers routes with the server, each wrapped so that the request is recorded (body included) and its
+// route's fault applied before the route's own handler runs.
+struct Router {
+  httplib::Server& server;
+  Services::Impl& impl;
+  void Get(const std::string& pattern, httplib::Server::Handler h);
+  void Post(const std::string& pattern, httplib::Server::Handler h);
+  void Put(const std::string& pattern, httplib::Server::Handler h);
+  void Delete(const std::string& pattern, httplib::Server::Handler h);
+  void Patch(const std::string& pattern, httplib::Server::Handler h);
+  void Options(const std::string& pattern, httplib::Server::Handler h);
+  httplib::Server::Handler wrap(httplib::Server::Handler h);
+};
+
 struct Services::Impl {
   std::string dataDir;
   std::unique_ptr<httplib::Server> server;
@@ -36,7 +50,8 @@ struct Services::Impl {
   double now() const;
 
   // Request pipeline (Services.cpp).
-  httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res);
+  // Records the request and applies its route's fault; true when the fault has answered.
+  bool recordAndApplyFault(const httplib::Request& req, httplib::Response& res);
   RequestRecord record(const httplib::Request& req);
   std::optional<Fault> faultFor(const std::string& path) const;
   bool waitInterruptibly(double seconds);  // false when stop() cut the wait short
@@ -50,8 +65,8 @@ struct Services::Impl {
                                                const std::string& rel) const;
   platform::Value withBase(platform::Value v) const;  // "{base}" -> our own address, in every text
 
-  void registerServiceRoutes(httplib::Server& s);  // ServiceRoutes.cpp
-  void registerDebugRoutes(httplib::Server& s);    // DebugRoutes.cpp
+  void registerServiceRoutes(Router& s);  // ServiceRoutes.cpp
+  void registerDebugRoutes(Router& s);    // DebugRoutes.cpp
 };
 
 // Helpers shared by the route files.
