@@ -214,6 +214,42 @@ bool xmlTextAcceptable(const std::uint8_t* d, std::size_t n) {
 
 // ---- plist_t <-> Value -------------------------------------------------------------------------------
 
+// Text must be well-formed UTF-8 both ways: the library turns non-ASCII text into UTF-16 when writing,
+// and malformed text would make a list that cannot be read back.
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
 struct PlistDeleter {
   void operator()(plist_t p) const {
     if (p) plist_free(p);
@@ -246,7 +282,7 @@ bool toValue(plist_t node, int depth, Value& out) {
       std::uint64_t len = 0;
       const char* p = plist_get_string_ptr(node, &len);
       out = p ? std::string(p, len) : std::string();
-      return true;
+      return isUtf8(out.get_ref<const std::string&>());
     }
     case PLIST_DATA: {
       std::uint64_t len = 0;
@@ -285,7 +321,7 @@ bool toValue(plist_t node, int depth, Value& out) {
           break;
         }
         Value e;
-        if (!key || !toValue(item, depth + 1, e)) {
+        if (!key || !isUtf8(key) || !toValue(item, depth + 1, e)) {
           std::free(key);
           ok = false;
           break;
@@ -335,7 +371,7 @@ plist_t fromValue(const Value& v, int depth) {
     case Value::value_t::string: {
       const auto& s = v.get_ref<const std::string&>();
       // The library measures strings with strlen; text with NUL bytes would be cut short.
-      if (s.find('\0') != std::string::npos) return nullptr;
+      if (s.find('\0') != std::string::npos || !isUtf8(s)) return nullptr;
       return plist_new_string(s.c_str());
     }
     case Value::value_t::binary: {
@@ -359,7 +395,7 @@ plist_t fromValue(const Value& v, int depth) {
     case Value::value_t::object: {
       PlistPtr dict(plist_new_dict());
       for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it.key().find('\0') != std::string::npos) return nullptr;
+        if (it.key().find('\0') != std::string::npos || !isUtf8(it.key())) return nullptr;
         plist_t item = fromValue(it.value(), depth + 1);
         if (!item) return nullptr;
         plist_dict_set_item(dict.get(), it.key().c_str(), item);

@@ -127,6 +127,11 @@ TEST_F(PropertyListTest, GarbageAndHostileInputReadAsNothing) {
          for (auto& c : b) c = c == 'Q' ? 0 : c;
          return b;
        }()},
+      {"ASCII-marked string with a high byte", [] {
+         Bytes b = *PropertyList::writeBinary(Value::array({"aQc"}));
+         for (auto& c : b) c = c == 'Q' ? 0xFF : c;
+         return b;
+       }()},
       {"xml key with NUL reference", [] {
          std::string x = "<plist><dict><key>a&#x00;b</key><true/></dict></plist>";
          return Bytes(x.begin(), x.end());
@@ -147,6 +152,8 @@ TEST_F(PropertyListTest, ValuesWithoutAPropertyListKindAreNotWritten) {
   EXPECT_FALSE(PropertyList::writeBinary(Value::object({{"a", Value::array({1, nullptr})}})));
   EXPECT_FALSE(PropertyList::isRepresentable(Value::object({{"a", nullptr}})));
   EXPECT_FALSE(PropertyList::writeBinary(std::string("a\0b", 3)));
+  EXPECT_FALSE(PropertyList::writeBinary(std::string("\xff" "08")));  // not UTF-8: would not read back
+  EXPECT_FALSE(PropertyList::writeBinary(Value::object({{"\xc3", 1}})));
   EXPECT_TRUE(PropertyList::isRepresentable(everyKind()));
   // Unsigned values beyond the signed range survive as reals rather than wrapping to negatives.
   auto back = PropertyList::read(*PropertyList::writeBinary(Value(std::numeric_limits<std::uint64_t>::max())));
