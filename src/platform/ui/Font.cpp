@@ -154,8 +154,6 @@ void Font::measure() {
   PangoFontMetrics* m = pango_context_get_metrics(ctx, d, nullptr);
   ascender_ = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
   descender_ = -pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-  lineHeight_ = pango_font_metrics_get_height(m) / double(PANGO_SCALE);
-  if (lineHeight_ <= 0) lineHeight_ = ascender_ - descender_;
   pango_font_metrics_unref(m);
   // Cap and x heights: the ink heights of "H" and "x" above the baseline.
   auto inkAboveBaseline = [&](const char* text) {
@@ -169,6 +167,16 @@ void Font::measure() {
     return baseline - ink.y / double(PANGO_SCALE);
   };
   capHeight_ = inkAboveBaseline("H");
+  // The height one line of text takes in a layout, so that labels measure in whole multiples of it.
+  {
+    PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_font_description(layout, d);
+    pango_layout_set_text(layout, "Hg", -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    lineHeight_ = logical.height / double(PANGO_SCALE);
+    g_object_unref(layout);
+  }
   xHeight_ = inkAboveBaseline("x");
   pango_font_description_free(d);
 }
