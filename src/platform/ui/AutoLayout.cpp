@@ -246,6 +246,9 @@ class LayoutSystem {
     }
   }
 
+  // Views the constraints leave free along some direction keep their current value there, by a very weak wish.
+  // Only the solver's free parameters get one: a fully determined layout (the usual case) carries no extra
+  // rows, and fixing the parameters fixes everything that depends on them.
   void addStays() {
     if (mode_ == Mode::Fitting) return;  // a measurement must not lean on where views happen to be now
     std::vector<Point> origin(nodes_.size());
@@ -257,10 +260,11 @@ class LayoutSystem {
       Point at = i == 0 ? bounds.origin : Point{parent.x + frame.x(), parent.y + frame.y()};
       origin[i] = {at.x - bounds.x(), at.y - bounds.y()};
       if (i == 0 || !n.involved || n.view->translatesAutoresizingMaskIntoConstraints()) continue;
-      add(Constraint(n.left, Relation::Equal, at.x, kStayStrength), nullptr);
-      add(Constraint(n.top, Relation::Equal, at.y, kStayStrength), nullptr);
-      add(Constraint(n.width, Relation::Equal, frame.width(), kStayStrength), nullptr);
-      add(Constraint(n.height, Relation::Equal, frame.height(), kStayStrength), nullptr);
+      std::pair<const Variable*, double> current[] = {
+          {&n.left, at.x}, {&n.top, at.y}, {&n.width, frame.width()}, {&n.height, frame.height()}};
+      for (const auto& [variable, value] : current)
+        if (solver_.isUnconstrained(*variable))
+          add(Constraint(*variable, Relation::Equal, value, kStayStrength), nullptr);
     }
   }
 

@@ -8,7 +8,8 @@
 // - every active constraint installed on root or a descendant, with its priority (1000 is required);
 // - the intrinsic size of each constrained view, per axis: width <= intrinsic at the hugging priority and
 //   width >= intrinsic at the compression resistance priority (likewise for height);
-// - a very weak wish to keep each constrained view where it is, so that an underdetermined view does not jump.
+// - a very weak wish to keep a constrained view where it is along any direction the constraints leave free,
+//   so that an underdetermined view does not jump.
 // The solution is written back with setFrame, in each view's superview coordinates, only for the views whose
 // translatesAutoresizingMaskIntoConstraints is false and only when the frame changes. A required constraint that
 // contradicts those before it (tree order, then installation order) is left out with one console line; the rest

@@ -1,5 +1,6 @@
 #include "platform/ui/cassowary/Solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,29 +45,47 @@ struct Symbol {
   friend bool operator==(const Symbol& a, const Symbol& b) { return a.id == b.id; }
 };
 
-// basic symbol = constant + sum(coefficient × parametric symbol)
+// basic symbol = constant + sum(coefficient × parametric symbol). Rows hold a handful of cells, so a vector
+// sorted by symbol beats a tree: the scans keep the symbol order that Bland's rule relies on.
 struct Row {
+  using Cell = std::pair<Symbol, double>;
   double constant = 0;
-  std::map<Symbol, double> cells;
+  std::vector<Cell> cells;
+
+  std::vector<Cell>::iterator lower(const Symbol& s) {
+    return std::lower_bound(cells.begin(), cells.end(), s,
+                            [](const Cell& cell, const Symbol& key) { return cell.first < key; });
+  }
+  std::vector<Cell>::const_iterator lower(const Symbol& s) const {
+    return std::lower_bound(cells.begin(), cells.end(), s,
+                            [](const Cell& cell, const Symbol& key) { return cell.first < key; });
+  }
 
   double add(double value) { return constant += value; }
   void insert(const Symbol& s, double coefficient) {
-    auto [it, added] = cells.emplace(s, coefficient);
-    if (!added) it->second += coefficient;
-    if (nearZero(it->second)) cells.erase(it);
+    auto it = lower(s);
+    if (it != cells.end() && it->first == s) {
+      it->second += coefficient;
+      if (nearZero(it->second)) cells.erase(it);
+    } else if (!nearZero(coefficient)) {
+      cells.insert(it, Cell{s, coefficient});
+    }
   }
   void insert(const Row& other, double coefficient) {
     constant += other.constant * coefficient;
     for (const auto& [s, c] : other.cells) insert(s, c * coefficient);
   }
-  void remove(const Symbol& s) { cells.erase(s); }
+  void remove(const Symbol& s) {
+    auto it = lower(s);
+    if (it != cells.end() && it->first == s) cells.erase(it);
+  }
   void reverseSign() {
     constant = -constant;
     for (auto& cell : cells) cell.second = -cell.second;
   }
   // Turns "0 = this" into "s = ...": s must be in the row.
   void solveFor(const Symbol& s) {
-    auto it = cells.find(s);
+    auto it = lower(s);
     double factor = -1.0 / it->second;
     cells.erase(it);
     constant *= factor;
@@ -78,12 +97,12 @@ struct Row {
     solveFor(rhs);
   }
   double coefficientFor(const Symbol& s) const {
-    auto it = cells.find(s);
-    return it == cells.end() ? 0.0 : it->second;
+    auto it = lower(s);
+    return it != cells.end() && it->first == s ? it->second : 0.0;
   }
   void substitute(const Symbol& s, const Row& row) {
-    auto it = cells.find(s);
-    if (it == cells.end()) return;
+    auto it = lower(s);
+    if (it == cells.end() || !(it->first == s)) return;
     double c = it->second;
     cells.erase(it);
     insert(row, c);
@@ -478,6 +497,11 @@ SolverStatus Solver::removeEditVariable(const Variable& variable) {
   Constraint constraint = found->second.constraint;
   impl_->edits.erase(found);
   return removeConstraint(constraint);
+}
+
+bool Solver::isUnconstrained(const Variable& variable) const {
+  auto it = impl_->variables.find(variable.id());
+  return it == impl_->variables.end() || impl_->rows.find(it->second.symbol) == impl_->rows.end();
 }
 
 bool Solver::hasEditVariable(const Variable& variable) const { return impl_->edits.count(variable.id()) != 0; }

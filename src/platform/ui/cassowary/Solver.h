@@ -47,6 +47,11 @@ class Solver {
   bool hasEditVariable(const Variable& variable) const;
   [[nodiscard]] SolverStatus suggestValue(const Variable& variable, double value);
 
+  // True when the constraints leave the variable free: it is in none, or it is one of the parameters in which
+  // the current solution expresses the others (its value is then 0 until something fixes it, for instance a
+  // weak constraint added to keep it where it was).
+  bool isUnconstrained(const Variable& variable) const;
+
   // Writes the current solution into every variable the solver knows.
   void updateVariables();
   // Forgets every constraint and edit variable.

@@ -295,6 +295,22 @@ TEST_F(SolverTest, RandomFeasibleSystemsStayConsistentThroughAddsRemovalsAndRefu
   }
 }
 
+TEST_F(SolverTest, FreeParametersAreReportedUntilSomethingFixesThem) {
+  Variable& left = var("left");
+  Variable& width = var("width");
+  EXPECT_TRUE(solver_.isUnconstrained(left));  // unknown to the solver
+  ASSERT_EQ(solver_.addConstraint({left + width, R::Equal, 100}), SolverStatus::Ok);
+  // One of the two is the parameter the other is expressed in.
+  EXPECT_NE(solver_.isUnconstrained(left), solver_.isUnconstrained(width));
+  Variable& free = solver_.isUnconstrained(left) ? left : width;
+  ASSERT_EQ(solver_.addConstraint({free, R::Equal, 30, 1e-3}), SolverStatus::Ok);
+  EXPECT_FALSE(solver_.isUnconstrained(left));
+  EXPECT_FALSE(solver_.isUnconstrained(width));
+  solver_.updateVariables();
+  EXPECT_NEAR(left.value() + width.value(), 100, 1e-9);
+  EXPECT_NEAR(free.value(), 30, 1e-9);
+}
+
 TEST_F(SolverTest, PrioritiesMapOntoOrderedStrengths) {
   EXPECT_EQ(strength::fromPriority(1000), strength::required);
   EXPECT_EQ(strength::fromPriority(1200), strength::required);
