@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
