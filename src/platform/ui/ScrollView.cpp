@@ -427,6 +427,12 @@ void ScrollView::layoutIndicators() {
   }
 }
 
+void ScrollView::bringScrollIndicatorsToFront() {
+  if (!horizontalIndicator_) return;
+  bringSubviewToFront(horizontalIndicator_);
+  bringSubviewToFront(verticalIndicator_);
+}
+
 void ScrollView::didAddSubview(View& subview) {
   View::didAddSubview(subview);
   // The indicators stay in front of the content.

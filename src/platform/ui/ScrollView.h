@@ -124,6 +124,8 @@ class ScrollView : public View {
   // Called after every change of the offset, before the delegate hears of it (subclasses lay out their content
   // there).
   virtual void contentOffsetDidChange() {}
+  // Subclasses that reorder their subviews put the indicators back in front with this.
+  void bringScrollIndicatorsToFront();
 
  private:
   enum class Motion { None, Decelerating, Settling, Animating };
