@@ -522,9 +522,14 @@ class GstEngine : public MediaEngine {
         gst_message_parse_buffering(msg, &percent);
         bool likely = percent >= 100, empty = percent <= 0;
         if (ready_ && (likely != likely_ || empty != empty_)) {
+          bool ranDry = empty && !empty_ && rate_ > 0 && !eos_;
           likely_ = likely;
           empty_ = empty;
-          if (auto l = listener_.lock()) l->engineBufferingChanged(likely, empty);
+          auto l = listener_.lock();
+          if (!l) break;
+          l->engineBufferingChanged(likely, empty);
+          // The buffer ran dry while playing: playback stalls until data comes.
+          if (ranDry && *alive) l->engineDidStall();
         }
         break;
       }
