@@ -1,0 +1,32 @@
+#include "analytics/TrackingManager.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
+
+std::shared_ptr<TrackingManager> TrackingManager::sharedInstance() { return platform::Singletons::get<TrackingManager>(); }
+
+std::string TrackingManager::appEventName(AppTrackerEventType type) {
+  switch (type) {
+    case AppTrackerEventType::LAUNCH: return "LAUNCH";
+    case AppTrackerEventType::APPSTATE: return "APPSTATE";
+  }
+  return "";
+}
+
+platform::Value TrackingManager::payloadOf(const Trackable& t) {
+  return platform::Value{{"contextData", t.contextData}, {"props", t.props}, {"eVars", t.eVars}, {"events", t.events}};
+}
+
+void TrackingManager::trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
+  std::string name = appEventName(type);
+  platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};
+  platform::NotificationCenter::defaultCenter()->post(kAppTrackerEvents, shared_from_this(), info);
+}
+
+void TrackingManager::trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,
+                                                 const std::shared_ptr<Trackable>& trackable) {
+  platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()},
+                       {"linkName", linkName},
+                       {"linkType", linkType}};
+  platform::NotificationCenter::defaultCenter()->post(kLinkTrackerEvents, shared_from_this(), info);
+}

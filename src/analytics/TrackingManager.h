@@ -1,0 +1,39 @@
+#pragma once
+// The analytics hub: turns application events into notifications for the trackers.
+
+#include "analytics/Trackable.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+inline constexpr const char* kAppTrackerEvents = "AppTrackerEvents";
+inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
+
+enum class AppTrackerEventType : long { LAUNCH = 1, APPSTATE = 4 };
+
+class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
+ public:
+  static std::shared_ptr<TrackingManager> sharedInstance();
+  static std::string appEventName(AppTrackerEventType type);
+
+  // Posts "AppTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
+  void trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  // Posts "LinkTrackerEvents" with "trackable", "linkName" and "linkType".
+  void trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,
+                                  const std::shared_ptr<Trackable>& trackable);
+
+  // The web-analytics client's report suites and tracking server, as configured at start-up.
+  void configureWebAnalyticsReportSuiteIdsTrackingServer(std::optional<std::string> reportSuites,
+                                                         std::optional<std::string> server) {
+    reportSuiteIds_ = std::move(reportSuites);
+    trackingServer_ = std::move(server);
+  }
+  const std::optional<std::string>& reportSuiteIds() const { return reportSuiteIds_; }
+  const std::optional<std::string>& trackingServer() const { return trackingServer_; }
+
+  static platform::Value payloadOf(const Trackable& t);
+
+ private:
+  std::optional<std::string> reportSuiteIds_, trackingServer_;
+};

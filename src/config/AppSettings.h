@@ -1,0 +1,62 @@
+#pragma once
+// The settings store: class functions over the standard user defaults, the shared keychain and the
+// shared cookie storage. It owns the lifecycle of the identity cookie ("KVUN") and of the identity token
+// ("JWT"), which are kept only as a pair.
+
+#include "platform/foundation/Value.h"
+#include "platform/net/CookieStorage.h"
+
+#include <optional>
+#include <string>
+
+class AppSettings {
+ public:
+  static constexpr const char* kKeychainService = "trelkqrnzelvor";
+  static constexpr const char* kKeychainGroup = "com.zelvor.TRELK";
+  static constexpr const char* kKVUNItem = "kvun";
+  static constexpr const char* kJWTItem = "jwt";
+  static constexpr const char* kKVUNCookieName = "KVUN";
+
+  // Generic.
+  static void setObjectForKey(const platform::Value& value, const std::string& key);  // null removes
+  static platform::Value valueForKey(const std::string& key);
+
+  // Geolocation reply (kept as a keyed archive).
+  static void setGeoLocationData(const platform::Value& reply);
+  static std::optional<platform::Value> getGeoLocationData();
+
+  // Flags and versions.
+  static bool isAuthenticated();
+  static void setAuthenticated(bool v);
+  static std::optional<std::string> getOptionalUpgradeDismissedVersion();
+  static void setOptionalUpgradeDismissedVersion(const std::string& version);
+
+  // Application facts.
+  static std::string getAppVersion();
+  static std::string getAppBuild();
+  static std::string getNetwork();
+  static std::string getAppName();
+  // The configuration URL template of the build environment ("PROD"); the program may point it at
+  // another services address (a deployment setting, never built in).
+  static std::optional<std::string> getConfigUrl();
+  static void setConfigUrlOverride(std::optional<std::string> url);
+
+  // Identity cookie and token.
+  static void refreshJWTKVUNTokenStatus();
+  static void pushKVUNCookieToKeychain();
+  static void pullKVUNCookieFromKeychain();
+  static void resetJWTKVUN();
+  static std::optional<std::string> cachedKVUN();
+  static void setJWTToken(const std::optional<std::string>& token);
+  static std::optional<std::string> cachedJWTToken();
+  static std::optional<std::string> jwtAuthorizationHeader();
+
+  static std::optional<net::HttpCookie> KVUNCookieFromHTTPStorage();
+  static void removeKVUNFromCookieStorage();
+  static void persistKVUNCookie(const net::HttpCookie& cookie);
+  static std::optional<net::HttpCookie> fetchKVUNCookie();
+  static void removeKVUNFromKeychain();
+  static void persistJWTToken(const std::optional<std::string>& token);
+  static std::optional<std::string> fetchJWTToken();
+  static void removeJWTFromKeychain();
+};

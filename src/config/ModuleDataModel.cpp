@@ -1,0 +1,23 @@
+#include "config/ModuleDataModel.h"
+
+#include "config/Notifications.h"
+#include "platform/foundation/NotificationCenter.h"
+
+void ModuleDataModel::getDataWithUrl(ServiceRequestId requestId, const std::optional<std::string>& url) {
+  getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(url, requestId, 0, platform::Value::object(),
+                                                                    platform::Value{{"Accept", "application/json"}});
+}
+
+void ModuleDataModel::parseDataResponseRequestId(const net::ResponseObject& data,
+                                                 const std::optional<platform::HttpUrlResponse>& response,
+                                                 ServiceRequestId requestId) {
+  const platform::Value* json = data.json();
+  // A module is a dictionary; anything else cannot be read, and nothing of it is kept.
+  if (!json || !json->is_object()) {
+    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+    return;
+  }
+  moduleData_ = *json;
+  if (auto d = delegateModuleDataModel()) d->moduleDataReady();
+  if (auto d = delegate()) d->onDataReadyResponseRequestId(data, response, requestId);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Generic-password items of one service in a shared access group, as the maker's applications share
+// them. The group is given without the bundle seed id; the seed ("AppIdentifierPrefix") is put before it.
+
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class VOSKAKeychain {
+ public:
+  static std::shared_ptr<VOSKAKeychain> initWithServiceWithGroup(std::string service, std::optional<std::string> group);
+
+  // The item's data, or nullopt when absent or unreadable.
+  std::optional<platform::Bytes> find(const std::string& key) const;
+  bool insert(const std::string& key, const platform::Bytes& data) const;
+  bool update(const std::string& key, const platform::Bytes& data) const;
+  bool remove(const std::string& key) const;
+  // Update when the item exists, else insert.
+  bool store(const std::string& key, const platform::Bytes& data) const;
+
+  const std::optional<std::string>& accessGroup() const { return group_; }
+
+ private:
+  std::string service_;
+  std::optional<std::string> group_;
+};

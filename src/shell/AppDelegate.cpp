@@ -1,0 +1,221 @@
+#include "shell/AppDelegate.h"
+
+#include "analytics/Trackable.h"
+#include "analytics/TrackingManager.h"
+#include "config/AppSettings.h"
+#include "config/GeoLocationManager.h"
+#include "config/ServiceCallDM.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "playback/VideoManager.h"
+#include "shell/ErrorManager.h"
+#include "shell/UniversalAlert.h"
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+  auto center = platform::NotificationCenter::defaultCenter();
+  if (parsingErrorToken_) center->removeObserver(*parsingErrorToken_);
+  if (stopContentToken_) center->removeObserver(*stopContentToken_);
+}
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() {
+  return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication()->delegate());
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value&) {
+  net::Reachability::sharedManager()->startMonitoring();
+  platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - start");
+  startupApp();
+  platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - end");
+  return true;
+}
+
+void AppDelegate::startupApp() {
+  startingUp_ = true;
+  if (loadingError_) {
+    if (loadingError_->isViewLoaded()) loadingError_->view()->removeFromSuperview();
+    loadingError_ = nullptr;
+  }
+  auto token = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("NewRelicAppID");
+  clients::Monitoring::shared()->startWithApplicationToken(token.is_string() ? token.get<std::string>() : "");
+  // Observed once: the start sequence runs again after a start-up failure and must not stack observers.
+  if (!parsingErrorToken_) {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    parsingErrorToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        "sServiceParsingError", nullptr, [weak](const platform::Notification&) {
+          if (auto self = weak.lock()) self->onServiceParsingError();
+        });
+  }
+  GeoLocationManager::instance();
+  window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  AppSettings::refreshJWTKVUNTokenStatus();
+  ServiceCallManager::instance()->getConfigServices();
+  auto app = ui::Application::sharedApplication();
+  bool pad = ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+  app->setStatusBarStyleAnimated(
+      ServiceCallDM::getNetworkCode() == std::optional<std::string>("009") && !pad ? ui::StatusBarStyle::LightContent
+                                                                                  : ui::StatusBarStyle::Default,
+      true);
+  app->setStatusBarHidden(true);
+  mainContainer_ = std::make_shared<MainContainerViewController>();
+  window_->setRootViewController(mainContainer_);
+  window_->setBackgroundColor(ui::Color::whiteColor());
+  window_->makeKeyAndVisible();
+}
+
+void AppDelegate::applicationWillResignActive(ui::Application& app) {
+  platform::Log::line("AppDelegate::applicationWillResignActive");
+  app.beginIgnoringInteractionEvents();
+  platform::NotificationCenter::defaultCenter()->post(kAppWillResignActive);
+  stopListeningForStopContentCompletion();
+}
+
+void AppDelegate::applicationDidEnterBackground(ui::Application&) {
+  platform::Log::line("AppDelegate::applicationDidEnterBackground");
+  platform::NotificationCenter::defaultCenter()->post(kAppDidEnterBackground);
+  AppSettings::pushKVUNCookieToKeychain();
+}
+
+void AppDelegate::applicationWillEnterForeground(ui::Application&) {
+  platform::Log::line("AppDelegate::applicationWillEnterForeground");
+  platform::NotificationCenter::defaultCenter()->post(kAppWillEnterForeground);
+  returningFromBackground_ = true;
+  AppSettings::pullKVUNCookieFromKeychain();
+}
+
+void AppDelegate::applicationDidBecomeActive(ui::Application& app) {
+  platform::Log::line("AppDelegate::applicationDidBecomeActive");
+  app.endIgnoringInteractionEvents();
+  platform::NotificationCenter::defaultCenter()->post(kAppDidBecomeActive);
+  if (loadingError_) {
+    startupApp();
+  } else if (returningFromBackground_) {
+    ServiceCallManager::instance()->getConfigServicesOnResume();
+  }
+  if (!returningFromBackground_) platform::NotificationCenter::defaultCenter()->post("sResumeContent");
+  returningFromBackground_ = false;
+}
+
+void AppDelegate::applicationWillTerminate(ui::Application&) { platform::Log::line("AppDelegate::applicationWillTerminate"); }
+
+void AppDelegate::setMainView() {
+  trackAppStart();
+  if (mainContainer_) mainContainer_->onConfigServicesLoadCompleted();
+}
+
+void AppDelegate::trackAppStart() {
+  if (trackedAppStart_) return;
+  trackedAppStart_ = true;
+  auto trackable = std::make_shared<Trackable>();
+  trackable->addContextForKeyValue("language", VideoManager::instance()->isSpanishVideo() ? "spanish" : "english");
+  TrackingManager::sharedInstance()->trackAppTrackable(AppTrackerEventType::LAUNCH, trackable);
+}
+
+void AppDelegate::setMaintenanceMode(const std::string& message) {
+  if (isPlayingContent_) {
+    startListeningForStopContentCompletion();
+    startMode_ = 0;
+    startModeMsg_ = message;
+    return;
+  }
+  stopListeningForStopContentCompletion();
+  maintenanceVC_ = MaintenanceViewController::initWithErrorMessage(message);
+  if (window_ && window_->rootViewController()) {
+    window_->rootViewController()->presentViewControllerAnimatedCompletion(maintenanceVC_, false, nullptr);
+  }
+  startMode_ = 2;
+}
+
+void AppDelegate::setUpdateMode(const std::string& url) {
+  if (isPlayingContent_) {
+    startListeningForStopContentCompletion();
+    startMode_ = 1;
+    startModeMsg_ = url;
+    return;
+  }
+  stopListeningForStopContentCompletion();
+  updateVC_ = std::make_shared<UpdateViewController>();
+  updateVC_->setUrl(url);
+  if (window_ && window_->rootViewController()) {
+    window_->rootViewController()->presentViewControllerAnimatedCompletion(updateVC_, false, nullptr);
+  }
+  startMode_ = 2;
+}
+
+void AppDelegate::backFromMaintenanceIfNeeded() {
+  if (!maintenanceVC_) return;
+  auto self = shared_from_this();
+  auto finish = [self] {
+    if (self->maintenanceVC_ && self->maintenanceVC_->isViewLoaded()) self->maintenanceVC_->view()->removeFromSuperview();
+    self->maintenanceVC_ = nullptr;
+  };
+  if (window_ && window_->rootViewController() && window_->rootViewController()->presentedViewController()) {
+    window_->rootViewController()->dismissViewControllerAnimatedCompletion(false, finish);
+  } else {
+    finish();
+  }
+}
+
+bool AppDelegate::setErrorWithCodeMessageEventNameAdditionalContextInfo(long code, const std::string& message,
+                                                                        const std::string&,
+                                                                        const std::string& context) {
+  if (!startingUp_) return false;
+  showStartupErrorWithMessage(message);
+  ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(code == -1011 ? 404 : code, "ServiceResponse", context);
+  return true;
+}
+
+void AppDelegate::showStartupErrorWithMessage(const std::string& message) {
+  loadingError_ = LoadingErrorViewController::initWithErrorMessage(message);
+  if (window_) window_->setRootViewController(loadingError_);
+  if (mainContainer_) {
+    if (mainContainer_->isViewLoaded()) mainContainer_->view()->removeFromSuperview();
+    mainContainer_ = nullptr;
+  }
+}
+
+void AppDelegate::showErrorPageWithErrorMessage(const std::string& message) {
+  UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Error Retrieving Data", message, "Ok", std::nullopt, {}, nullptr);
+}
+
+void AppDelegate::onServiceParsingError() {
+  platform::NotificationCenter::defaultCenter()->post(kParsingErrorDisplayed);
+  std::string text =
+      platform::Bundle::mainBundle()->localizedStringForKeyValueTable("Generic Error", "", "LocalizableErrors");
+  auto screen = LoadingErrorViewController::initWithErrorMessage(text);
+  if (window_ && window_->rootViewController()) {
+    window_->rootViewController()->presentViewControllerAnimatedCompletion(screen, true, nullptr);
+  }
+  // Kept, so that the next return to the foreground starts up again instead of leaving the screen up
+  // with no way out.
+  loadingError_ = screen;
+}
+
+void AppDelegate::startListeningForStopContentCompletion() {
+  if (stopContentToken_) return;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  stopContentToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      kStopContentComplete, nullptr, [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->stopContentDidComplete();
+      });
+}
+
+void AppDelegate::stopListeningForStopContentCompletion() {
+  if (!stopContentToken_) return;
+  platform::NotificationCenter::defaultCenter()->removeObserver(*stopContentToken_);
+  stopContentToken_.reset();
+}
+
+void AppDelegate::stopContentDidComplete() {
+  isPlayingContent_ = false;
+  if (!startModeMsg_) return;
+  if (startMode_ == 1) setUpdateMode(*startModeMsg_);
+  else if (startMode_ == 0) setMaintenanceMode(*startModeMsg_);
+}

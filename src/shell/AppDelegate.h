@@ -1,0 +1,85 @@
+#pragma once
+// The application object's delegate: launch and start sequences, lifecycle notifications, the mode
+// screens (maintenance, update, start-up error) and the facade the rest of the system uses.
+//
+// main() makes it and hands it to the application:
+//   auto app = ui::Application::sharedApplication();
+//   auto delegate = std::make_shared<AppDelegate>();
+//   app->setDelegate(delegate);
+//   app->launchWithOptions(options);   // runs the launch and start sequences
+//   platform::RunLoop::main().run();   // the start-up flow proceeds from the replies
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "shell/ModeScreens.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+inline constexpr const char* kAppWillResignActive = "sAppWillResignActive";
+inline constexpr const char* kAppDidEnterBackground = "sAppDidEnterBackground";
+inline constexpr const char* kAppWillEnterForeground = "sAppWillEnterForeground";
+inline constexpr const char* kAppDidBecomeActive = "sAppDidBecomeActive";
+inline constexpr const char* kStopContentComplete = "sStopContentComplete";
+inline constexpr const char* kParsingErrorDisplayed = "ParsingErrorDisplayed";
+
+class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+ public:
+  AppDelegate();
+  ~AppDelegate() override;
+  // The shared application's delegate when it is an AppDelegate.
+  static std::shared_ptr<AppDelegate> shared();
+
+  // Operating-system entry points.
+  bool applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value& launchOptions) override;
+  void applicationWillResignActive(ui::Application&) override;
+  void applicationDidEnterBackground(ui::Application&) override;
+  void applicationWillEnterForeground(ui::Application&) override;
+  void applicationDidBecomeActive(ui::Application&) override;
+  void applicationWillTerminate(ui::Application&) override;
+
+  void startupApp();
+  void setMainView();
+  void trackAppStart();
+  void setMaintenanceMode(const std::string& message);
+  void setUpdateMode(const std::string& url);
+  void backFromMaintenanceIfNeeded();
+  bool setErrorWithCodeMessageEventNameAdditionalContextInfo(long code, const std::string& message,
+                                                             const std::string& eventName,
+                                                             const std::string& context);
+  void showErrorPageWithErrorMessage(const std::string& message);
+  // Replaces the root with the start-up error screen showing the message; the next become-active starts
+  // up again.
+  void showStartupErrorWithMessage(const std::string& message);
+  void onServiceParsingError();
+  void stopContentDidComplete();
+  void startListeningForStopContentCompletion();
+  void stopListeningForStopContentCompletion();
+
+  bool isPlayingContent() const { return isPlayingContent_; }
+  void setIsPlayingContent(bool v) { isPlayingContent_ = v; }
+  bool isStartingUp() const { return startingUp_; }
+  void setStartingUp(bool v) { startingUp_ = v; }
+  int startMode() const { return startMode_; }
+  std::shared_ptr<ui::Window> window() const { return window_; }
+  std::shared_ptr<MainContainerViewController> mainContainerViewController() const { return mainContainer_; }
+  std::shared_ptr<LoadingErrorViewController> loadingErrorViewController() const { return loadingError_; }
+  std::shared_ptr<MaintenanceViewController> maintenanceVC() const { return maintenanceVC_; }
+  std::shared_ptr<UpdateViewController> updateVC() const { return updateVC_; }
+
+ private:
+  bool isPlayingContent_ = false;
+  bool startingUp_ = false;
+  int startMode_ = 0;
+  std::shared_ptr<ui::Window> window_;
+  std::optional<std::string> startModeMsg_;
+  std::shared_ptr<MainContainerViewController> mainContainer_;
+  std::shared_ptr<LoadingErrorViewController> loadingError_;
+  std::shared_ptr<MaintenanceViewController> maintenanceVC_;
+  std::shared_ptr<UpdateViewController> updateVC_;
+  bool returningFromBackground_ = false;
+  bool trackedAppStart_ = false;
+  std::optional<platform::ObserverToken> parsingErrorToken_;
+  std::optional<platform::ObserverToken> stopContentToken_;
+};
