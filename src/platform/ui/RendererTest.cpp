@@ -1,0 +1,179 @@
+#include "platform/ui/Renderer.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "testing/ZelvorTest.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace ui;
+
+// Golden images: src/platform/ui/testdata/<name>.png. To regenerate them after an intended change of the
+// renderer, run the test binary with ZELVOR_UPDATE_GOLDENS=1 and look at the new files before committing.
+
+namespace {
+
+class RendererTest : public ZelvorTest {
+ protected:
+  static std::string goldenPath(const std::string& name) { return std::string(ZELVOR_UI_TESTDATA) + "/" + name + ".png"; }
+
+  // Pixels may differ by a few levels (font rasterisation, library versions), but not in shape.
+  void expectMatchesGolden(const platform::Bitmap& actual, const std::string& name) {
+    std::string path = goldenPath(name);
+    if (std::getenv("ZELVOR_UPDATE_GOLDENS")) {
+      ASSERT_TRUE(Renderer::writePng(actual, path));
+      return;
+    }
+    auto golden = Renderer::readPng(path);
+    ASSERT_NE(golden, nullptr) << "missing golden " << path;
+    ASSERT_EQ(golden->width, actual.width);
+    ASSERT_EQ(golden->height, actual.height);
+    long off = 0;
+    for (int y = 0; y < actual.height; ++y)
+      for (int x = 0; x < actual.width; ++x) {
+        uint32_t a = actual.pixel(x, y), g = golden->pixel(x, y);
+        int worst = 0;
+        for (int s = 0; s < 32; s += 8) worst = std::max(worst, std::abs(int((a >> s) & 0xff) - int((g >> s) & 0xff)));
+        if (worst > 24) ++off;
+      }
+    EXPECT_LE(off, long(actual.width) * actual.height / 200) << name << ": " << off << " pixels differ";
+  }
+
+  static uint32_t argb(const platform::Bitmap& b, double px, double py) { return b.pixel(int(px), int(py)); }
+};
+
+TEST_F(RendererTest, ShapesLayersAlphaTransformsAndClipping) {
+  auto root = View::initWithFrame(Rect(0, 0, 160, 120));
+  root->setBackgroundColor(Color::whiteColor());
+
+  auto rounded = View::initWithFrame(Rect(10, 10, 60, 40));
+  rounded->setBackgroundColor(Color::redColor());
+  rounded->layer()->setCornerRadius(10);
+  rounded->layer()->setBorderWidth(2);
+  rounded->layer()->setBorderColor(Color::blueColor());
+  root->addSubview(rounded);
+
+  auto gradient = std::make_shared<GradientLayer>();
+  gradient->setFrame(Rect(0, 0, 60, 40));
+  gradient->setColors({Color::blackColor(), Color::whiteColor()});
+  gradient->setStartPoint({0, 0.5});
+  gradient->setEndPoint({1, 0.5});
+  auto gradientView = View::initWithFrame(Rect(90, 10, 60, 40));
+  gradientView->layer()->addSublayer(gradient);
+  root->addSubview(gradientView);
+
+  auto hidden = View::initWithFrame(Rect(10, 60, 20, 20));
+  hidden->setBackgroundColor(Color::blackColor());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+
+  auto faded = View::initWithFrame(Rect(40, 60, 20, 20));
+  faded->setBackgroundColor(Color::greenColor());
+  faded->setAlpha(0.5);
+  root->addSubview(faded);
+
+  auto clipper = View::initWithFrame(Rect(70, 60, 30, 30));
+  clipper->setClipsToBounds(true);
+  clipper->setBackgroundColor(Color::yellowColor());
+  auto overflow = View::initWithFrame(Rect(15, 15, 40, 40));
+  overflow->setBackgroundColor(Color::blueColor());
+  clipper->addSubview(overflow);
+  root->addSubview(clipper);
+
+  auto rotated = View::initWithFrame(Rect(110, 80, 40, 10));
+  rotated->setBackgroundColor(Color::blackColor());
+  rotated->setTransform(AffineTransform::makeRotation(M_PI / 2));  // a vertical bar around (130, 85)
+  root->addSubview(rotated);
+
+  auto masked = View::initWithFrame(Rect(10, 90, 50, 25));
+  masked->setBackgroundColor(Color::fromRgb(0x7b3fe4));
+  auto mask = std::make_shared<ShapeLayer>();
+  mask->setPath(BezierPath::bezierPathWithRoundedRectByRoundingCornersCornerRadii(
+      Rect(0, 0, 50, 25), RectCornerTopLeft | RectCornerTopRight, {12, 12}));
+  masked->layer()->setMask(mask);
+  root->addSubview(masked);
+
+  auto bmp = Renderer::renderView(*root, 2);
+  ASSERT_EQ(bmp->width, 320);
+  ASSERT_EQ(bmp->height, 240);
+  const uint32_t white = 0xffffffff, red = 0xffff0000, blue = 0xff0000ff, black = 0xff000000;
+  EXPECT_EQ(argb(*bmp, 2 * 40, 2 * 30), red);       // inside the rounded rectangle
+  EXPECT_EQ(argb(*bmp, 2 * 11, 2 * 11), white);     // its corner is cut
+  EXPECT_EQ(argb(*bmp, 2 * 40, 2 * 10 + 1), blue);  // the border
+  EXPECT_EQ(argb(*bmp, 2 * 20, 2 * 70), white);     // the hidden view is not drawn
+  uint32_t halfGreen = argb(*bmp, 2 * 50, 2 * 70);  // half-transparent green over white
+  EXPECT_NEAR(double((halfGreen >> 16) & 0xff), 128, 1);
+  EXPECT_EQ((halfGreen >> 8) & 0xff, 0xffu);
+  EXPECT_EQ(argb(*bmp, 2 * 95, 2 * 85), blue);      // overflow inside the clipper
+  EXPECT_EQ(argb(*bmp, 2 * 105, 2 * 95), white);    // and cut outside it
+  EXPECT_EQ(argb(*bmp, 2 * 130, 2 * 70), black);    // the rotated bar stands upright
+  EXPECT_EQ(argb(*bmp, 2 * 115, 2 * 85), white);
+  EXPECT_EQ(argb(*bmp, 2 * 11, 2 * 91), white);     // the masked top-left corner
+  EXPECT_EQ(argb(*bmp, 2 * 11, 2 * 114), 0xff7b3fe4u);  // the unrounded bottom-left corner
+  uint32_t left = argb(*bmp, 2 * 91, 2 * 30), right = argb(*bmp, 2 * 149, 2 * 30);
+  EXPECT_LT(left & 0xff, 20u);
+  EXPECT_GT(right & 0xff, 235u);
+  expectMatchesGolden(*bmp, "shapes");
+}
+
+TEST_F(RendererTest, TextAndImages) {
+  auto root = View::initWithFrame(Rect(0, 0, 200, 120));
+  root->setBackgroundColor(Color::whiteColor());
+  struct Line {
+    const char* text;
+    const char* font;
+    double size;
+    TextAlignment alignment;
+    Color color;
+  };
+  const Line lines[] = {
+      {"Left aligned", "HelveticaNeue", 14, TextAlignment::Left, Color::blackColor()},
+      {"Centred", "AvenirNext-DemiBold", 16, TextAlignment::Center, Color::fromRgb(0x2a7de1)},
+      {"Right", "HelveticaNeue-Light", 14, TextAlignment::Right, Color::redColor()},
+      {"A long title that does not fit in its label", "HelveticaNeue", 14, TextAlignment::Left, Color::blackColor()},
+  };
+  double y = 4;
+  for (auto& l : lines) {
+    auto label = std::make_shared<Label>(Rect(4, y, 120, 20));
+    label->setText(l.text);
+    label->setFont(Font::fontWithNameSize(l.font, l.size));
+    label->setTextAlignment(l.alignment);
+    label->setTextColor(l.color);
+    root->addSubview(label);
+    y += 22;
+  }
+  // A 4 x 2 pixel image, left half red, right half blue, shown aspect-fit in a square.
+  auto pixels = std::make_shared<platform::Bitmap>();
+  pixels->width = 4;
+  pixels->height = 2;
+  pixels->stride = 16;
+  for (int py = 0; py < 2; ++py)
+    for (int px = 0; px < 4; ++px) {
+      uint32_t c = px < 2 ? 0xffff0000u : 0xff0000ffu;
+      pixels->pixels.insert(pixels->pixels.end(), reinterpret_cast<uint8_t*>(&c), reinterpret_cast<uint8_t*>(&c) + 4);
+    }
+  auto image = std::make_shared<ImageView>(Rect(140, 10, 50, 50));
+  image->setImage(std::make_shared<Image>(pixels, 1));
+  image->setContentMode(ViewContentMode::ScaleAspectFit);
+  image->setBackgroundColor(Color::lightGrayColor());
+  root->addSubview(image);
+
+  auto bmp = Renderer::renderView(*root, 2);
+  EXPECT_EQ(argb(*bmp, 2 * 145, 2 * 35), 0xffff0000u);  // left half of the fitted image
+  EXPECT_EQ(argb(*bmp, 2 * 185, 2 * 35), 0xff0000ffu);  // right half
+  EXPECT_EQ(argb(*bmp, 2 * 165, 2 * 15), 0xffaaaaaau);  // letterbox band above the image
+  // Some ink in each label's row.
+  for (int row = 0; row < 4; ++row) {
+    int dark = 0;
+    for (int x = 8; x < 2 * 124; ++x)
+      for (int yy = 2 * (4 + 22 * row); yy < 2 * (24 + 22 * row); ++yy)
+        if (argb(*bmp, x, yy) != 0xffffffffu) ++dark;
+    EXPECT_GT(dark, 20) << "row " << row;
+  }
+  expectMatchesGolden(*bmp, "text");
+}
+
+}  // namespace
