@@ -147,10 +147,14 @@ TEST_F(GstPlayerTest, AudioStreamOverHttpPlays) {
 TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {
   auto clip = Asset::URLAssetWithURL(kFixtures + "/clip.mp4");
   auto missing = Asset::URLAssetWithURL(kFixtures + "/none.mp4");
+  auto stream = Asset::URLAssetWithURL(http("hls/index.m3u8"));
   int done = 0;
+  stream->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { ++done; });
   clip->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { ++done; });
   missing->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { ++done; });
-  ASSERT_TRUE(runUntil([&] { return done == 2; }, 20));
+  ASSERT_TRUE(runUntil([&] { return done == 3; }, 30));
+  EXPECT_TRUE(stream->isPlayable());
+  EXPECT_NEAR(stream->duration().seconds(), 8, 0.1);
   EXPECT_EQ(clip->statusOfValueForKeyError("playable"), KeyValueStatus::Loaded);
   EXPECT_TRUE(clip->isPlayable());
   EXPECT_EQ(clip->tracksWithMediaType("vide").size(), 1u);

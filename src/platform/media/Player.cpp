@@ -218,7 +218,11 @@ void Player::seekItem(double seconds, bool accurate, std::function<void(bool)> c
   ++generation_;
   auto gen = generation_;
   metadata_.clear();
-  ended_ = false;
+  if (ended_) {
+    // Leaving the end: the backend follows the player's rate again.
+    ended_ = false;
+    engine_->setRate(rate_);
+  }
   // Find the segment that holds the target.
   size_t idx = 0;
   double offset = 0;

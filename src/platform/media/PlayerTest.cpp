@@ -78,6 +78,12 @@ TEST_F(PlayerTest, PlaysToTheEndWithPauseAndResume) {
   EXPECT_NEAR(now(*player), 4.0, 1e-6);
   EXPECT_EQ(player->rate(), 0);
   EXPECT_EQ(rates, (std::vector<double>{1, 0, 1, 0}));
+  // Back from the end: plays again and ends again.
+  player->seekToTime(MediaTime::make(3, 1));
+  player->play();
+  advance(0.001);
+  advance(1.1);
+  EXPECT_EQ(notices_.size(), 2u);
 }
 
 TEST_F(PlayerTest, PeriodicObserversFireAtStartStopAndEveryInterval) {
