@@ -33,6 +33,19 @@ bool AudioSession::setCategoryWithOptionsError(const std::string& category, unsi
   return true;
 }
 
+platform::Value AudioSession::valueForKeyPath(const std::string& keyPath) const {
+  if (keyPath == "outputVolume") return outputVolume_;
+  return nullptr;
+}
+
+void AudioSession::setOutputVolume(float volume) {
+  volume = volume < 0 ? 0 : (volume > 1 ? 1 : volume);
+  if (volume == outputVolume_) return;
+  platform::Value old = outputVolume_;
+  outputVolume_ = volume;
+  didChangeValueForKeyPath("outputVolume", old);
+}
+
 bool AudioSession::setActiveError(bool active, platform::Error*) {
   active_ = active;
   return true;

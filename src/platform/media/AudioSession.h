@@ -9,6 +9,7 @@
 // observe, with the same user-info keys and values, on the main thread.
 
 #include "platform/foundation/Error.h"
+#include "platform/media/KeyValueObservable.h"
 
 #include <memory>
 #include <string>
@@ -65,7 +66,8 @@ struct AudioSessionRouteDescription {
   bool hasOutputOfPortType(const std::string& portType) const;
 };
 
-class AudioSession {
+// Observable key path: "outputVolume".
+class AudioSession : public KeyValueObservable {
  public:
   static std::shared_ptr<AudioSession> sharedInstance();
   AudioSession();
@@ -88,12 +90,19 @@ class AudioSession {
   // An interruption began (type 1) or ended (type 0, options 1 = may resume).
   void reportInterruption(long type, long options = 0);
 
+  // The system's output volume (0 to 1), as the sound server reports it.
+  float outputVolume() const { return outputVolume_; }
+  void setOutputVolume(float volume);
+
  private:
   std::string category_ = AVAudioSessionCategorySoloAmbient;
   unsigned long options_ = 0;
   bool active_ = false;
   int categoryChanges_ = 0;
   AudioSessionRouteDescription route_;
+  float outputVolume_ = 1.0f;
+
+  platform::Value valueForKeyPath(const std::string& keyPath) const override;
 };
 
 }  // namespace media

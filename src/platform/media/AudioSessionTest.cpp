@@ -26,6 +26,13 @@ TEST_F(AudioSessionTest, RecordsCategoryOptionsAndActivation) {
   EXPECT_EQ(s->category(), AVAudioSessionCategoryPlayback);
   EXPECT_TRUE(s->setActiveError(true));
   EXPECT_TRUE(s->isActive());
+  std::vector<double> volumes;
+  s->addObserverForKeyPath("outputVolume", kObservingNew | kObservingInitial,
+                           [&](const std::string&, const platform::Value& c) { volumes.push_back(c["new"]); });
+  s->setOutputVolume(0.25f);
+  s->setOutputVolume(0.25f);  // no change, no call
+  s->setOutputVolume(3);
+  EXPECT_EQ(volumes, (std::vector<double>{1.0, 0.25, 1.0}));
 }
 
 TEST_F(AudioSessionTest, RouteChangesCarryTheirReasonAndAnnounceWirelessOutputs) {
