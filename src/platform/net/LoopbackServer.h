@@ -121,6 +121,8 @@ class LoopbackServer {
   int start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only reaches a server that is already running: wait for it (a thread start, not a delay).
+    while (!server_->is_running()) std::this_thread::yield();
     return port_;
   }
 
