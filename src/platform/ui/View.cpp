@@ -1,15 +1,12 @@
 #include "platform/ui/View.h"
 
+#include "platform/ui/AutoLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
-#if __has_include("platform/ui/AutoLayout.h")
-#include "platform/ui/AutoLayout.h"
-#define ZELVOR_HAS_AUTOLAYOUT 1
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -320,9 +317,7 @@ void View::runLayoutPass() {
   std::shared_ptr<View> keep = shared_from_this();
   for (int round = 0; round < 4 && subtreeNeedsLayout(); ++round) {
     updateConstraintsIfNeeded();
-#ifdef ZELVOR_HAS_AUTOLAYOUT
     if (subtreeHasConstraints()) AutoLayout::solve(*this);
-#endif
     layoutSubtreeIfNeeded(0);
   }
   inLayoutPass_ = false;
@@ -408,12 +403,7 @@ void View::updateConstraintsIfNeeded() {
 
 Size View::systemLayoutSizeFittingSize(Size target) {
   updateConstraintsIfNeeded();
-#ifdef ZELVOR_HAS_AUTOLAYOUT
   return AutoLayout::fittingSize(*this, target);
-#else
-  Size s = intrinsicContentSize();
-  return {s.width < 0 ? target.width : s.width, s.height < 0 ? target.height : s.height};
-#endif
 }
 
 // --- Hit testing and touches ---
