@@ -1,6 +1,7 @@
 #pragma once
 // Decoded pixels shared by the image decoder, the media layer's video frames and the renderer.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
