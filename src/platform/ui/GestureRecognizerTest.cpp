@@ -188,3 +188,27 @@ TEST_F(GestureRecognizerTest, AlertTapDismissesThenReportsTheAction) {
 }
 
 }  // namespace
+
+namespace {
+
+class Field : public View, public TextInput {
+ public:
+  std::string text;
+  void insertText(const std::string& t) override { text += t; }
+  void deleteBackward() override {
+    // Drop the last whole UTF-8 character.
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xc0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+  }
+};
+
+TEST_F(GestureRecognizerTest, TypedTextGoesToTheFirstResponder) {
+  EXPECT_FALSE(input.typeText("x"));  // nobody takes text yet
+  auto field = std::make_shared<Field>();
+  window->addSubview(field);
+  window->setFirstResponder(field);
+  EXPECT_TRUE(input.typeText("Zoë\bé!"));
+  EXPECT_EQ(field->text, "Zoé!");
+}
+
+}  // namespace
