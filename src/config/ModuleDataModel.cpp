@@ -1,10 +1,21 @@
 #include "config/ModuleDataModel.h"
 
 #include "config/Notifications.h"
+#include "config/ServiceCallDM.h"
 #include "platform/foundation/NotificationCenter.h"
 
 void ModuleDataModel::getDataWithUrl(ServiceRequestId requestId, const std::optional<std::string>& url) {
-  getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(url, requestId, 0, platform::Value::object(),
+  getDataWithUrlWithQueryString(requestId, url, "");
+}
+
+void ModuleDataModel::getDataWithUrlWithQueryString(ServiceRequestId requestId, const std::optional<std::string>& url,
+                                                    const std::string& query) {
+  std::string q = query;
+  if (q.find("?brand") == std::string::npos) {
+    q = "?brand=" + ServiceCallDM::getNetworkCode().value_or("") + "&device=" + ServiceCallDM::getPlatformCode() + q;
+  }
+  std::optional<std::string> full = url ? std::optional<std::string>(*url + q) : std::nullopt;
+  getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(full, requestId, 0, platform::Value::object(),
                                                                     platform::Value{{"Accept", "application/json"}});
 }
 

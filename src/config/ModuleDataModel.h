@@ -15,7 +15,10 @@ class ModuleDataModel : public BaseDataModel {
  public:
   static std::shared_ptr<ModuleDataModel> init() { return std::make_shared<ModuleDataModel>(); }
 
+  // GET of the URL with "?brand=..&device=.." (no auth level) put in front of the query.
   void getDataWithUrl(ServiceRequestId requestId, const std::optional<std::string>& url);
+  void getDataWithUrlWithQueryString(ServiceRequestId requestId, const std::optional<std::string>& url,
+                                     const std::string& query);
   void parseDataResponseRequestId(const net::ResponseObject& data,
                                   const std::optional<platform::HttpUrlResponse>& response,
                                   ServiceRequestId requestId) override;

@@ -16,6 +16,7 @@
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/ErrorManager.h"
+#include "shell/ErrorViewModel.h"
 #include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
 
@@ -208,12 +209,26 @@ void ServiceCallManager::getLayoutData() {
       ServiceCallDM::getNetworkCode().value_or(""), ServiceCallDM::getPlatformCode(), auth, 12);
   auto moduleParams = clients::RMQLayoutModuleParams::initWithIdAuthLevel("", auth);
   moduleParams.setType(5);
-  auto self = shared_from_this();
+  // Held weakly: the subscription lives in the manager's own dispose bag, and a strong reference would
+  // make a cycle for as long as a request is unanswered.
+  std::weak_ptr<ServiceCallManager> weak = weak_from_this();
   layoutObservableWithParamsAndModuleParams(params, moduleParams)
       .subscribe(
-          [self](const std::shared_ptr<clients::RMQLayout>& layout) { self->handleModules(layout->modules); },
+          [weak](const std::shared_ptr<clients::RMQLayout>& layout) {
+            if (auto self = weak.lock()) self->handleModules(layout->modules);
+          },
           [](const platform::Error& error) {
             platform::Log::linef("ServiceCallManager: layout failed (%s %ld)", error.domain.c_str(), error.code);
+            // While starting up nothing else would ever move on: show the start-up error screen, which
+            // the next return to the foreground replaces by a new start.
+            auto app = AppDelegate::shared();
+            if (!app || !app->isStartingUp()) return;
+            long code = error.code == platform::kUrlErrorBadServerResponse ? 404 : error.code;
+            unsigned long status = error.response ? static_cast<unsigned long>(error.response->statusCode) : 0;
+            app->setErrorWithCodeMessageEventNameAdditionalContextInfo(
+                code, ErrorViewModel::initWithCode(code).message, "ServiceResponse",
+                "url=" + (error.response ? error.response->url : std::string("(null)")) +
+                    "|HTTPStatusCode=" + std::to_string(status));
           })
       .disposedBy(disposeBag_);
 }

@@ -1,0 +1,222 @@
+// The whole start-up road over real HTTP against the in-process back end: configuration, geolocation,
+// channels, providers, layout and menu module, then the main view; faults on each route; resume.
+#include "config/AppSettings.h"
+#include "config/GeoLocationManager.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "playback/VideoManager.h"
+#include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
+#include "testing/BackendFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class StartupRoadTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+  }
+
+  void TearDown() override {
+    // Let presentation animations end, as they would on a running clock.
+    advance(5);
+    BackendTest::TearDown();
+  }
+
+  std::shared_ptr<AppDelegate> launch() {
+    auto app = ui::Application::sharedApplication();
+    delegate_ = std::make_shared<AppDelegate>();
+    app->setDelegate(delegate_);
+    app->launchWithOptions();
+    return delegate_;
+  }
+
+  bool mainViewShown() const {
+    auto mc = delegate_->mainContainerViewController();
+    return mc && mc->loadCompletedCount() > 0;
+  }
+
+  // The paths asked for, without the token and monitoring side requests.
+  std::vector<std::string> roadPaths() {
+    std::vector<std::string> out;
+    for (const auto& r : services().requests()) {
+      if (r.path == "/token" || r.path.rfind("/monitoring", 0) == 0) continue;
+      out.push_back(r.path);
+    }
+    return out;
+  }
+
+  std::shared_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreOn) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  EXPECT_EQ(roadPaths(), (std::vector<std::string>{"/config", "/geo", "/channels", "/distributors", "/layout",
+                                                   "/module/menu"}));
+  auto requests = services().requests();
+  const auto& config = requests.front();
+  EXPECT_EQ(config.query.find("brand")->second, "3");
+  EXPECT_EQ(config.query.find("device")->second, "003_2");
+  EXPECT_EQ(config.query.find("cv")->second, "1.0");
+
+  auto manager = ServiceCallManager::instance();
+  EXPECT_TRUE(manager->isInitComplete());
+  ASSERT_EQ(manager->menuModels().size(), 6u);  // the phone menu has six items "on" and one "off"
+  EXPECT_EQ(manager->menuModels().front()->title, "Featured");
+  for (const auto& m : manager->menuModels()) EXPECT_EQ(m->metaData.value("status", ""), "on");
+  EXPECT_EQ(delegate_->mainContainerViewController()->loadCompletedCount(), 1);
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  EXPECT_TRUE(GeoLocationManager::instance()->geoLocationAuthorized());
+  EXPECT_TRUE(AppSettings::getGeoLocationData().has_value());
+  EXPECT_EQ(VideoManager::instance()->distributors().size(), 5u);
+  // The anonymous token arrived and was kept with its cookie.
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
+}
+
+TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  auto client = VideoManager::instance()->adobePassController()->client();
+  long checks = client->checkAuthenticationCount();
+  long setups = client->setRequestorCount();
+  services().clearRequests();
+
+  auto app = ui::Application::sharedApplication();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return client->checkAuthenticationCount() == checks + 1; }, 5));
+
+  EXPECT_EQ(roadPaths(), std::vector<std::string>{"/config"});
+  EXPECT_EQ(client->setRequestorCount(), setups);
+  EXPECT_EQ(delegate_->mainContainerViewController()->loadCompletedCount(), 1);
+  EXPECT_TRUE(ServiceCallManager::instance()->configRequestOnResume());
+}
+
+struct RouteFault {
+  const char* route;
+  backend::Fault fault;
+  const char* name;
+};
+
+std::string faultName(const ::testing::TestParamInfo<RouteFault>& info) { return info.param.name; }
+
+class StartupFaultTest : public StartupRoadTest, public ::testing::WithParamInterface<RouteFault> {};
+
+TEST_P(StartupFaultTest, AFaultDuringStartUpShowsTheStartUpErrorScreenAndStoresNothing) {
+  services().setFault(GetParam().route, GetParam().fault);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10))
+      << "no start-up error screen";
+  // Let whatever is still in flight finish; nothing may go on to the main view.
+  runUntil([&] { return mainViewShown(); }, 0.5);
+  EXPECT_FALSE(mainViewShown());
+  auto manager = ServiceCallManager::instance();
+  EXPECT_FALSE(manager->isInitComplete());
+  EXPECT_TRUE(manager->menuModels().empty());
+  std::string route = GetParam().route;
+  if (route == "/config" || route == "/geo") {
+    EXPECT_FALSE(AppSettings::getGeoLocationData().has_value());
+  }
+  if (std::string(GetParam().route) == "/distributors") {
+    EXPECT_TRUE(VideoManager::instance()->distributors().empty());
+  }
+}
+
+std::vector<RouteFault> allFaults() {
+  std::vector<RouteFault> out;
+  static const std::vector<std::pair<const char*, const char*>> routes = {
+      {"/config", "Config"}, {"/geo", "Geo"},       {"/channels", "Channels"}, {"/distributors", "Distributors"},
+      {"/layout", "Layout"}, {"/module", "Module"}};
+  static std::vector<std::string> names;
+  names.reserve(routes.size() * 4);
+  for (const auto& [route, label] : routes) {
+    std::pair<backend::Fault, const char*> faults[] = {{{backend::Fault::Status, 500}, "Status500"},
+                                                       {{backend::Fault::Empty}, "Empty"},
+                                                       {{backend::Fault::Malformed}, "Malformed"},
+                                                       {{backend::Fault::Drop}, "Drop"}};
+    for (const auto& [fault, kind] : faults) {
+      names.push_back(std::string(label) + kind);
+      out.push_back({route, fault, names.back().c_str()});
+    }
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StartupFaultTest, ::testing::ValuesIn(allFaults()), faultName);
+
+TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEvent) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  delegate_->setStartingUp(false);
+  auto monitoring = clients::Monitoring::shared();
+  size_t eventsBefore = monitoring->recordedEvents().size();
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  auto geo = GeoLocationManager::instance();
+  geo->makeGeoRequest();
+  geo->makeGeoRequest();
+  ASSERT_TRUE(runUntil([&] { return services().requests().back().path == "/geo" && UniversalAlert::isAlertVisible(); }, 5));
+  runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore + 1; }, 0.5);
+  EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 1) << "the second failure must not record an event";
+  EXPECT_EQ(monitoring->recordedEvents().back().attributes.value("errorCode", ""), "ERR-404");
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr) << "after start-up a failure is an alert";
+  EXPECT_TRUE(geo->geoModel()->isShowingAlert());
+
+  // Its button frees the model: the next failure shows an alert again.
+  ASSERT_TRUE(UniversalAlert::visibleAlert()->tapButtonAtIndex(0));
+  EXPECT_FALSE(geo->geoModel()->isShowingAlert());
+  geo->makeGeoRequest();
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
+  EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 2);
+}
+
+TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  delegate_->setStartingUp(false);
+  auto other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Other", "already up", "OK", std::nullopt, {}, nullptr);
+  ASSERT_NE(other, nullptr);
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  auto geo = GeoLocationManager::instance();
+  auto monitoring = clients::Monitoring::shared();
+  size_t eventsBefore = monitoring->recordedEvents().size();
+  geo->makeGeoRequest();
+  ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore; }, 5));
+  EXPECT_FALSE(geo->geoModel()->isShowingAlert()) << "a refused alert must not block the model";
+  ASSERT_TRUE(other->alert()->tapButtonAtIndex(0));
+  geo->makeGeoRequest();
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
+  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Error Retrieving Data");
+}
+
+TEST_F(StartupRoadTest, ParsingErrorScreenStartsUpAgainOnTheNextReturnToTheForeground) {
+  services().setFault("/config", {backend::Fault::Malformed});
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  services().clearFaults();
+  auto app = ui::Application::sharedApplication();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  // One observer, however often the start sequence ran: a later parse failure presents one screen.
+  int shown = 0;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      kParsingErrorDisplayed, nullptr, [&](const platform::Notification&) { ++shown; });
+  platform::NotificationCenter::defaultCenter()->post("sServiceParsingError");
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
