@@ -326,8 +326,10 @@ void View::runLayoutPass() {
 void View::layoutSubtreeIfNeeded(int depth) {
   if (needsLayout_) {
     needsLayout_ = false;
+    auto vc = owningController_.lock();
+    if (vc) vc->viewWillLayoutSubviews();
     layoutSubviews();
-    if (auto vc = owningController_.lock()) vc->viewDidLayoutSubviews();
+    if (vc) vc->viewDidLayoutSubviews();
   }
   auto subs = subviews_;
   for (auto& s : subs)
