@@ -227,8 +227,8 @@ class View : public std::enable_shared_from_this<View> {
   void setContentCompressionResistancePriorityForAxis(LayoutPriority priority, LayoutConstraintAxis axis);
   void setNeedsUpdateConstraints();
   bool needsUpdateConstraints() const { return needsUpdateConstraints_; }
-  // Installs or updates this view's constraints; overrides call the base last. The base calls the owning
-  // controller's updateViewConstraints when this is a controller's root view.
+  // Installs or updates this view's constraints; overrides call the base last. For a controller's root view
+  // the layout pass calls the controller's updateViewConstraints instead, whose base calls this.
   virtual void updateConstraints();
   // Runs updateConstraints on every view of this subtree that needs it, children first.
   void updateConstraintsIfNeeded();
