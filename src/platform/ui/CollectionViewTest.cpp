@@ -383,6 +383,11 @@ TEST_F(CollectionViewTest, TapSelectsAndDragScrollsThroughTheWindow) {
   EXPECT_EQ(source->selected.size(), 1u);
   window->layoutIfNeeded();
   EXPECT_FALSE(cv->cellForItemAtIndexPath({0, 0}));
+  // Hit testing follows the offset: the same window point now lies over a later item.
+  cv->setContentOffset({0, 1000});
+  window->layoutIfNeeded();
+  inject.tap({150, 150});
+  EXPECT_EQ(source->selected.back(), (IndexPath{0, 34}));
 }
 
 }  // namespace

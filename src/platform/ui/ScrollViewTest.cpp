@@ -1,6 +1,9 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
 #include "testing/ZelvorTest.h"
 
 #include <string>
@@ -277,6 +280,53 @@ TEST_F(ScrollViewTest, IndicatorStaysInFrontOfContentAndInsideTheVisibleRect) {
   EXPECT_FALSE(bar->isHidden());
   EXPECT_TRUE(scroll->bounds().containsRect(bar->frame()));
   EXPECT_GT(bar->frame().minY(), 900);  // at the bottom of the track when scrolled to the end
+}
+
+TEST_F(ScrollViewTest, InjectedDragScrollsInTrackingModeAndFlingsOnRelease) {
+  auto window = Window::initWithFrame(Rect(0, 0, 100, 200));
+  window->addSubview(scroll);
+  int defaultFired = 0;
+  auto timer = platform::Timer::scheduled(0.05, false, [&](platform::Timer&) { ++defaultFired; });
+  EventInjector inject(window);
+  // A quick upward drag of 150 points in 0.1 s.
+  inject.touchDown({50, 180});
+  for (int i = 1; i <= 5; ++i) {
+    advance(0.02);
+    inject.touchMove({50, 180 - 30.0 * i});
+    EXPECT_EQ(platform::RunLoop::main().currentMode(), platform::RunLoopMode::Tracking);
+  }
+  EXPECT_EQ(defaultFired, 0);  // due during the drag, held back by tracking mode
+  EXPECT_TRUE(scroll->isDragging());
+  // The content follows the finger, less the pan's start distance.
+  EXPECT_NEAR(scroll->contentOffset().y, 150 - PanGestureRecognizer::kHysteresis, 10);
+  inject.touchUp({50, 30});
+  EXPECT_FALSE(scroll->isDragging());
+  EXPECT_TRUE(scroll->isDecelerating());
+  advance(0.01);
+  EXPECT_EQ(defaultFired, 1);
+  double released = scroll->contentOffset().y;
+  advance(5);
+  EXPECT_GT(scroll->contentOffset().y, released + 50);  // the fling carried it on
+  EXPECT_EQ(recorder->events,
+            (std::vector<std::string>{"willBeginDragging", "willBeginDecelerating", "didEndDecelerating"}));
+}
+
+TEST_F(ScrollViewTest, RendererShiftsTheContentByTheOffset) {
+  auto top = std::make_shared<View>(Rect(0, 0, 100, 100));
+  top->setBackgroundColor(Color::redColor());
+  auto below = std::make_shared<View>(Rect(0, 100, 100, 100));
+  below->setBackgroundColor(Color::blueColor());
+  scroll->addSubview(top);
+  scroll->addSubview(below);
+  auto colourAt = [&](int x, int y) {
+    auto bitmap = Renderer::renderView(*scroll, 1);
+    return bitmap->pixel(x, y) & 0xffffffu;
+  };
+  EXPECT_EQ(colourAt(50, 10), 0xff0000u);
+  EXPECT_EQ(colourAt(50, 110), 0x0000ffu);
+  scroll->setContentOffset({0, 100});
+  EXPECT_EQ(colourAt(50, 10), 0x0000ffu);
+  EXPECT_EQ(colourAt(50, 110), 0u);  // past the content: nothing drawn
 }
 
 }  // namespace
