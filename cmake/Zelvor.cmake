@@ -32,6 +32,6 @@ function(zelvor_library target)
     target_link_libraries(${target}_tests PRIVATE ${target} zelvor_testing ${ARG_TEST_DEPS})
     zelvor_warnings(${target}_tests)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
   endif()
 endfunction()
