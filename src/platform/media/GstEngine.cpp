@@ -522,7 +522,8 @@ class GstEngine : public MediaEngine {
         gst_message_parse_buffering(msg, &percent);
         bool likely = percent >= 100, empty = percent <= 0;
         if (ready_ && (likely != likely_ || empty != empty_)) {
-          bool ranDry = empty && !empty_ && rate_ > 0 && !eos_;
+          // Only once playback has really moved: the buffer is also empty right after the start.
+          bool ranDry = empty && !empty_ && rate_ > 0 && !eos_ && position() > readyPosition_ + 0.25;
           likely_ = likely;
           empty_ = empty;
           auto l = listener_.lock();
@@ -587,6 +588,8 @@ class GstEngine : public MediaEngine {
     double duration = std::numeric_limits<double>::infinity();
     if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &dur) && dur > 0) duration = double(dur) / GST_SECOND;
     durationSeconds_ = duration;
+    gint64 pos = 0;
+    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) readyPosition_ = double(pos) / GST_SECOND;
     auto l = listener_.lock();
     if (!l) return;
     l->engineDidBecomeReady(duration);
@@ -693,6 +696,7 @@ class GstEngine : public MediaEngine {
   bool likely_ = true, empty_ = false;
   double seekTarget_ = 0;
   double durationSeconds_ = 0;
+  double readyPosition_ = 0;
   mutable double lastPosition_ = 0;
   double rate_ = 0;
   double volume_ = 1;
