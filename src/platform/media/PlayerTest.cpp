@@ -342,4 +342,40 @@ TEST_F(PlayerTest, ObserverBlocksMayReleaseThePlayer) {
   EXPECT_TRUE(weak.expired());
 }
 
+// The splash clip's pattern: a boundary just after the start arms a periodic observer whose interval is
+// the intro; at the intro's end a loop observer takes over and fires once per loop pass from there.
+TEST_F(PlayerTest, IntroThenLoopObserversFollowTheComposition) {
+  auto intro = Asset::URLAssetWithURL(media("intro", {.duration = 2}));
+  auto loop = Asset::URLAssetWithURL(media("loop", {.duration = 1.5}));
+  auto comp = Composition::composition();
+  comp->insertTimeRangeOfAssetAtTimeError(TimeRange::make(MediaTime::zero(), intro->duration()), intro, comp->duration());
+  for (int i = 0; i < 3; ++i)
+    comp->insertTimeRangeOfAssetAtTimeError(TimeRange::make(MediaTime::zero(), loop->duration()), loop, comp->duration());
+  auto player = Player::playerWithPlayerItem(PlayerItem::playerItemWithAsset(comp));
+  auto started = std::make_shared<bool>(false);
+  std::vector<double> introCalls, loopCalls;
+  TimeObserverToken startToken = 0, introToken = 0;
+  startToken = player->addBoundaryTimeObserverForTimesUsingBlock({player->currentTime() + MediaTime::make(1, 3)}, [&, started] {
+    *started = true;
+    player->removeTimeObserver(startToken);
+  });
+  introToken = player->addPeriodicTimeObserverForIntervalUsingBlock(intro->duration(), [&, started](MediaTime t) {
+    introCalls.push_back(t.seconds());
+    if (!*started) return;
+    player->removeTimeObserver(introToken);
+    player->addPeriodicTimeObserverForIntervalUsingBlock(loop->duration(), [&](MediaTime t) { loopCalls.push_back(t.seconds()); });
+  });
+  player->play();
+  advance(0.1);
+  for (int i = 0; i < 70; ++i) advance(0.1);
+  ASSERT_EQ(introCalls.size(), 2u);  // at the start (not armed yet), then at the intro's end
+  EXPECT_NEAR(introCalls[0], 0, 1e-6);
+  EXPECT_NEAR(introCalls[1], 2, 1e-6);
+  ASSERT_GE(loopCalls.size(), 4u);   // on arrival, then once per pass
+  EXPECT_NEAR(loopCalls[0], 2, 1e-6);
+  EXPECT_NEAR(loopCalls[1], 3.5, 1e-6);
+  EXPECT_NEAR(loopCalls[2], 5, 1e-6);
+  EXPECT_NEAR(loopCalls[3], 6.5, 1e-6);
+}
+
 }  // namespace
