@@ -45,12 +45,20 @@ void ScrollView::setContentSize(Size size) {
 }
 
 void ScrollView::setContentOffset(Point offset) {
-  if (!dragging_) stopMotion();
+  // A jump during a drag or a motion carries the gesture along: the finger keeps its hold and a settle or
+  // animation keeps its distance to go (a carousel that wraps its offset in scrollViewDidScroll relies on it).
+  Point delta = offset - contentOffset();
+  if (dragging_) dragStartOffset_ = dragStartOffset_ + delta;
+  if (motion_ == Motion::Animating || motion_ == Motion::Settling) {
+    motionFrom_ = motionFrom_ + delta;
+    motionTo_ = motionTo_ + delta;
+  }
   setBounds(Rect(offset, bounds().size));
 }
 
 void ScrollView::setContentOffsetAnimated(Point offset, bool animated) {
   if (!animated) {
+    stopMotion();
     setContentOffset(offset);
     return;
   }

@@ -57,10 +57,11 @@ class ScrollView : public View {
   Size contentSize() const { return contentSize_; }
   void setContentSize(Size size);
   Point contentOffset() const { return bounds().origin; }
-  // Stops any deceleration or animated scroll (without the end messages) and moves the content at once.
+  // Moves the content at once. A drag, deceleration or animation in progress goes on from the new offset
+  // (an animation or settle shifted by the same distance, so it still ends on the equivalent page).
   void setContentOffset(Point offset);
   // With animation: the offset moves over kScrollAnimationDuration and scrollViewDidEndScrollingAnimation
-  // follows; without: as setContentOffset.
+  // follows. Without: stops any motion (without its end messages) and moves at once.
   void setContentOffsetAnimated(Point offset, bool animated);
   EdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(EdgeInsets insets);

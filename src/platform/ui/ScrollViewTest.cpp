@@ -88,13 +88,62 @@ TEST_F(ScrollViewTest, AnimatedOffsetMovesWithTheClockAndEndsOnTarget) {
   EXPECT_EQ(recorder->events.size(), 1u);
 }
 
-TEST_F(ScrollViewTest, PlainSetOffsetStopsAnAnimatedScroll) {
+TEST_F(ScrollViewTest, UnanimatedSetStopsMotionWhilePlainSetCarriesItAlong) {
   scroll->setContentOffsetAnimated({0, 300}, true);
   advance(0.1);
-  scroll->setContentOffset({0, 50});
+  scroll->setContentOffsetAnimated({0, 50}, false);
   advance(1);
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 50}));
   EXPECT_TRUE(recorder->events.empty());
+
+  // A plain set shifts the animation: it still travels the rest of its distance.
+  scroll->setContentOffsetAnimated({0, 450}, true);
+  advance(0.1);
+  double y = scroll->contentOffset().y;
+  scroll->setContentOffset({0, y - 40});
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 410}));
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"didEndScrollingAnimation"});
+}
+
+// A carousel of pages A B C with copies at both ends (C A B C A): the delegate jumps over the copies as they are
+// reached, the way an endless slideshow does.
+struct Carousel : ScrollViewDelegate {
+  double last = -1;
+  void scrollViewDidScroll(ScrollView& v) override {
+    double x = v.contentOffset().x, w = v.bounds().width(), span = w * 3;
+    if (last < 0) {
+      last = x;
+      return;
+    }
+    double to = x;
+    if (x < w && last > x) to = x + span;
+    else if (last < x && x > span) to = x - span;
+    last = to;
+    if (to != x) v.setContentOffset({to, v.contentOffset().y});
+  }
+};
+
+TEST_F(ScrollViewTest, PagingCarouselThatJumpsInDidScrollStillStopsOnAPage) {
+  auto pager = ScrollView::initWithFrame(Rect(0, 0, 100, 100));
+  pager->setContentSize({500, 100});
+  pager->setPagingEnabled(true);
+  auto carousel = std::make_shared<Carousel>();
+  pager->setDelegate(carousel);
+  pager->setContentOffset({300, 0});  // the last real page, C
+  // Swipe on to the copy of A: the carousel lands on the real A.
+  pager->beginDragging();
+  pager->dragWithTranslation({-30, 0});
+  pager->dragWithTranslation({-70, 0});
+  pager->endDraggingWithVelocity({-900, 0});
+  advance(1);
+  EXPECT_EQ(pager->contentOffset(), (Point{100, 0}));
+  // And back: from A towards the copy of C, which lands on the real C.
+  pager->beginDragging();
+  pager->dragWithTranslation({60, 0});
+  pager->endDraggingWithVelocity({900, 0});
+  advance(1);
+  EXPECT_EQ(pager->contentOffset(), (Point{300, 0}));
 }
 
 TEST_F(ScrollViewTest, DragFollowsTheFingerAndSettlesWithoutMotionWhenReleasedAtRest) {
