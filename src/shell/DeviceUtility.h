@@ -1,0 +1,8 @@
+#pragma once
+// Device facts.
+
+class DeviceUtility {
+ public:
+  // Whether the list of network interfaces holds a cellular data interface ("pdp_ip0"), whatever its state.
+  static bool hasCellular();
+};
