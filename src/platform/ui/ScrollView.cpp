@@ -25,6 +25,21 @@ constexpr double kRubberBandFactor = 0.5;
 
 }  // namespace
 
+// Lets the pan start only when the finger moves mostly along an axis this view scrolls.
+struct ScrollView::PanDelegate : GestureRecognizerDelegate {
+  std::weak_ptr<ScrollView> view;  // weak: the view owns its recogniser and this delegate
+  bool gestureRecognizerShouldBegin(GestureRecognizer& g) override {
+    auto v = view.lock();
+    if (!v) return false;
+    Point t = static_cast<PanGestureRecognizer&>(g).translationInView(nullptr);
+    bool horizontal = v->canScrollHorizontally(), vertical = v->canScrollVertically();
+    if (!horizontal && !vertical) return false;
+    if (!horizontal && std::fabs(t.x) > std::fabs(t.y)) return false;
+    if (!vertical && std::fabs(t.y) > std::fabs(t.x)) return false;
+    return true;
+  }
+};
+
 ScrollView::ScrollView() : ScrollView(Rect()) {}
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
@@ -175,6 +190,9 @@ void ScrollView::ensurePanRecognizer() {
     }
   });
   pan_->setEnabled(scrollEnabled_);
+  panDelegate_ = std::make_shared<PanDelegate>();
+  panDelegate_->view = weak;
+  pan_->setDelegate(panDelegate_);
   addGestureRecognizer(pan_);
 }
 

@@ -105,6 +105,8 @@ class ScrollView : public View {
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return motion_ == Motion::Decelerating || motion_ == Motion::Settling; }
   // The recogniser that drags the content; installed on first use (the view must be owned by a shared_ptr).
+  // It only starts along an axis the view can scroll, so a sideways row inside a vertical list leaves
+  // vertical drags to the list.
   std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
   // --- Drag steps (what the pan recogniser calls; scripts may call them directly) ---
@@ -180,6 +182,8 @@ class ScrollView : public View {
   std::shared_ptr<platform::Timer> indicatorTimer_;
 
   std::shared_ptr<PanGestureRecognizer> pan_;
+  struct PanDelegate;
+  std::shared_ptr<PanDelegate> panDelegate_;
 };
 
 }  // namespace ui

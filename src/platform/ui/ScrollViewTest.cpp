@@ -378,4 +378,21 @@ TEST_F(ScrollViewTest, RendererShiftsTheContentByTheOffset) {
   EXPECT_EQ(colourAt(50, 110), 0u);  // past the content: nothing drawn
 }
 
+TEST_F(ScrollViewTest, NestedSidewaysRowLeavesVerticalDragsToTheList) {
+  auto window = Window::initWithFrame(Rect(0, 0, 100, 200));
+  window->addSubview(scroll);
+  auto row = ScrollView::initWithFrame(Rect(0, 50, 100, 50));
+  row->setContentSize({400, 50});
+  scroll->addSubview(row);
+  EventInjector inject(window);
+  inject.drag({50, 90}, {50, 10}, 8);  // upwards, starting on the row
+  EXPECT_GT(scroll->contentOffset().y, 40);
+  EXPECT_EQ(row->contentOffset(), (Point{0, 0}));
+  advance(5);
+  scroll->setContentOffsetAnimated({0, 0}, false);
+  inject.drag({90, 70}, {10, 70}, 8);  // sideways on the row
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+  EXPECT_GT(row->contentOffset().x, 40);
+}
+
 }  // namespace
