@@ -399,7 +399,12 @@ void CollectionView::performUpdate(const std::vector<IndexPath>& inserted, const
     }
   }
   for (auto& [key, attributes] : wanted) {
-    if (shown_.count(key)) continue;
+    if (auto it = shown_.find(key); it != shown_.end()) {
+      // A shown element starts from where it is, unless the layout says where.
+      if (auto initial = initialAttributes(key))
+        View::performWithoutAnimation([&] { applyAttributes(*it->second.view, initial); });
+      continue;
+    }
     auto view = makeView(key);
     if (!view) continue;
     auto initial = initialAttributes(key);
@@ -412,6 +417,10 @@ void CollectionView::performUpdate(const std::vector<IndexPath>& inserted, const
   }
 
   std::weak_ptr<CollectionView> weak = std::static_pointer_cast<CollectionView>(weak_from_this().lock());
+  // Weak: the views stay subviews until the completion, and a strong capture would tie each of them to its own
+  // running animation.
+  std::vector<std::pair<ElementKey, std::weak_ptr<CollectionReusableView>>> leaving;
+  for (auto& [key, s] : disappearing) leaving.emplace_back(key, s.view);
   View::animateWithDurationAnimationsCompletion(
       kUpdateAnimationDuration,
       [&] {
@@ -425,13 +434,15 @@ void CollectionView::performUpdate(const std::vector<IndexPath>& inserted, const
           if (auto a = finalAttributes(key)) applyAttributes(*s.view, a);
         layout_->finalizeCollectionViewUpdates();
       },
-      [weak, disappearing](bool) {
+      [weak, leaving](bool) {
         auto cv = weak.lock();
-        for (auto& [key, s] : disappearing) {
+        for (auto& [key, w] : leaving) {
+          auto view = w.lock();
+          if (!view) continue;
           if (cv)
-            cv->recycle(key, s.view);
+            cv->recycle(key, view);
           else
-            s.view->removeFromSuperview();
+            view->removeFromSuperview();
         }
       });
   inUpdate_ = false;

@@ -33,7 +33,8 @@ struct OddCell : CountingCell {
   std::string className() const override { return "OddCell"; }
 };
 struct HeaderView : CollectionReusableView {
-  using CollectionReusableView::CollectionReusableView;
+  static inline int made = 0;
+  explicit HeaderView(const Rect& f) : CollectionReusableView(f) { ++made; }
 };
 struct Cover : CollectionReusableView {
   using CollectionReusableView::CollectionReusableView;
@@ -76,6 +77,7 @@ class CollectionViewTest : public ZelvorTest {
   void SetUp() override {
     ZelvorTest::SetUp();
     CountingCell::made = 0;
+    HeaderView::made = 0;
     source = std::make_shared<Source>();
   }
   std::shared_ptr<CollectionView> make(std::shared_ptr<CollectionViewLayout> layout, Rect frame = Rect(0, 0, 300, 400)) {
@@ -388,6 +390,77 @@ TEST_F(CollectionViewTest, TapSelectsAndDragScrollsThroughTheWindow) {
   window->layoutIfNeeded();
   inject.tap({150, 150});
   EXPECT_EQ(source->selected.back(), (IndexPath{0, 34}));
+}
+
+TEST_F(CollectionViewTest, SectionHeadersAreRecycledByKindAndIdentifier) {
+  source->counts = std::vector<long>(50, 3);
+  auto flow = grid({100, 100});
+  flow->setHeaderReferenceSize({0, 40});
+  auto cv = make(flow);
+  for (double y = 0; y <= cv->maximumContentOffset().y; y += 90) {
+    cv->setContentOffset({0, y});
+    cv->layoutIfNeeded();
+    for (long s = 0; s < 50; ++s) {
+      auto header = cv->supplementaryViewForElementKindAtIndexPath(kCollectionElementKindSectionHeader, {s, 0});
+      if (!header) continue;
+      ASSERT_EQ(header->frame(), Rect(0, double(s) * 140, 300, 40));
+      ASSERT_EQ(header->reuseIdentifier(), "header");
+    }
+  }
+  EXPECT_EQ(cv->contentSize().height, 50 * 140);
+  EXPECT_LE(HeaderView::made, 6);
+}
+
+// Headers that stay where the layout puts them through updates, as pinned headers must.
+struct SteadyHeaderLayout : CollectionViewFlowLayout {
+  LayoutAttributesPtr initialLayoutAttributesForAppearingSupplementaryElementOfKindAtIndexPath(
+      const std::string& kind, const IndexPath& p) override {
+    return layoutAttributesForSupplementaryViewOfKindAtIndexPath(kind, p);
+  }
+  LayoutAttributesPtr finalLayoutAttributesForDisappearingSupplementaryElementOfKindAtIndexPath(
+      const std::string& kind, const IndexPath& p) override {
+    auto a = layoutAttributesForSupplementaryViewOfKindAtIndexPath(kind, p);
+    if (!a) return nullptr;
+    auto moved = a->copy();
+    moved->setAlpha(0.5);
+    return moved;
+  }
+};
+
+TEST_F(CollectionViewTest, SupplementaryViewsTakeTheLayoutsInitialAndFinalAttributesInUpdates) {
+  source->counts = {3, 3};
+  auto flow = std::make_shared<SteadyHeaderLayout>();
+  flow->setItemSize({300, 100});
+  flow->setMinimumLineSpacing(0);
+  flow->setHeaderReferenceSize({0, 50});
+  auto cv = make(flow, Rect(0, 0, 300, 400));
+  cv->setPrefetchingEnabled(false);
+  cv->layoutIfNeeded();
+  auto second = cv->supplementaryViewForElementKindAtIndexPath(kCollectionElementKindSectionHeader, {1, 0});
+  ASSERT_TRUE(second);  // at y 350
+  source->counts = {5, 3};
+  cv->insertItemsAtIndexPaths({{0, 0}, {0, 1}});
+  // Pushed out: it goes to its final attributes (alpha 0.5 at its new place), then leaves.
+  EXPECT_EQ(second->frame(), Rect(0, 550, 300, 50));
+  EXPECT_DOUBLE_EQ(second->alpha(), 0.5);
+  EXPECT_FALSE(cv->supplementaryViewForElementKindAtIndexPath(kCollectionElementKindSectionHeader, {1, 0}));
+  advance(1);
+  EXPECT_FALSE(second->superview());
+
+  // A header that moves in an update starts where the layout puts it: no slide. Cells slide.
+  source->counts = {2, 3};
+  cv->reloadData();
+  cv->layoutIfNeeded();
+  auto header = cv->supplementaryViewForElementKindAtIndexPath(kCollectionElementKindSectionHeader, {1, 0});
+  auto cell = cv->cellForItemAtIndexPath({0, 1});
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->frame(), Rect(0, 250, 300, 50));
+  source->counts = {3, 3};
+  cv->insertItemsAtIndexPaths({{0, 0}});
+  EXPECT_EQ(header->frame(), Rect(0, 350, 300, 50));
+  EXPECT_EQ(header->presentationFrame(), header->frame());
+  EXPECT_EQ(cell->frame(), Rect(0, 250, 300, 100));
+  EXPECT_EQ(cell->presentationFrame(), Rect(0, 150, 300, 100));
 }
 
 }  // namespace

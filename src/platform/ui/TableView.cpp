@@ -483,11 +483,15 @@ void TableView::commit(PendingUpdate u, std::function<void(bool)> completion) {
       for (auto& cell : fading) cell->setAlpha(0);
     layoutHeadersAndFooters();
   };
-  std::vector<std::shared_ptr<TableViewCell>> gone = fading;
+  // Weak: the cells stay subviews until the completion, and a strong capture would tie each of them to its own
+  // running animation.
+  std::vector<std::weak_ptr<TableViewCell>> gone(fading.begin(), fading.end());
   for (auto& [cell, frame] : leaving) gone.push_back(cell);
   auto done = [weak, gone, completion](bool finished) {
     auto table = weak.lock();
-    for (auto& cell : gone) {
+    for (auto& w : gone) {
+      auto cell = w.lock();
+      if (!cell) continue;
       if (table)
         table->recycle(cell);
       else
