@@ -1,0 +1,166 @@
+// Maintenance, forced and optional updates, empty menus and layouts without modules, over HTTP against
+// a back end whose data a test changes.
+#include "config/AppSettings.h"
+#include "config/Notifications.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
+#include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
+#include "testing/BackendFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using platform::Value;
+
+class StartupModesTest : public ZelvorTest {
+ protected:
+  void SetUp() override {
+    ZelvorTest::SetUp();
+    data_ = dataDir() + "/backend-data";
+    std::filesystem::copy(ZELVOR_SOURCE_DIR "/backend/data", data_, std::filesystem::copy_options::recursive);
+    services_ = std::make_unique<backend::Services>(data_);
+    services_->setFixedTime(kStartDate);
+    ASSERT_GT(services_->start(0), 0);
+    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    stopToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        kInitStopContent, nullptr, [this](const platform::Notification&) { ++stopContent_; });
+  }
+  void TearDown() override {
+    advance(5);  // let presentation animations end
+    platform::NotificationCenter::defaultCenter()->removeObserver(stopToken_);
+    services_->stop();
+    services_.reset();
+    ZelvorTest::TearDown();
+  }
+
+  Value readJson(const std::string& rel) {
+    std::ifstream in(data_ + "/" + rel);
+    return Value::parse(in);
+  }
+  void writeJson(const std::string& rel, const Value& v) { std::ofstream(data_ + "/" + rel) << v.dump(2); }
+  void editConfig(const std::function<void(Value&)>& edit) {
+    Value c = readJson("004/config.json");
+    edit(c);
+    writeJson("004/config.json", c);
+  }
+
+  void launch() {
+    delegate_ = std::make_shared<AppDelegate>();
+    ui::Application::sharedApplication()->setDelegate(delegate_);
+    ui::Application::sharedApplication()->launchWithOptions();
+  }
+  bool configArrived() { return ServiceCallManager::instance()->config() != nullptr; }
+  bool mainViewShown() {
+    auto mc = delegate_->mainContainerViewController();
+    return mc && mc->loadCompletedCount() > 0;
+  }
+  std::vector<std::string> paths() {
+    std::vector<std::string> out;
+    for (const auto& r : services_->requests()) {
+      if (r.path != "/token") out.push_back(r.path);
+    }
+    return out;
+  }
+
+  std::string data_;
+  std::unique_ptr<backend::Services> services_;
+  std::shared_ptr<AppDelegate> delegate_;
+  platform::ObserverToken stopToken_{};
+  int stopContent_ = 0;
+};
+
+TEST_F(StartupModesTest, MaintenanceShowsItsMessageAndALaterConfigurationGoesOn) {
+  editConfig([](Value& c) { c["features"]["init"]["params"]["isMaintenanceState"] = true; });
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->maintenanceVC() != nullptr; }, 5));
+  EXPECT_EQ(delegate_->maintenanceVC()->message(), "Zelvor is getting a tune-up. Please come back soon!");
+  EXPECT_EQ(stopContent_, 1);
+  EXPECT_EQ(paths(), std::vector<std::string>{"/config"}) << "no set-up in maintenance";
+  // The token is still asked for in maintenance.
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+
+  editConfig([](Value& c) { c["features"]["init"]["params"]["isMaintenanceState"] = false; });
+  auto app = ui::Application::sharedApplication();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  EXPECT_EQ(delegate_->maintenanceVC(), nullptr);
+}
+
+TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {
+  struct Case {
+    const char *required, *latest;
+    std::optional<std::string> dismissed;
+    const char* page;  // nullptr: no update
+  } cases[] = {{"1.1", "1.1", std::nullopt, "update-forced.html"},
+               {"0.1", "1.0.1", std::nullopt, "update-optional.html"},
+               {"0.1", "1.1", "1.1", nullptr},
+               {"0.1", "1.1", "1.0.5", "update-optional.html"},
+               {"1.0", "1.0.0.0", std::nullopt, nullptr}};
+  for (const auto& c : cases) {
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    if (c.dismissed) AppSettings::setOptionalUpgradeDismissedVersion(*c.dismissed);
+    editConfig([&](Value& v) {
+      v["applicationData"]["requiredVersion"] = c.required;
+      v["applicationData"]["latestVersion"] = c.latest;
+    });
+    launch();
+    SCOPED_TRACE(std::string(c.required) + " " + c.latest);
+    if (c.page) {
+      ASSERT_TRUE(runUntil([&] { return delegate_->updateVC() != nullptr; }, 5));
+      EXPECT_NE(delegate_->updateVC()->url().find(c.page), std::string::npos) << delegate_->updateVC()->url();
+      EXPECT_EQ(delegate_->updateVC()->url().rfind("http://127.0.0.1:", 0), 0u);
+      EXPECT_FALSE(ServiceCallManager::instance()->isInitComplete());
+    } else {
+      ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+      EXPECT_EQ(delegate_->updateVC(), nullptr);
+    }
+    advance(5);
+  }
+}
+
+TEST_F(StartupModesTest, AMenuWithNoItemOnShowsTheStartUpErrorScreen) {
+  Value menu = readJson("004/phone/module/menu.json");
+  for (auto& item : menu["menu"]["item"]) item["status"] = "off";
+  writeJson("004/phone/module/menu.json", menu);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  EXPECT_EQ(delegate_->loadingErrorViewController()->errorMessage(), "Error Retrieving Data");
+  EXPECT_FALSE(ServiceCallManager::instance()->isInitComplete());
+  EXPECT_EQ(delegate_->mainContainerViewController(), nullptr);
+}
+
+TEST_F(StartupModesTest, ALayoutWithoutModulesShowsTheCriticalAlert) {
+  writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", Value::array()}});
+  launch();
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::isAlertVisible(); }, 10));
+  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Error Retrieving Data");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message, "no modules returned");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->buttonTitles(), std::vector<std::string>{"Ok"});
+}
+
+TEST_F(StartupModesTest, ATokenReplyWithoutATokenRecordsAnEventAndStoresNothing) {
+  services_->setFault("/token", {backend::Fault::Status, 200});
+  launch();
+  auto monitoring = clients::Monitoring::shared();
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& e : monitoring->recordedEvents()) {
+      if (e.attributes.value("errorCode", "") == "ERR-1057") return true;
+    }
+    return false;
+  }, 10));
+  EXPECT_FALSE(AppSettings::cachedJWTToken().has_value());
+  for (const auto& e : monitoring->recordedEvents()) {
+    EXPECT_EQ(e.attributes.value("errorMessage", "").find("kvun"), std::string::npos) << "no identity in events";
+  }
+}
+
+}  // namespace
