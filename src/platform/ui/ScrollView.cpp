@@ -379,6 +379,11 @@ void ScrollView::setShowsVerticalScrollIndicator(bool v) {
   layoutIndicators();
 }
 
+void ScrollView::setScrollIndicatorInsets(EdgeInsets insets) {
+  indicatorInsets_ = insets;
+  layoutIndicators();
+}
+
 void ScrollView::flashScrollIndicators() {
   showIndicators(true);
   scheduleIndicatorHide(kIndicatorFlashDuration);
@@ -441,15 +446,17 @@ void ScrollView::layoutIndicators() {
     double share = max > min ? std::clamp((offset - min) / (max - min), 0.0, 1.0) : 0;
     return std::pair{kIndicatorInset + share * (track - length), length};
   };
+  const EdgeInsets& in = indicatorInsets_;
   if (showH) {
-    auto [pos, len] = place(b.width(), contentSize_.width, b.x(), lo.x, hi.x);
-    horizontalIndicator_->setFrame(
-        Rect(b.x() + pos, b.y() + b.height() - kIndicatorInset - kIndicatorThickness, len, kIndicatorThickness));
+    auto [pos, len] = place(b.width() - in.left - in.right, contentSize_.width, b.x(), lo.x, hi.x);
+    horizontalIndicator_->setFrame(Rect(b.x() + in.left + pos,
+                                        b.y() + b.height() - in.bottom - kIndicatorInset - kIndicatorThickness, len,
+                                        kIndicatorThickness));
   }
   if (showV) {
-    auto [pos, len] = place(b.height(), contentSize_.height, b.y(), lo.y, hi.y);
-    verticalIndicator_->setFrame(
-        Rect(b.x() + b.width() - kIndicatorInset - kIndicatorThickness, b.y() + pos, kIndicatorThickness, len));
+    auto [pos, len] = place(b.height() - in.top - in.bottom, contentSize_.height, b.y(), lo.y, hi.y);
+    verticalIndicator_->setFrame(Rect(b.x() + b.width() - in.right - kIndicatorInset - kIndicatorThickness,
+                                      b.y() + in.top + pos, kIndicatorThickness, len));
   }
 }
 

@@ -92,6 +92,9 @@ class ScrollView : public View {
   void setShowsHorizontalScrollIndicator(bool v);
   bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
   void setShowsVerticalScrollIndicator(bool v);
+  // Insets of the indicators' tracks from the view's edges.
+  EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
+  void setScrollIndicatorInsets(EdgeInsets insets);
   // Shows the enabled indicators of the scrollable axes for kIndicatorFlashDuration.
   void flashScrollIndicators();
   // Whether an indicator is on screen now (while moving, or flashed).
@@ -179,6 +182,7 @@ class ScrollView : public View {
   std::shared_ptr<View> horizontalIndicator_;
   std::shared_ptr<View> verticalIndicator_;
   bool indicatorsShown_ = false;
+  EdgeInsets indicatorInsets_;
   std::shared_ptr<platform::Timer> indicatorTimer_;
 
   std::shared_ptr<PanGestureRecognizer> pan_;

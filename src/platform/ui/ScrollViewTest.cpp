@@ -329,6 +329,9 @@ TEST_F(ScrollViewTest, IndicatorStaysInFrontOfContentAndInsideTheVisibleRect) {
   EXPECT_FALSE(bar->isHidden());
   EXPECT_TRUE(scroll->bounds().containsRect(bar->frame()));
   EXPECT_GT(bar->frame().minY(), 900);  // at the bottom of the track when scrolled to the end
+  scroll->setScrollIndicatorInsets({0, 0, 50, 20});
+  EXPECT_LE(bar->frame().maxY(), scroll->bounds().maxY() - 50);
+  EXPECT_LE(bar->frame().maxX(), 100 - 20);
 }
 
 TEST_F(ScrollViewTest, InjectedDragScrollsInTrackingModeAndFlingsOnRelease) {

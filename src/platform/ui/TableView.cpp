@@ -550,7 +550,35 @@ void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& 
   setContentOffsetAnimated({b.x(), y}, animated);
 }
 
+void TableView::touchesBeganWithEvent(const TouchList& touches, const Event* event) {
+  unhighlight();
+  if (!allowsSelection_ || touches.empty() || isDecelerating()) {
+    ScrollView::touchesBeganWithEvent(touches, event);
+    return;
+  }
+  auto p = indexPathForRowAtPoint(touches.front()->locationInView(this));
+  auto cell = p ? cellForRowAtIndexPath(*p) : nullptr;
+  if (!cell) {
+    ScrollView::touchesBeganWithEvent(touches, event);
+    return;
+  }
+  cell->setHighlightedAnimated(true, false);
+  highlighted_ = cell;
+}
+
+void TableView::touchesCancelledWithEvent(const TouchList& touches, const Event* event) {
+  // A drag took the touch: no highlight, no selection.
+  unhighlight();
+  ScrollView::touchesCancelledWithEvent(touches, event);
+}
+
+void TableView::unhighlight() {
+  if (auto cell = highlighted_.lock()) cell->setHighlightedAnimated(false, false);
+  highlighted_.reset();
+}
+
 void TableView::touchesEndedWithEvent(const TouchList& touches, const Event* event) {
+  unhighlight();
   if (!allowsSelection_ || touches.empty() || isDragging() || isDecelerating()) {
     ScrollView::touchesEndedWithEvent(touches, event);
     return;

@@ -141,9 +141,12 @@ class TableView : public ScrollView {
                                                       bool animated);
 
   void layoutSubviews() override;
+  void touchesBeganWithEvent(const TouchList& touches, const Event* event) override;
   void touchesEndedWithEvent(const TouchList& touches, const Event* event) override;
+  void touchesCancelledWithEvent(const TouchList& touches, const Event* event) override;
 
  private:
+  void unhighlight();
   struct Section {
     long rows = 0;
     std::vector<double> heights;
@@ -192,6 +195,7 @@ class TableView : public ScrollView {
   std::map<long, std::shared_ptr<View>> headers_;
   std::map<long, std::shared_ptr<View>> footers_;
   std::optional<IndexPath> selected_;
+  std::weak_ptr<TableViewCell> highlighted_;
   int batchDepth_ = 0;
   PendingUpdate pending_;
   bool updating_ = false;

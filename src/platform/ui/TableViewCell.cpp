@@ -71,6 +71,11 @@ void TableViewCell::setSelectedAnimated(bool selected, bool animated) {
   setNeedsDisplay();
 }
 
+void TableViewCell::setHighlightedAnimated(bool highlighted, bool animated) {
+  highlighted_ = highlighted;
+  setNeedsDisplay();
+}
+
 void TableViewCell::setSeparatorInset(EdgeInsets insets) {
   separatorInset_ = insets;
   updateSeparator();

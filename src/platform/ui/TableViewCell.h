@@ -51,7 +51,9 @@ class TableViewCell : public View {
   void setSelected(bool selected) { setSelectedAnimated(selected, false); }
   virtual void setSelectedAnimated(bool selected, bool animated);
   bool isHighlighted() const { return highlighted_; }
-  virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  void setHighlighted(bool highlighted) { setHighlightedAnimated(highlighted, false); }
+  // The table highlights the row under a finger from touch down to touch up.
+  virtual void setHighlightedAnimated(bool highlighted, bool animated);
   EdgeInsets separatorInset() const { return separatorInset_; }
   void setSeparatorInset(EdgeInsets insets);
   // Set by the table view that shows the cell (null: no separator).

@@ -279,6 +279,16 @@ TEST_F(TableViewTest, TapSelectsTheRowUnderTheFinger) {
   EXPECT_TRUE(t->cellForRowAtIndexPath({0, 1})->isSelected());
   t->deselectRowAtIndexPathAnimated({0, 1}, false);
   EXPECT_FALSE(t->cellForRowAtIndexPath({0, 1})->isSelected());
+
+  // The row is highlighted while the finger is down; a drag takes the highlight away and selects nothing.
+  EventInjector inject(window);
+  inject.touchDown({100, 150});
+  auto row2 = t->cellForRowAtIndexPath({0, 2});
+  EXPECT_TRUE(row2->isHighlighted());
+  inject.touchMove({100, 100});
+  EXPECT_FALSE(row2->isHighlighted());
+  inject.touchUp({100, 100});
+  EXPECT_EQ(rows->selected.size(), 1u);
 }
 
 TEST_F(TableViewTest, ScrollToRowPositions) {
