@@ -253,19 +253,22 @@ void ServiceCallManager::handleModules(
   }
 }
 
+std::vector<std::shared_ptr<MenuModel>> ServiceCallManager::menuModelsFromModuleData(const platform::Value& moduleData) {
+  std::vector<std::shared_ptr<MenuModel>> menu;
+  const platform::Value* items = ValueReading::path(moduleData, "menu.item");
+  if (!items || !items->is_array()) return menu;
+  for (const auto& item : *items) {
+    if (!item.is_object()) continue;
+    const platform::Value* status = platform::find(item, "status");
+    if (!status || !status->is_string() || status->get<std::string>() != "on") continue;
+    menu.push_back(MenuModel::initWithTitleWithMetaData(ValueReading::text(platform::find(item, "title")), item));
+  }
+  return menu;
+}
+
 void ServiceCallManager::moduleDataReady() {
   std::vector<std::shared_ptr<MenuModel>> menu;
-  if (moduleDataModel_) {
-    const platform::Value* items = ValueReading::path(moduleDataModel_->moduleData(), "menu.item");
-    if (items && items->is_array()) {
-      for (const auto& item : *items) {
-        if (!item.is_object()) continue;
-        const platform::Value* status = platform::find(item, "status");
-        if (!status || !status->is_string() || status->get<std::string>() != "on") continue;
-        menu.push_back(MenuModel::initWithTitleWithMetaData(ValueReading::text(platform::find(item, "title")), item));
-      }
-    }
-  }
+  if (moduleDataModel_) menu = menuModelsFromModuleData(moduleDataModel_->moduleData());
   auto app = AppDelegate::shared();
   if (menu.empty()) {
     // An empty menu would give a tab bar with nothing to select: the start-up cannot go on.

@@ -49,6 +49,8 @@ class ServiceCallManager : public ModuleDataModelDelegate,
       const clients::RMQLayoutParams& params, const clients::RMQLayoutModuleParams& moduleParams);
   void handleModules(const std::optional<std::vector<std::shared_ptr<clients::RMQLayoutModule>>>& modules);
   void moduleDataReady() override;
+  // The menu items whose "status" is "on" of a menu module reply, in order.
+  static std::vector<std::shared_ptr<MenuModel>> menuModelsFromModuleData(const platform::Value& moduleData);
   void criticalFailureWithErrorMessage(const std::string& message);
 
   // Identity token.
