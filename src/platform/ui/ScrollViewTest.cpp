@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Renderer.h"
@@ -396,6 +397,26 @@ TEST_F(ScrollViewTest, NestedSidewaysRowLeavesVerticalDragsToTheList) {
   inject.drag({90, 70}, {10, 70}, 8);  // sideways on the row
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
   EXPECT_GT(row->contentOffset().x, 40);
+}
+
+// Off until the constraint solver places the children of a scroll view relative to its content (it now pins them
+// to the visible area: after a scroll the box follows the offset).
+TEST_F(ScrollViewTest, DISABLED_ConstrainedContentStaysInContentCoordinatesWhileScrolling) {
+  auto box = std::make_shared<View>();
+  box->setTranslatesAutoresizingMaskIntoConstraints(false);
+  scroll->addSubview(box);
+  ConstraintMaker::makeConstraints(box, [](ConstraintMaker& m) {
+    m.top().equalToSuperview().offset(10);
+    m.left().equalToSuperview();
+    m.width().equalTo(100);
+    m.height().equalTo(50);
+  });
+  scroll->layoutIfNeeded();
+  EXPECT_EQ(box->frame(), Rect(0, 10, 100, 50));
+  scroll->setContentOffset({0, 300});
+  scroll->layoutIfNeeded();
+  // Constraints to a scroll view place content, not the visible area: the box scrolls away with its content.
+  EXPECT_EQ(box->frame(), Rect(0, 10, 100, 50));
 }
 
 }  // namespace
