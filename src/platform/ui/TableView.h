@@ -84,7 +84,7 @@ class TableView : public ScrollView {
   std::optional<Color> separatorColor() const { return separatorColor_; }
   void setSeparatorColor(std::optional<Color> color);
   EdgeInsets separatorInset() const { return separatorInset_; }
-  // Given to every cell the table shows.
+  // The separator inset the table gives each cell it makes (a cell may change its own later).
   void setSeparatorInset(EdgeInsets insets);
   bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool v) { allowsSelection_ = v; }
