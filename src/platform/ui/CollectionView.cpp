@@ -539,7 +539,7 @@ void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& p) {
 }
 
 void CollectionView::touchesEndedWithEvent(const TouchList& touches, const Event* event) {
-  if (touches.empty() || isDragging() || isDecelerating()) {
+  if (touches.empty() || isDragging() || isDecelerating() || touchStoppedFling()) {
     ScrollView::touchesEndedWithEvent(touches, event);
     return;
   }

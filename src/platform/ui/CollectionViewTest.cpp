@@ -463,4 +463,27 @@ TEST_F(CollectionViewTest, SupplementaryViewsTakeTheLayoutsInitialAndFinalAttrib
   EXPECT_EQ(cell->presentationFrame(), Rect(0, 150, 300, 100));
 }
 
+TEST_F(CollectionViewTest, ATouchStopsAFlingAndSelectsNothing) {
+  source->counts = {300};
+  auto window = Window::initWithFrame(Rect(0, 0, 300, 400));
+  auto cv = make(grid({100, 100}));
+  window->addSubview(cv);
+  window->layoutIfNeeded();
+  EventInjector inject(window);
+  inject.drag({150, 350}, {150, 50}, 6, 0.06);  // a fast flick upwards
+  ASSERT_TRUE(cv->isDecelerating());
+  advance(0.1);
+  window->layoutIfNeeded();
+  inject.tap({150, 150});
+  EXPECT_FALSE(cv->isDecelerating());
+  double stopped = cv->contentOffset().y;
+  advance(2);
+  EXPECT_EQ(cv->contentOffset().y, stopped);
+  EXPECT_TRUE(source->selected.empty());
+  // The next tap selects again.
+  window->layoutIfNeeded();
+  inject.tap({150, 150});
+  EXPECT_EQ(source->selected.size(), 1u);
+}
+
 }  // namespace

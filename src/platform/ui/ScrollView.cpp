@@ -145,6 +145,22 @@ void ScrollView::setBounds(const Rect& b) {
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
+// --- Touches ---
+
+bool ScrollView::stopFlingForTouch() {
+  touchStoppedFling_ = motion_ == Motion::Decelerating;
+  if (touchStoppedFling_) {
+    stopMotion();
+    scheduleIndicatorHide(0);
+  }
+  return touchStoppedFling_;
+}
+
+void ScrollView::touchesBeganWithEvent(const TouchList& touches, const Event* event) {
+  if (stopFlingForTouch()) return;
+  View::touchesBeganWithEvent(touches, event);
+}
+
 // --- Dragging ---
 
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {

@@ -123,6 +123,8 @@ class ScrollView : public View {
 
   // The offset is the bounds' origin: a change of it is a scroll.
   void setBounds(const Rect& bounds) override;
+  // A finger put down on a fling stops it (bounces and page settles go on).
+  void touchesBeganWithEvent(const TouchList& touches, const Event* event) override;
   void didAddSubview(View& subview) override;
   void didMoveToSuperview() override;
 
@@ -132,6 +134,10 @@ class ScrollView : public View {
   virtual void contentOffsetDidChange() {}
   // Subclasses that reorder their subviews put the indicators back in front with this.
   void bringScrollIndicatorsToFront();
+  // For subclasses that take touches themselves: stops a fling under a new touch; true when it did, so that the
+  // touch that stopped the content selects nothing. touchStoppedFling tells it for the current touch.
+  bool stopFlingForTouch();
+  bool touchStoppedFling() const { return touchStoppedFling_; }
 
  private:
   enum class Motion { None, Decelerating, Settling, Animating };
@@ -177,7 +183,7 @@ class ScrollView : public View {
   Point motionFrom_;
   Point motionTo_;
   Point velocity_;  // content points per second, while decelerating
-  bool applyingMotion_ = false;
+  bool touchStoppedFling_ = false;
 
   std::shared_ptr<View> horizontalIndicator_;
   std::shared_ptr<View> verticalIndicator_;

@@ -552,6 +552,7 @@ void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& 
 
 void TableView::touchesBeganWithEvent(const TouchList& touches, const Event* event) {
   unhighlight();
+  if (stopFlingForTouch()) return;
   if (!allowsSelection_ || touches.empty() || isDecelerating()) {
     ScrollView::touchesBeganWithEvent(touches, event);
     return;
@@ -579,7 +580,7 @@ void TableView::unhighlight() {
 
 void TableView::touchesEndedWithEvent(const TouchList& touches, const Event* event) {
   unhighlight();
-  if (!allowsSelection_ || touches.empty() || isDragging() || isDecelerating()) {
+  if (!allowsSelection_ || touches.empty() || isDragging() || isDecelerating() || touchStoppedFling()) {
     ScrollView::touchesEndedWithEvent(touches, event);
     return;
   }
