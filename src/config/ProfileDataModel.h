@@ -1,5 +1,6 @@
 #pragma once
-// The personalisation service: the anonymous identity token. Failures only record an event.
+// The personalisation service: the anonymous identity token and viewing progress uploads. Failures only
+// record events; a 403 to an upload resets the identity.
 
 #include "config/BaseDataModel.h"
 
@@ -23,6 +24,9 @@ class ProfileDataModel : public BaseDataModel {
 
   // POST to the anonymous-profile URL (no fields); the reply's "jwt" is the token.
   void makeJWTRequest();
+  // One progress upload (fire and forget); nothing is sent without a valid stored token.
+  void trackVideoProgressWithVideoIdProgressIsComplete(const std::string& videoId, long progress, bool isComplete);
+  void onServiceResponseErrorWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
   void parseDataResponseRequestId(const net::ResponseObject& data,
                                   const std::optional<platform::HttpUrlResponse>& response,
                                   ServiceRequestId requestId) override;

@@ -1,0 +1,114 @@
+// The personalisation service over HTTP: the anonymous token and progress uploads with their failures.
+#include "config/AppSettings.h"
+#include "config/ProfileDataModel.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/foundation/Singletons.h"
+#include "testing/BackendFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using platform::Value;
+
+class ProfileDataModelTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    // The brand's own configuration, as served.
+    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string doc = text.str();
+    for (size_t p = doc.find("{base}"); p != std::string::npos; p = doc.find("{base}")) doc.replace(p, 6, baseUrl());
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(Value::parse(doc)));
+  }
+
+  // A token from the service, stored with its cookie as the start-up flow does.
+  void obtainToken() {
+    auto manager = ServiceCallManager::instance();
+    manager->requestJWT();
+    ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+    ASSERT_TRUE(AppSettings::cachedKVUN().has_value());
+  }
+  size_t countPath(const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& r : services().requests()) n += r.path.rfind(prefix, 0) == 0;
+    return n;
+  }
+};
+
+TEST_F(ProfileDataModelTest, UploadsCarryTheTokenAndTheBodyOfTheirKind) {
+  auto model = ProfileDataModel::init();
+  model->trackVideoProgressWithVideoIdProgressIsComplete("v1", 10, false);
+  EXPECT_EQ(countPath("/progress"), 0u) << "no token, no upload";
+
+  obtainToken();
+  model->trackVideoProgressWithVideoIdProgressIsComplete("v1", 42, false);
+  model->trackVideoProgressWithVideoIdProgressIsComplete("v 2", 99, true);
+  ASSERT_TRUE(runUntil([&] { return countPath("/progress") == 2; }, 5));
+  auto requests = services().requests();
+  std::vector<backend::RequestRecord> uploads;
+  for (const auto& r : requests) {
+    if (r.path.rfind("/progress", 0) == 0) uploads.push_back(r);
+  }
+  EXPECT_EQ(uploads[0].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v1");
+  EXPECT_EQ(uploads[1].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v 2") << "escaped on the way out";
+  EXPECT_EQ(Value::parse(uploads[0].body), (Value{{"type", "VIDEO"}, {"progress", 42}}));
+  EXPECT_EQ(Value::parse(uploads[1].body), (Value{{"type", "VIDEO"}, {"progress", 99}, {"isCompleted", true}}));
+  EXPECT_EQ(uploads[0].headers.at("Authorization"), "JWT " + *AppSettings::cachedJWTToken());
+}
+
+TEST_F(ProfileDataModelTest, A401RecordsTwoEventsAndA403ResetsTheIdentity) {
+  obtainToken();
+  auto monitoring = clients::Monitoring::shared();
+  auto model = ProfileDataModel::init();
+  services().setFault("/progress", {backend::Fault::Status, 401});
+  size_t before = monitoring->recordedEvents().size();
+  model->trackVideoProgressWithVideoIdProgressIsComplete("v1", 1, false);
+  ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() >= before + 2; }, 5));
+  advance(0.1);
+  runUntil([] { return false; }, 0.2);
+  auto events = monitoring->recordedEvents();
+  ASSERT_EQ(events.size(), before + 2) << "the request base adds nothing for a 401 upload";
+  EXPECT_EQ(events[before].attributes["errorCode"], "ERR-40328");
+  EXPECT_EQ(events[before + 1].attributes["errorCode"], "ERR-1056");
+  EXPECT_NE(events[before].attributes["errorMessage"].get<std::string>().find("HTTPStatusCode=401"), std::string::npos);
+
+  services().setFault("/progress", {backend::Fault::Status, 403});
+  size_t tokens = countPath("/token");
+  model->trackVideoProgressWithVideoIdProgressIsComplete("v1", 1, false);
+  ASSERT_TRUE(runUntil([&] { return countPath("/token") == tokens + 1; }, 5));
+  backend::RequestRecord tokenRequest;
+  for (const auto& r : services().requests()) {
+    if (r.path == "/token") tokenRequest = r;
+  }
+  auto cookie = tokenRequest.headers.find("Cookie");
+  EXPECT_TRUE(cookie == tokenRequest.headers.end() || cookie->second.find("KVUN=") == std::string::npos)
+      << "the new token request goes without the old identity cookie";
+}
+
+TEST_F(ProfileDataModelTest, ATokenReplyOfNullIsInvalid) {
+  struct Delegate : ProfileDataModelDelegate {
+    int valid = 0, invalid = 0;
+    long status = 0;
+    void profileDataModelDidReturnJWTToken(ProfileDataModel&, const std::string&) override { ++valid; }
+    void profileDataModelDidReturnInvalidJWTTokenFromURLStatusCode(ProfileDataModel&, const Value&, const std::string&,
+                                                                   long s) override {
+      ++invalid;
+      status = s;
+    }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  auto model = ProfileDataModel::init();
+  model->setProfileDelegate(delegate);
+  services().setFault("/token", {backend::Fault::Status, 201});  // {"error": ..., "status": 201}: no "jwt"
+  model->makeJWTRequest();
+  ASSERT_TRUE(runUntil([&] { return delegate->invalid == 1; }, 5));
+  EXPECT_EQ(delegate->valid, 0);
+  EXPECT_EQ(delegate->status, 201);
+}
+
+}  // namespace
