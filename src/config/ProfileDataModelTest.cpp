@@ -6,6 +6,7 @@
 #include "platform/foundation/Singletons.h"
 #include "testing/BackendFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -54,11 +55,14 @@ TEST_F(ProfileDataModelTest, UploadsCarryTheTokenAndTheBodyOfTheirKind) {
   for (const auto& r : requests) {
     if (r.path.rfind("/progress", 0) == 0) uploads.push_back(r);
   }
-  EXPECT_EQ(uploads[0].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v1");
-  EXPECT_EQ(uploads[1].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v 2") << "escaped on the way out";
-  EXPECT_EQ(Value::parse(uploads[0].body), (Value{{"type", "VIDEO"}, {"progress", 42}}));
-  EXPECT_EQ(Value::parse(uploads[1].body), (Value{{"type", "VIDEO"}, {"progress", 99}, {"isCompleted", true}}));
-  EXPECT_EQ(uploads[0].headers.at("Authorization"), "JWT " + *AppSettings::cachedJWTToken());
+  // Two connections: the replies may come in either order.
+  std::sort(uploads.begin(), uploads.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  // Sorted by path: "v 2" comes before "v1".
+  EXPECT_EQ(uploads[1].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v1");
+  EXPECT_EQ(uploads[0].path, "/progress/zelvor/" + *AppSettings::cachedKVUN() + "/v 2") << "escaped on the way out";
+  EXPECT_EQ(Value::parse(uploads[1].body), (Value{{"type", "VIDEO"}, {"progress", 42}}));
+  EXPECT_EQ(Value::parse(uploads[0].body), (Value{{"type", "VIDEO"}, {"progress", 99}, {"isCompleted", true}}));
+  EXPECT_EQ(uploads[1].headers.at("Authorization"), "JWT " + *AppSettings::cachedJWTToken());
 }
 
 TEST_F(ProfileDataModelTest, A401RecordsTwoEventsAndA403ResetsTheIdentity) {
