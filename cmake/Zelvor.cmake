@@ -5,7 +5,8 @@
 #   *Test.cpp files, a test executable <target>_tests registered with ctest. Files are globbed so that
 #   adding a class needs no edit here.
 
-set(ZELVOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+# -Wno-restrict: GCC 12 reports std::string appends as overlapping copies at -O3 (a known false positive).
+set(ZELVOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers -Wno-restrict)
 
 function(zelvor_warnings target)
   target_compile_options(${target} PRIVATE ${ZELVOR_WARNINGS})
@@ -31,7 +32,8 @@ function(zelvor_library target)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} zelvor_testing ${ARG_TEST_DEPS})
     zelvor_warnings(${target}_tests)
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+    # Leak suppressions for the libraries under us are compiled in (RunLoop.cpp), so any way of running a
+    # test binary gets them.
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()

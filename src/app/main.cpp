@@ -14,9 +14,6 @@
 #include <cstdlib>
 #include <string>
 
-// Sanitized builds: fontconfig keeps its caches for the life of the process on purpose.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
-
 namespace {
 
 struct Options {

@@ -16,16 +16,6 @@
 #include <mutex>
 #include <thread>
 
-// GStreamer keeps its registry, plugin and type data for the life of the process on purpose.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libgstreamer-1.0.so\nleak:libgstbase-1.0.so\nleak:libgstpbutils-1.0.so\nleak:libgstvideo-1.0.so\n"
-         "leak:libgstaudio-1.0.so\nleak:libgsttag-1.0.so\nleak:libgstapp-1.0.so\nleak:libgstplayback.so\n"
-         "leak:libgio-2.0.so\nleak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\n"
-         "leak:libavcodec.so\nleak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n"
-         "leak:libglib-2.0.so\nleak:libgobject-2.0.so\n";
-}
-#endif
 
 namespace media {
 

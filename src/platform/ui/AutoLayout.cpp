@@ -96,8 +96,7 @@ class LayoutSystem {
       }
       // Read back: setting a superview's frame may have moved this view through its autoresizing mask.
       Rect frame = n.view->frame();
-      Rect bounds = n.view->bounds();
-      contentOrigin[i] = {parentOrigin.x + frame.x() - bounds.x(), parentOrigin.y + frame.y() - bounds.y()};
+      contentOrigin[i] = {parentOrigin.x + frame.x(), parentOrigin.y + frame.y()};
     }
     return intrinsicSizesChanged();
   }
@@ -146,19 +145,20 @@ class LayoutSystem {
     }
   }
 
-  // The origin of each view's content (its bounds coordinate space) in root's space, as an expression of the
-  // variables of the nearest constrained ancestor.
+  // The origin of each view's content in root's space, as an expression of the variables of the nearest
+  // constrained ancestor. Constraints see every view's content from its unscrolled origin (the bounds origin
+  // is a scroll view's offset): content pinned to a scroll view's edges stays where it is in content
+  // coordinates while the view scrolls, instead of moving along with the offset.
   void computeContentOrigins() {
     contentOrigin_.resize(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
       Node& n = nodes_[i];
-      Rect bounds = n.view->bounds();
       if (n.involved) {
-        contentOrigin_[i] = {Expression(n.left) - bounds.x(), Expression(n.top) - bounds.y()};
+        contentOrigin_[i] = {Expression(n.left), Expression(n.top)};
       } else {
         const Point2& p = contentOrigin_[size_t(n.parent)];
         Rect frame = n.view->frame();
-        contentOrigin_[i] = {p.x + (frame.x() - bounds.x()), p.y + (frame.y() - bounds.y())};
+        contentOrigin_[i] = {p.x + frame.x(), p.y + frame.y()};
       }
     }
   }
@@ -173,8 +173,8 @@ class LayoutSystem {
   void addPins() {
     const Node& r = nodes_[0];
     Rect bounds = root_.bounds();
-    add(Constraint(r.left, Relation::Equal, bounds.x()), nullptr);
-    add(Constraint(r.top, Relation::Equal, bounds.y()), nullptr);
+    add(Constraint(r.left, Relation::Equal, 0.0), nullptr);
+    add(Constraint(r.top, Relation::Equal, 0.0), nullptr);
     if (mode_ == Mode::Solve) {
       add(Constraint(r.width, Relation::Equal, bounds.width()), nullptr);
       add(Constraint(r.height, Relation::Equal, bounds.height()), nullptr);
@@ -255,10 +255,9 @@ class LayoutSystem {
     for (size_t i = 0; i < nodes_.size(); ++i) {
       const Node& n = nodes_[i];
       Rect frame = n.view->frame();
-      Rect bounds = n.view->bounds();
       Point parent = i == 0 ? Point{0, 0} : origin[size_t(n.parent)];
-      Point at = i == 0 ? bounds.origin : Point{parent.x + frame.x(), parent.y + frame.y()};
-      origin[i] = {at.x - bounds.x(), at.y - bounds.y()};
+      Point at = i == 0 ? Point{0, 0} : Point{parent.x + frame.x(), parent.y + frame.y()};
+      origin[i] = at;
       if (i == 0 || !n.involved || n.view->translatesAutoresizingMaskIntoConstraints()) continue;
       std::pair<const Variable*, double> current[] = {
           {&n.left, at.x}, {&n.top, at.y}, {&n.width, frame.width()}, {&n.height, frame.height()}};

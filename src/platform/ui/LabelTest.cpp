@@ -6,12 +6,6 @@
 
 using namespace ui;
 
-// fontconfig and Pango keep their font caches for the life of the process on purpose; this test binary
-// draws text, so LeakSanitizer is told here (whatever the environment passes in).
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n";
-}
-
 namespace {
 
 class LabelTest : public ZelvorTest {};

@@ -401,7 +401,7 @@ TEST_F(ScrollViewTest, NestedSidewaysRowLeavesVerticalDragsToTheList) {
 
 // Off until the constraint solver places the children of a scroll view relative to its content (it now pins them
 // to the visible area: after a scroll the box follows the offset).
-TEST_F(ScrollViewTest, DISABLED_ConstrainedContentStaysInContentCoordinatesWhileScrolling) {
+TEST_F(ScrollViewTest, ConstrainedContentStaysInContentCoordinatesWhileScrolling) {
   auto box = std::make_shared<View>();
   box->setTranslatesAutoresizingMaskIntoConstraints(false);
   scroll->addSubview(box);

@@ -165,7 +165,9 @@ void View::exchangeSubviewAtIndexWithSubviewAtIndex(long a, long b) {
   std::swap(subviews_[size_t(a)], subviews_[size_t(b)]);
 }
 
-void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
+void View::insertSubviewAt(const std::shared_ptr<View>& viewRef, size_t index) {
+  // A copy: the caller may pass an element of subviews_ itself, which the moves below change under it.
+  const std::shared_ptr<View> view = viewRef;
   if (isDescendantOfView(view.get())) return;  // would make a loop
   auto old = view->superview();
   if (old.get() == this) {
@@ -178,7 +180,6 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
   }
   auto newWindow = window();
   auto oldWindow = view->window();
-  std::shared_ptr<View> keep = view;
   view->willMoveToSuperview(this);
   if (oldWindow != newWindow) view->notifyWindowChange(newWindow.get(), false);
   if (old) {

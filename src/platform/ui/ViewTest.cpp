@@ -63,6 +63,11 @@ TEST_F(ViewTest, HierarchyOperationsKeepOrderAndOwnership) {
   EXPECT_EQ(root->subviews().front(), b);
   root->insertSubviewAboveSubview(b, c);  // moves within the same superview
   EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{a, c, b}));
+  // The view passed may be an element of the very list being rearranged.
+  root->insertSubviewAboveSubview(root->subviews()[0], root->subviews()[2]);
+  EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{c, b, a}));
+  root->insertSubviewBelowSubview(root->subviews()[2], root->subviews()[0]);
+  EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{a, c, b}));
   EXPECT_EQ(root->viewWithTag(3), c);
   EXPECT_EQ(root->viewWithTag(9), nullptr);
 
