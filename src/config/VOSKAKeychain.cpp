@@ -1,6 +1,6 @@
 #include "config/VOSKAKeychain.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SecureStore.h"
 
 namespace {
@@ -19,17 +19,27 @@ std::shared_ptr<VOSKAKeychain> VOSKAKeychain::initWithServiceWithGroup(std::stri
                                                                       std::optional<std::string> group) {
   auto k = std::make_shared<VOSKAKeychain>();
   k->service_ = std::move(service);
-  if (group) {
-    auto prefix = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("AppIdentifierPrefix");
-    k->group_ = (prefix.is_string() ? prefix.get<std::string>() : std::string()) + *group;
-  }
+  if (group) k->group_ = bundleSeedID().value_or("") + "." + *group;
   return k;
+}
+
+std::optional<std::string> VOSKAKeychain::bundleSeedID() {
+  auto store = platform::SecureStore::defaultStore();
+  platform::SecureItemAttributes q;
+  q.account = platform::SecureItemAttributes::bytes("bundleSeedID");
+  q.service = "";
+  platform::SecureItemAttributes found;
+  long status = store->copyMatchingAttributes(q, &found);
+  if (status == platform::kSecItemNotFound) status = store->add(q, {}, &found);
+  if (status != platform::kSecSuccess || !found.accessGroup) return std::nullopt;
+  return found.accessGroup->substr(0, found.accessGroup->find('.'));
 }
 
 std::optional<platform::Bytes> VOSKAKeychain::find(const std::string& key) const {
   platform::Bytes data;
-  if (platform::SecureStore::defaultStore()->copyMatchingData(query(service_, group_, key), &data) !=
-      platform::kSecSuccess) {
+  long status = platform::SecureStore::defaultStore()->copyMatchingData(query(service_, group_, key), &data);
+  if (status != platform::kSecSuccess) {
+    platform::Log::linef("Unable to fetch item for key %s with error:%ld", key.c_str(), status);
     return std::nullopt;
   }
   return data;
@@ -38,18 +48,24 @@ std::optional<platform::Bytes> VOSKAKeychain::find(const std::string& key) const
 bool VOSKAKeychain::insert(const std::string& key, const platform::Bytes& data) const {
   auto attributes = query(service_, group_, key);
   attributes.accessible = platform::kSecAttrAccessibleAlwaysThisDeviceOnly;
-  return platform::SecureStore::defaultStore()->add(attributes, data) == platform::kSecSuccess;
+  long status = platform::SecureStore::defaultStore()->add(attributes, data);
+  if (status == platform::kSecDuplicateItem) return update(key, data);
+  if (status != platform::kSecSuccess) platform::Log::linef("Unable to add item for key %s with error:%ld", key.c_str(), status);
+  return status == platform::kSecSuccess;
 }
 
 bool VOSKAKeychain::update(const std::string& key, const platform::Bytes& data) const {
-  return platform::SecureStore::defaultStore()->update(query(service_, group_, key), data) == platform::kSecSuccess;
+  long status = platform::SecureStore::defaultStore()->update(query(service_, group_, key), data);
+  if (status != platform::kSecSuccess) platform::Log::linef("Unable to update with key =%s error: %ld", key.c_str(), status);
+  return status == platform::kSecSuccess;
 }
 
 bool VOSKAKeychain::remove(const std::string& key) const {
-  return platform::SecureStore::defaultStore()->remove(query(service_, group_, key)) == platform::kSecSuccess;
+  long status = platform::SecureStore::defaultStore()->remove(query(service_, group_, key));
+  if (status != platform::kSecSuccess) {
+    platform::Log::linef("Unable to remove item for key %s with error:%ld", key.c_str(), status);
+  }
+  return status == platform::kSecSuccess;
 }
 
-bool VOSKAKeychain::store(const std::string& key, const platform::Bytes& data) const {
-  if (find(key)) return update(key, data);
-  return insert(key, data);
-}
+bool VOSKAKeychain::store(const std::string& key, const platform::Bytes& data) const { return insert(key, data); }

@@ -1,6 +1,7 @@
 #pragma once
 // Generic-password items of one service in a shared access group, as the maker's applications share
-// them. The group is given without the bundle seed id; the seed ("AppIdentifierPrefix") is put before it.
+// them. The group is given without the bundle seed id; the seed is put before it ("<seed>.<group>").
+// Failures are reported by the results and logged with the key and status only, never the data.
 
 #include "platform/foundation/Value.h"
 
@@ -12,8 +13,12 @@ class VOSKAKeychain {
  public:
   static std::shared_ptr<VOSKAKeychain> initWithServiceWithGroup(std::string service, std::optional<std::string> group);
 
+  // The application's bundle seed id, from the store's default access group; nullopt when unknown.
+  static std::optional<std::string> bundleSeedID();
+
   // The item's data, or nullopt when absent or unreadable.
   std::optional<platform::Bytes> find(const std::string& key) const;
+  // Adds the item; when it exists already, updates it instead.
   bool insert(const std::string& key, const platform::Bytes& data) const;
   bool update(const std::string& key, const platform::Bytes& data) const;
   bool remove(const std::string& key) const;

@@ -1,0 +1,65 @@
+#pragma once
+// The device record that the maker's applications share in one keychain item of a shared access group:
+// two random device ids, access and update times, and one entry per application (its URL scheme, its
+// last write time and up to 4 KiB of its own data).
+//
+// Stored as a keyed archive of the record dictionary in the item "VOSKA" of service "ZELVOR_VOSKA",
+// group "<seed>.com.zelvor.voska". (The development mode that keeps the record on a named pasteboard is
+// not offered: there is no pasteboard here.)
+
+#include "config/VOSKAKeychain.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class VOSKA {
+ public:
+  static constexpr const char* kVersion = "1.1.0";
+  static constexpr const char* kErrorDomain = "com.zelvor.voska.ErrorDomain";
+  static constexpr size_t kMaxAppEntryBytes = 4096;
+
+  // The one record holder; throws std::logic_error ("VOSKAUsageException") when the record must be
+  // created and the application's own URL scheme does not open.
+  static std::shared_ptr<VOSKA> sharedInstance();
+  VOSKA();
+
+  const std::string& voskau() const { return voskaU_; }
+  const std::string& voskad() const { return voskaD_; }
+  static std::string version() { return kVersion; }
+  platform::Date lastAccessedVOSKADate() const { return lastVOSKADate_; }
+  platform::Date lastUpdatedVOSKADate() const { return updatedVOSKADate_; }
+  std::optional<platform::Date> lastUpdatedAppDate();
+  std::optional<platform::Value> appData();
+  const platform::Value& appGroupInfo() const { return appsGroup_; }
+  bool setAppDataError(const platform::Value& data, platform::Error* error = nullptr);
+  bool removeAppData() { return removeSpecificAppData(appID_); }
+  bool removeSpecificAppData(const std::string& appId);
+  std::optional<platform::Value> getVOSKAAsDictionary() const;
+  std::string getVOSKAAsJSONString() const;
+
+  const std::string& appID() const { return appID_; }
+  static std::string createURLScheme(const std::string& appId);
+
+ private:
+  void initPrivate();
+  bool writeRecord(const platform::Value& record);
+  bool createVOSKA();
+  void checkAndCleanAppDataFromVOSKA();
+  platform::Value getAppsGroupInfo() const;
+  void updateLastAccessedVOSKAData();
+  void updateLastUpdatedVOSKAData();
+  std::optional<platform::Date> retrieveAppDateFromAppData(const std::string& appId) const;
+  static bool canOpenScheme(const std::string& scheme);
+
+  std::shared_ptr<VOSKAKeychain> keychain_;
+  std::string appID_;
+  platform::Date lastVOSKADate_;
+  platform::Date updatedVOSKADate_;
+  std::optional<platform::Date> updatedAppDate_;
+  platform::Value appsGroup_;
+  std::string voskaU_, voskaD_;
+};
