@@ -94,6 +94,20 @@ TEST_F(StartupModesTest, MaintenanceShowsItsMessageAndALaterConfigurationGoesOn)
   EXPECT_EQ(delegate_->maintenanceVC(), nullptr);
 }
 
+TEST_F(StartupModesTest, MaintenanceWaitsUntilPlayingContentHasStopped) {
+  editConfig([](Value& c) { c["features"]["init"]["params"]["isMaintenanceState"] = true; });
+  launch();
+  delegate_->setIsPlayingContent(true);  // a game is on screen when the configuration arrives
+  ASSERT_TRUE(runUntil([&] { return configArrived() && stopContent_ == 1; }, 5));
+  EXPECT_EQ(delegate_->maintenanceVC(), nullptr);
+  EXPECT_EQ(delegate_->startMode(), 0);
+  platform::NotificationCenter::defaultCenter()->post(kStopContentComplete);
+  ASSERT_NE(delegate_->maintenanceVC(), nullptr);
+  EXPECT_EQ(delegate_->maintenanceVC()->message(), "Zelvor is getting a tune-up. Please come back soon!");
+  EXPECT_FALSE(delegate_->isPlayingContent());
+  EXPECT_EQ(delegate_->startMode(), 2);
+}
+
 TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {
   struct Case {
     const char *required, *latest;
