@@ -1,5 +1,7 @@
 #include "platform/net/HttpRequestSerializer.h"
 
+#include "platform/foundation/Url.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -57,20 +59,7 @@ std::optional<std::string> HttpRequestSerializer::valueForHTTPHeaderField(const 
 
 std::string HttpRequestSerializer::percentEscape(const std::string& text) {
   // Unreserved characters of RFC 3986 stay; everything else, "&", "=", "+", "?" and "/" included, is escaped.
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return platform::Url::percentEncode(text, platform::UrlAllowed::Unreserved);
 }
 
 std::string HttpRequestSerializer::queryStringFromParameters(const platform::Value& parameters) {

@@ -4,6 +4,7 @@
 #include "platform/ui/AutoLayout.h"
 #include "platform/ui/LayoutAnchor.h"
 #include "platform/ui/View.h"
+#include "platform/ui/LayoutTesting.h"
 #include "testing/ZelvorTest.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@
 
 namespace ui {
 namespace {
-
-// Frames are kept as centre and bounds, so a written frame reads back to within rounding: compare to a
-// millionth of a point, and print frames readably.
-::testing::AssertionResult sameRect(const Rect& actual, const Rect& expected) {
-  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
-  if (near(actual.x(), expected.x()) && near(actual.y(), expected.y()) && near(actual.width(), expected.width()) &&
-      near(actual.height(), expected.height()))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "frame " << toString(actual) << ", expected " << toString(expected);
-}
 
 
 class LayoutConstraintTest : public ZelvorTest {
