@@ -1,5 +1,7 @@
 #pragma once
-// One item of the navigation menu: its title and the whole item dictionary of the menu module.
+// One item of the navigation menu: its title, its kind ("link"."type": "featured", "allshows", "games",
+// "en_espanol", "favorites", "live", "settings", "radio"; "more" is set by the tab bar) and the whole item
+// dictionary of the menu module.
 
 #include "platform/foundation/Value.h"
 
@@ -9,12 +11,11 @@
 
 class MenuModel {
  public:
-  static std::shared_ptr<MenuModel> initWithTitleWithMetaData(std::optional<std::string> title, platform::Value metaData) {
-    auto m = std::make_shared<MenuModel>();
-    m->title = std::move(title);
-    m->metaData = std::move(metaData);
-    return m;
-  }
+  // metaData may be null (the tab bar's own "more" item, whose type it sets afterwards).
+  static std::shared_ptr<MenuModel> initWithTitleWithMetaData(std::optional<std::string> title,
+                                                              platform::Value metaData);
+
   std::optional<std::string> title;
+  std::optional<std::string> type;
   platform::Value metaData;
 };

@@ -70,6 +70,7 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_TRUE(manager->isInitComplete());
   ASSERT_EQ(manager->menuModels().size(), 6u);  // the phone menu has six items "on" and one "off"
   EXPECT_EQ(manager->menuModels().front()->title, "Featured");
+  EXPECT_EQ(manager->menuModels().front()->type, "featured");
   for (const auto& m : manager->menuModels()) EXPECT_EQ(m->metaData.value("status", ""), "on");
   EXPECT_EQ(delegate_->mainContainerViewController()->loadCompletedCount(), 1);
   EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
