@@ -1,6 +1,7 @@
 // The whole start-up road over real HTTP against the in-process back end: configuration, geolocation,
 // channels, providers, layout and menu module, then the main view; faults on each route; resume.
 #include "config/AppSettings.h"
+#include "config/BaseDataModel.h"
 #include "config/GeoLocationManager.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
@@ -178,6 +179,46 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
   geo->makeGeoRequest();
   ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
   EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 2);
+}
+
+// After start-up, a failing route gives one alert and one event per model, however often it fails,
+// and changes nothing that was stored.
+TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  delegate_->setStartingUp(false);
+  auto manager = ServiceCallManager::instance();
+  auto video = VideoManager::instance();
+  struct Route {
+    const char* path;
+    std::function<void()> request;
+  } routes[] = {
+      {"/geo", [] { GeoLocationManager::instance()->makeGeoRequest(); }},
+      {"/channels", [&] { video->requestChannelsData(); }},
+      {"/module", [&] { manager->moduleDataModel()->getDataWithUrl(RequestId::kMenuModule, manager->getModuleForIdURL("menu")); }},
+  };
+  auto monitoring = clients::Monitoring::shared();
+  auto geoBefore = AppSettings::getGeoLocationData();
+  size_t menuBefore = manager->menuModels().size();
+  for (const auto& kind : {backend::Fault{backend::Fault::Status, 500}, backend::Fault{backend::Fault::Malformed},
+                           backend::Fault{backend::Fault::Drop}}) {
+    for (const auto& route : routes) {
+      SCOPED_TRACE(route.path);
+      services().clearFaults();
+      services().setFault(route.path, kind);
+      size_t events = monitoring->recordedEvents().size();
+      route.request();
+      route.request();
+      ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > events && UniversalAlert::isAlertVisible(); }, 5));
+      runUntil([&] { return monitoring->recordedEvents().size() > events + 1; }, 0.3);
+      EXPECT_EQ(monitoring->recordedEvents().size(), events + 1);
+      ASSERT_TRUE(UniversalAlert::visibleAlert()->tapButtonAtIndex(0));
+    }
+  }
+  EXPECT_EQ(AppSettings::getGeoLocationData(), geoBefore);
+  EXPECT_EQ(manager->menuModels().size(), menuBefore);
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  EXPECT_EQ(delegate_->mainContainerViewController()->loadCompletedCount(), 1);
 }
 
 TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
