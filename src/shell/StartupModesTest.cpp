@@ -11,6 +11,7 @@
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -150,6 +151,34 @@ TEST_F(StartupModesTest, AMenuWithNoItemOnShowsTheStartUpErrorScreen) {
   EXPECT_EQ(delegate_->loadingErrorViewController()->errorMessage(), "Error Retrieving Data");
   EXPECT_FALSE(ServiceCallManager::instance()->isInitComplete());
   EXPECT_EQ(delegate_->mainContainerViewController(), nullptr);
+}
+
+TEST_F(StartupModesTest, EveryMenuModuleOfTheLayoutIsFetchedAndEachReplyReplacesTheMenu) {
+  writeJson("common/layout/12.json",
+            Value{{"type", "12"},
+                  {"modules", {{{"type", "tilegroup"}, {"id", "featured-new"}}, {{"type", "menu"}, {"id", "menu"}},
+                               {{"type", "menu"}, {"id", "menu2"}}}}});
+  Value second = readJson("004/phone/module/menu.json");
+  second["menu"]["item"] = Value::array({second["menu"]["item"][0]});
+  writeJson("004/phone/module/menu2.json", second);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown() && delegate_->mainContainerViewController()->loadCompletedCount() == 2; }, 10));
+  auto p = paths();
+  EXPECT_EQ(std::count(p.begin(), p.end(), "/module/menu"), 1);
+  EXPECT_EQ(std::count(p.begin(), p.end(), "/module/menu2"), 1);
+  EXPECT_EQ(std::count(p.begin(), p.end(), "/module/featured-new"), 0) << "only menu modules";
+  size_t n = ServiceCallManager::instance()->menuModels().size();
+  EXPECT_TRUE(n == 1 || n == 6) << "the last reply wins";
+}
+
+TEST_F(StartupModesTest, AMenuModuleWithoutIdAsksForModuleMinusOneAndSaysSo) {
+  writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", {{{"type", "menu"}}}}});
+  launch();
+  ASSERT_TRUE(runUntil([&] {
+    auto p = paths();
+    return std::count(p.begin(), p.end(), "/module/-1") == 1 && UniversalAlert::isAlertVisible();
+  }, 10));
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message, "module id was not returned from the service");
 }
 
 TEST_F(StartupModesTest, ALayoutWithoutModulesShowsTheCriticalAlert) {
