@@ -83,6 +83,28 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
 }
 
+TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent) {
+  clients::HttpMonitoring::setDefaultEndpoint(baseUrl() + "/monitoring/events");
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  launch();
+  auto posted = [&]() -> std::optional<backend::RequestRecord> {
+    for (const auto& r : services().requests()) {
+      if (r.path == "/monitoring/events") return r;
+    }
+    return std::nullopt;
+  };
+  bool arrived = runUntil([&] { return posted().has_value(); }, 5);
+  clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
+  ASSERT_TRUE(arrived);
+  auto body = platform::Value::parse(posted()->body);
+  EXPECT_EQ(body["token"], "zelvor-zev-monitoring");
+  EXPECT_EQ(body["event"], "errorEvent");
+  EXPECT_EQ(body["attributes"]["errorCode"], "ERR-404");
+  std::string message = body["attributes"]["errorMessage"];
+  EXPECT_NE(message.find("url=" + baseUrl() + "/geo|HTTPStatusCode=500"), std::string::npos) << message;
+  EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
+}
+
 TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {
   launch();
   ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
