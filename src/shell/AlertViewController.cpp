@@ -20,3 +20,10 @@ bool AlertViewController::tapButtonAtIndex(long index) {
   if (block) block(index);
   return true;
 }
+
+void AlertViewController::dismissWithoutAction() {
+  if (dismissed_) return;
+  dismissed_ = true;
+  tapBlock = nullptr;
+  if (presentingViewController()) dismissViewControllerAnimatedCompletion(true, nullptr);
+}

@@ -23,6 +23,8 @@ class AlertViewController : public ui::ViewController {
   // Taps a button by its index (0 cancel, 1 destructive, 2... others); false when there is no such button.
   bool tapButtonAtIndex(long index);
   bool isDismissed() const { return dismissed_; }
+  // Closes the alert without a button (no tap action runs).
+  void dismissWithoutAction();
 
  private:
   bool dismissed_ = false;

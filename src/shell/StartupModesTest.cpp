@@ -6,6 +6,8 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
@@ -55,6 +57,18 @@ class StartupModesTest : public ZelvorTest {
     delegate_ = std::make_shared<AppDelegate>();
     ui::Application::sharedApplication()->setDelegate(delegate_);
     ui::Application::sharedApplication()->launchWithOptions();
+    settleNetwork();
+  }
+
+  // The host's own network must not decide the test: once the monitor has told its first status, stop
+  // it, close a "Connection" alert it may have raised, and say Wi-Fi.
+  static void settleNetwork() {
+    platform::RunLoop::main().post([] {
+      auto reachability = net::Reachability::sharedManager();
+      reachability->stopMonitoring();
+      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->title == "Connection") alert->dismissWithoutAction();
+      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+    });
   }
   bool configArrived() { return ServiceCallManager::instance()->config() != nullptr; }
   bool mainViewShown() {

@@ -6,6 +6,8 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
@@ -35,7 +37,19 @@ class StartupRoadTest : public BackendTest {
     delegate_ = std::make_shared<AppDelegate>();
     app->setDelegate(delegate_);
     app->launchWithOptions();
+    settleNetwork();
     return delegate_;
+  }
+
+  // The host's own network must not decide the test: once the monitor has told its first status, stop
+  // it, close a "Connection" alert it may have raised, and say Wi-Fi.
+  static void settleNetwork() {
+    platform::RunLoop::main().post([] {
+      auto reachability = net::Reachability::sharedManager();
+      reachability->stopMonitoring();
+      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->title == "Connection") alert->dismissWithoutAction();
+      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+    });
   }
 
   bool mainViewShown() const {

@@ -15,7 +15,8 @@ std::shared_ptr<AlertViewController> UniversalAlert::visibleAlert() {
   auto& current = platform::Singletons::get<AlertState>()->current;
   if (current && current->isDismissed()) current = nullptr;
   if (current) return current;
-  return std::dynamic_pointer_cast<AlertViewController>(WindowUtility::visibleViewController());
+  auto onScreen = std::dynamic_pointer_cast<AlertViewController>(WindowUtility::visibleViewController());
+  return onScreen && !onScreen->isDismissed() ? onScreen : nullptr;
 }
 
 bool UniversalAlert::isAlertVisible() { return visibleAlert() != nullptr; }
@@ -66,7 +67,7 @@ std::shared_ptr<UniversalAlert> UniversalAlert::initWithAlert(std::shared_ptr<Al
 
 void UniversalAlert::dismiss() {
   if (!alert_) return;
-  if (alert_->presentingViewController()) alert_->dismissViewControllerAnimatedCompletion(true, nullptr);
+  alert_->dismissWithoutAction();
   auto& current = platform::Singletons::get<AlertState>()->current;
   if (current == alert_) current = nullptr;
 }
