@@ -9,6 +9,7 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/AudioSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -52,6 +53,10 @@ void AppDelegate::startupApp() {
           if (auto self = weak.lock()) self->onServiceParsingError();
         });
   }
+  // Playback audio; an error only means the previous category stays.
+  auto session = media::AudioSession::sharedInstance();
+  session->setCategoryError(media::AVAudioSessionCategoryPlayback);
+  session->setActiveError(true);
   GeoLocationManager::instance();
   window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
   AppSettings::refreshJWTKVUNTokenStatus();

@@ -6,6 +6,7 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -89,6 +90,7 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   for (const auto& m : manager->menuModels()) EXPECT_EQ(m->metaData.value("status", ""), "on");
   EXPECT_EQ(delegate_->mainContainerViewController()->loadCompletedCount(), 1);
   EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  EXPECT_EQ(media::AudioSession::sharedInstance()->category(), media::AVAudioSessionCategoryPlayback);
   EXPECT_TRUE(GeoLocationManager::instance()->geoLocationAuthorized());
   EXPECT_TRUE(AppSettings::getGeoLocationData().has_value());
   EXPECT_EQ(VideoManager::instance()->distributors().size(), 5u);
