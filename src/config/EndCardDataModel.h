@@ -1,0 +1,21 @@
+#pragma once
+// One entry of the end card shown when an on-demand video ends: a video tile of the content library with
+// the tile group it came from.
+
+#include "platform/clients/RMQCorvo.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+
+class EndCardDataModel {
+ public:
+  // The video tile as the content library serves it (one element of its group's tiles).
+  const platform::Value& endCardTile() const { return endCardTile_; }
+  void setEndCardTile(platform::Value v) { endCardTile_ = std::move(v); }
+  const std::shared_ptr<clients::RMQTileGroup>& tileGroup() const { return tileGroup_; }
+  void setTileGroup(std::shared_ptr<clients::RMQTileGroup> v) { tileGroup_ = std::move(v); }
+
+ private:
+  platform::Value endCardTile_;
+  std::shared_ptr<clients::RMQTileGroup> tileGroup_;
+};
