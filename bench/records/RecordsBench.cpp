@@ -1,0 +1,77 @@
+// Builds a module reply of a few hundred tiles from the back end's own tiles (every kind, with video,
+// show, game, link and images) and measures, per reply:
+//   - ParseValue: the bytes parsed into a Value alone;
+//   - ParseRecords: the bytes parsed and turned into a tile group with its tile records.
+// The counter "ratio" of ParseRecords is its time over the time of ParseValue measured in the same run.
+
+#include "config/TileGroupDataModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kTiles = 400;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The tiles of the featured modules of one brand, repeated up to kTiles, inside one tile group.
+const std::string& largeReply() {
+  static const std::string reply = [] {
+    platform::Value tiles = platform::Value::array();
+    for (const char* name : {"featured-new.json", "featured-shows.json", "allshows-grid.json"}) {
+      auto module = platform::parseJson(readFile(std::string(ZELVOR_SOURCE_DIR) + "/backend/data/004/module/" + name));
+      if (!module) continue;
+      if (const platform::Value* list = platform::findPath(*module, "tilegroup.tiles.tile"); list && list->is_array())
+        for (const auto& t : *list) tiles.push_back(t);
+    }
+    platform::Value out = {{"id", "bench"}, {"title", "Bench"}, {"type", "tilegroup"}};
+    platform::Value many = platform::Value::array();
+    for (int i = 0; !tiles.empty() && i < kTiles; ++i) many.push_back(tiles[static_cast<size_t>(i) % tiles.size()]);
+    out["tilegroup"] = {{"title", "Bench"}, {"tiles", {{"total", kTiles}, {"tile", many}}}};
+    return out.dump();
+  }();
+  return reply;
+}
+
+double valueSeconds = 0;
+
+void ParseValue(benchmark::State& state) {
+  const std::string& bytes = largeReply();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(platform::parseJson(bytes));
+  valueSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                 static_cast<double>(state.iterations());
+  state.counters["tiles"] = kTiles;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void ParseRecords(benchmark::State& state) {
+  const std::string& bytes = largeReply();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto reply = platform::parseJson(bytes);
+    benchmark::DoNotOptimize(TileGroupDataModel::initWithDictionaryAtPosition(*reply, 1));
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                   static_cast<double>(state.iterations());
+  state.counters["tiles"] = kTiles;
+  if (valueSeconds > 0) state.counters["ratio"] = seconds / valueSeconds;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(ParseValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseRecords)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
