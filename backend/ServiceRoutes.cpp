@@ -333,6 +333,16 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     if (!valid) return replyError(res, 400, "bad progress body");
     replyJson(res, platform::Value{{"status", "ok"}});
   });
+
+  // Monitoring events of the application ({"token", "event", "attributes"}): they are read back from the
+  // request log; a body that is not an event is refused.
+  s.Post("/monitoring/events", [](const httplib::Request& req, httplib::Response& res) {
+    auto body = platform::parseJson(req.body);
+    bool valid = body && body->is_object() && body->contains("event") && (*body)["event"].is_string() &&
+                 (!body->contains("attributes") || (*body)["attributes"].is_object());
+    if (!valid) return replyError(res, 400, "bad monitoring event");
+    replyJson(res, platform::Value{{"status", "ok"}});
+  });
 }
 
 }  // namespace backend

@@ -254,6 +254,23 @@ TEST_F(ServicesTest, TokenSetsTheIdentityCookieAndGuardsProgressUploads) {
   }
 }
 
+TEST_F(ServicesTest, MonitoringEventsAreAcceptedAndOthersRefused) {
+  auto c = client();
+  struct Case { const char* body; int status; };
+  for (const Case& k : std::vector<Case>{
+           {R"({"token":"t","event":"errorEvent","attributes":{"errorCode":"404","errorMessage":"x"}})", 200},
+           {R"({"event":"errorEvent"})", 200},
+           {R"({"attributes":{}})", 400},
+           {R"({"event":5})", 400},
+           {"not json", 400},
+       }) {
+    SCOPED_TRACE(k.body);
+    auto r = c.Post("/monitoring/events", k.body, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, k.status);
+  }
+}
+
 // ---- request log ----
 
 TEST_F(ServicesTest, EveryRequestIsRecordedAndCanBeWrittenToAFile) {
