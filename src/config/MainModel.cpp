@@ -1,0 +1,47 @@
+#include "config/MainModel.h"
+
+#include "config/ValueReading.h"
+
+std::optional<std::string> MainModel::layoutDataType() {
+  if (layouttype().empty()) return std::nullopt;
+  return layouttype();
+}
+
+void MainModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
+                                             const std::optional<platform::HttpUrlResponse>& response,
+                                             ServiceRequestId requestId) {
+  const platform::Value& reply = jsonOf(data);
+  auto delegate = mainModelDelegate();
+  switch (requestId) {
+    case RequestId::kLayout: {
+      const platform::Value* style = platform::find(reply, "style");
+      if (const platform::Value* background = style ? ValueReading::present(*style, "background") : nullptr) {
+        if (delegate) delegate->setStyle(*background);
+      }
+      filteredModules_ = filteredModulesFromPresentationForTypes(
+          reply, {ModuleType::kSlideshow, ModuleType::kTilegroup, ModuleType::kProfileList});
+      componentCount_ = 0;
+      if (delegate) delegate->layoutDataReady(filteredModules_);
+      break;
+    }
+    case RequestId::kModule:
+      if (placeModuleReply(reply)) completeRoundIfAllAnswered();
+      break;
+    case RequestId::kNextPage:
+      if (delegate) delegate->appendTilesToList(reply);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainModel::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) {
+  // A failed module still counts, so the round completes with the layout's own entry in its place.
+  ++componentCount_;
+  completeRoundIfAllAnswered();
+}
+
+void MainModel::completeRoundIfAllAnswered() {
+  if (!roundIsComplete()) return;
+  if (auto delegate = mainModelDelegate()) delegate->onAllModuleComponentsReady(filteredModules_);
+}
