@@ -1,105 +1,90 @@
-// zelvor: the application. Parses the command line, picks the device profile and runs the main loop.
+// zelvor: the application. Parses the command line, picks the brand and the device profile, finds its
+// services (the embedded stand-in back end unless a configuration URL is given), launches the application
+// delegate and runs the main loop.
 
+#include "backend/Services.h"
+#include "config/AppSettings.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
+// How long the start-up road may take before --exit-after main-view gives up.
+constexpr double kMainViewTimeout = 60;
+
 struct Options {
+  std::string brand = "004";
   std::string device = "phone";
   std::string orientation = "portrait";
-  double runFor = -1;  // seconds; negative runs until interrupted
-  std::string screenshot;  // PNG written once the first screen is laid out; the program then exits
+  std::string configUrl;   // empty: the embedded back end
+  std::string dataDir;     // empty: the default data directory
+  std::string screenshot;  // written when the program exits on its own
+  std::string exitAfter;   // "", "main-view" or a number of seconds
 };
 
-// A placeholder first screen until the shell brings the real one: a gradient header, a title and a card.
-class DemoViewController : public ui::ViewController {
- public:
-  void viewDidLoad() override {
-    auto v = view();
-    v->setBackgroundColor(ui::Color::whiteColor());
-    header_ = std::make_shared<ui::View>();
-    auto gradient = std::make_shared<ui::GradientLayer>();
-    gradient->setColors({ui::Color::fromRgb(0x2a7de1), ui::Color::fromRgb(0x7b3fe4)});
-    header_->layer()->addSublayer(gradient);
-    gradient_ = gradient;
-    v->addSubview(header_);
-    title_ = std::make_shared<ui::Label>();
-    title_->setText("Zelvor");
-    title_->setFont(ui::Font::fontWithNameSize("AvenirNext-DemiBold", 34));
-    title_->setTextColor(ui::Color::whiteColor());
-    title_->setTextAlignment(ui::TextAlignment::Center);
-    v->addSubview(title_);
-    card_ = std::make_shared<ui::View>();
-    card_->setBackgroundColor(ui::Color::fromRgb(0xf2f2f7));
-    card_->layer()->setCornerRadius(12);
-    card_->layer()->setBorderWidth(1);
-    card_->layer()->setBorderColor(ui::Color::fromRgb(0xd0d0d8));
-    v->addSubview(card_);
-    body_ = std::make_shared<ui::Label>();
-    body_->setText("Cartoons, games and radio for children, on phones and tablets.");
-    body_->setFont(ui::Font::fontWithNameSize("HelveticaNeue", 18));
-    body_->setNumberOfLines(0);
-    card_->addSubview(body_);
-  }
-  void viewDidLayoutSubviews() override {
-    ui::Rect b = view()->bounds();
-    header_->setFrame(ui::Rect(0, 0, b.width(), 200));
-    gradient_->setFrame(header_->bounds());
-    title_->setFrame(ui::Rect(0, 80, b.width(), 60));
-    card_->setFrame(ui::Rect(20, 230, b.width() - 40, 140));
-    body_->setFrame(card_->bounds().insetBy(16, 16));
-  }
-
- private:
-  std::shared_ptr<ui::View> header_, card_;
-  std::shared_ptr<ui::GradientLayer> gradient_;
-  std::shared_ptr<ui::Label> title_, body_;
-};
+const std::map<std::string, std::string>& brandFolders() {
+  static const std::map<std::string, std::string> folders{{"004", "zev"}, {"009", "zqv"}, {"008", "zsp"}};
+  return folders;
+}
 
 void usage() {
   std::fprintf(stderr,
-               "usage: zelvor [--device phone|tablet] [--orientation portrait|landscape] [--run-for SECONDS]\n"
-               "              [--screenshot FILE.png]\n");
+               "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
+               "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
+               "              [--exit-after main-view|SECONDS]\n");
+}
+
+bool isNumber(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  return *end == '\0' && v >= 0;
 }
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--device") {
-      const char* v = value();
-      if (!v || (std::string(v) != "phone" && std::string(v) != "tablet")) return false;
-      o.device = v;
-    } else if (a == "--orientation") {
-      const char* v = value();
-      if (!v || (std::string(v) != "portrait" && std::string(v) != "landscape")) return false;
-      o.orientation = v;
-    } else if (a == "--run-for") {
-      const char* v = value();
-      if (!v) return false;
-      char* end = nullptr;
-      o.runFor = std::strtod(v, &end);
-      if (*end) return false;
-    } else if (a == "--screenshot") {
-      const char* v = value();
-      if (!v || !*v) return false;
-      o.screenshot = v;
-    } else {
-      return false;
-    }
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--brand" && brandFolders().count(v)) o.brand = v;
+    else if (a == "--device" && (v == "phone" || v == "tablet")) o.device = v;
+    else if (a == "--orientation" && (v == "portrait" || v == "landscape")) o.orientation = v;
+    else if (a == "--config-url" && !v.empty()) o.configUrl = v;
+    else if (a == "--data-dir" && !v.empty()) o.dataDir = v;
+    else if (a == "--screenshot" && !v.empty()) o.screenshot = v;
+    else if (a == "--exit-after" && (v == "main-view" || isNumber(v))) o.exitAfter = v;
+    else return false;
   }
+  return true;
+}
+
+bool writeScreenshot(const std::shared_ptr<ui::Window>& window, const std::string& path) {
+  if (!window) {
+    std::fprintf(stderr, "zelvor: no window to draw\n");
+    return false;
+  }
+  window->layoutIfNeeded();
+  auto bitmap = ui::Renderer::snapshotWindow(*window);
+  if (!bitmap || !ui::Renderer::writePng(*bitmap, path)) {
+    std::fprintf(stderr, "zelvor: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("screenshot: %s (%dx%d pixels)\n", path.c_str(), bitmap->width, bitmap->height);
   return true;
 }
 
@@ -111,37 +96,73 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  bool tablet = o.device == "tablet";
+  if (!o.dataDir.empty()) {
+    if (!platform::Paths::makeDirectories(o.dataDir)) {
+      std::fprintf(stderr, "zelvor: cannot use data directory %s\n", o.dataDir.c_str());
+      return 2;
+    }
+    platform::Paths::setDataDirectory(o.dataDir);
+  }
+  platform::Bundle::setMainBrand(brandFolders().at(o.brand));
   bool landscape = o.orientation == "landscape";
-  double w = tablet ? 768 : 375, h = tablet ? 1024 : 667;
-  if (landscape) std::swap(w, h);
-  std::printf("zelvor %s\n", ZELVOR_VERSION);
-  std::printf("device: %s, %s, %.0fx%.0f points at scale 2\n", tablet ? "tablet" : "phone", o.orientation.c_str(),
-              w, h);
-  std::fflush(stdout);
-
   ui::Device::useProfile(ui::DeviceProfile::named(o.device),
                          landscape ? ui::InterfaceOrientation::LandscapeRight : ui::InterfaceOrientation::Portrait);
+  ui::Size size = ui::Screen::mainScreen()->bounds().size;
+  std::printf("zelvor %s\n", ZELVOR_VERSION);
+  std::printf("brand %s, device: %s, %s, %.0fx%.0f points at scale 2\n", o.brand.c_str(), o.device.c_str(),
+              o.orientation.c_str(), size.width, size.height);
+
+  // Where the services are: a deployment setting, the embedded back end by default.
+  std::unique_ptr<backend::Services> services;
+  if (o.configUrl.empty()) {
+    services = std::make_unique<backend::Services>();
+    if (services->start(0) < 0) {
+      std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
+      return 1;
+    }
+    std::printf("services: %s (embedded)\n", services->baseUrl().c_str());
+    AppSettings::setConfigUrlOverride(services->baseUrl() + "/config?cv=%VERSION%");
+    clients::HttpMonitoring::setDefaultEndpoint(services->baseUrl() + "/monitoring/events");
+  } else {
+    AppSettings::setConfigUrlOverride(o.configUrl);
+  }
+  std::fflush(stdout);
+
   auto app = ui::Application::sharedApplication();
-  auto window = std::make_shared<ui::Window>();
-  window->setRootViewController(std::make_shared<DemoViewController>());
-  window->makeKeyAndVisible();
+  auto delegate = std::make_shared<AppDelegate>();
+  app->setDelegate(delegate);
   app->launchWithOptions();
 
   auto& loop = platform::RunLoop::main();
-  if (!o.screenshot.empty()) {
-    loop.runOnce(0);
-    auto bitmap = ui::Renderer::snapshotWindow(*window);
-    if (!ui::Renderer::writePng(*bitmap, o.screenshot)) {
-      std::fprintf(stderr, "zelvor: cannot write %s\n", o.screenshot.c_str());
-      return 1;
+  int status = 0;
+  if (o.exitAfter == "main-view") {
+    auto mainViewShown = [&] {
+      auto mc = delegate->mainContainerViewController();
+      return mc && mc->loadCompletedCount() > 0;
+    };
+    auto startupFailed = [&] { return delegate->loadingErrorViewController() != nullptr; };
+    bool ended = loop.runUntil([&] { return mainViewShown() || startupFailed(); }, kMainViewTimeout);
+    // Let the turn that showed the main view finish its layout before drawing it.
+    loop.runUntil([] { return false; }, 0.3);
+    if (ended && mainViewShown()) {
+      std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
+    } else if (startupFailed()) {
+      std::printf("start-up error: %s\n", delegate->loadingErrorViewController()->errorMessage().c_str());
+      status = 1;
+    } else {
+      std::printf("start-up did not reach the main view in %.0f s\n", kMainViewTimeout);
+      status = 1;
     }
-    std::printf("screenshot: %s (%dx%d pixels)\n", o.screenshot.c_str(), bitmap->width, bitmap->height);
-    std::fflush(stdout);
-    return 0;
+  } else {
+    if (!o.exitAfter.empty()) {
+      loop.postDelayed(std::strtod(o.exitAfter.c_str(), nullptr), [&loop] { loop.stop(); });
+    }
+    loop.run();
   }
-  if (o.runFor >= 0) loop.postDelayed(o.runFor, [&loop] { loop.stop(); });
-  loop.run();
-  platform::Log::line("zelvor: run loop stopped");
-  return 0;
+  if (!o.screenshot.empty() && !writeScreenshot(delegate->window(), o.screenshot)) status = 1;
+  std::fflush(stdout);
+
+  app->setDelegate(nullptr);
+  if (services) services->stop();
+  return status;
 }

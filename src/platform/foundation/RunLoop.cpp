@@ -20,6 +20,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\nleak:libavcodec.so\n"
          "leak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n";
 }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace platform {
