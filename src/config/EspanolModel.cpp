@@ -55,6 +55,8 @@ void EspanolModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
   switch (requestId) {
     case RequestId::kLayout:
       filteredModules_ = filteredModulesFromPresentationForTypes(reply, {ModuleType::kTilegroup, ModuleType::kSlideshow});
+      // A new layout starts a new round: answers counted for the previous one must not complete it early.
+      componentCount_ = 0;
       if (delegate) delegate->layoutDataReady(filteredModules_);
       break;
     case RequestId::kModule:

@@ -234,4 +234,23 @@ TEST_F(PageModelsTest, LiveScheduleRound) {
   EXPECT_TRUE(weakScreen.expired());
 }
 
+TEST_F(PageModelsTest, ANewLayoutStartsANewRound) {
+  auto show = ShowModel::initWithShow("s");
+  show->setShowModelDelegate(std::static_pointer_cast<ShowModelDelegate>(recorder_));
+  auto espanol = EspanolModel::init();
+  espanol->setEspanolModelDelegate(std::static_pointer_cast<EspanolModelDelegate>(recorder_));
+  const Value layout = json(R"({"type":"x","modules":[{"type":"tilegroup","id":"a"},{"type":"slideshow","id":"b"}]})");
+  const Value reply = json(R"({"id":"a","type":"tilegroup"})");
+  for (const std::shared_ptr<PageLayoutModel>& model : {std::shared_ptr<PageLayoutModel>(show),
+                                                        std::shared_ptr<PageLayoutModel>(espanol)}) {
+    model->onDataReadyResponseRequestId(net::ResponseObject::json(layout), std::nullopt, RequestId::kLayout);
+    model->onDataReadyResponseRequestId(net::ResponseObject::json(reply), std::nullopt, RequestId::kModule);
+    // The screen reloads before module "b" answers.
+    model->onDataReadyResponseRequestId(net::ResponseObject::json(layout), std::nullopt, RequestId::kLayout);
+    model->onDataReadyResponseRequestId(net::ResponseObject::json(reply), std::nullopt, RequestId::kModule);
+    EXPECT_EQ(model->componentCount(), 1u);
+  }
+  EXPECT_TRUE(recorder_->rounds.empty());
+}
+
 }  // namespace

@@ -70,6 +70,8 @@ void ShowModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
         if (delegate) delegate->setStyle(*background);
       }
       filteredModules_ = filteredModulesFromPresentationForTypes(reply, {ModuleType::kSlideshow, ModuleType::kTilegroup});
+      // A new layout starts a new round: answers counted for the previous one must not complete it early.
+      componentCount_ = 0;
       if (delegate) delegate->layoutDataReadyWithStyle(filteredModules_, style ? *style : platform::Value::object());
       break;
     }
