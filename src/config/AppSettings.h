@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/CookieStorage.h"
+#include "favorites/FavoritesDataEncoder.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +41,19 @@ class AppSettings {
   // another services address (a deployment setting, never built in).
   static std::optional<std::string> getConfigUrl();
   static void setConfigUrlOverride(std::optional<std::string> url);
+
+  // Viewing progress: one record per video id, all kept as one archive under "VideoDataDictionary". A
+  // missing or damaged archive reads as an empty dictionary (the viewer loses the progress, the application
+  // still starts).
+  static FavoritesDataEncoder::Dictionary getVideoDataDictionary();
+  static void setVideoDataDictionary(const FavoritesDataEncoder::Dictionary& dictionary);
+  // The stored record, or a new empty one that is not stored.
+  static std::shared_ptr<FavoritesDataEncoder> getVideoData(const std::string& videoId);
+  // Stores the record under the id; nothing happens without an id or a record.
+  static void setVideoWithData(const std::string& videoId, const std::shared_ptr<FavoritesDataEncoder>& data);
+  static long getProgressForVideo(const std::string& videoId);
+  static void setProgressForVideoWithProgress(const std::string& videoId, long progress);
+  static void setLastWatchedTimeStampForVideoTimeStamp(const std::string& videoId, platform::Date timeStamp);
 
   // Identity cookie and token.
   static void refreshJWTKVUNTokenStatus();

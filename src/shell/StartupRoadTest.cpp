@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "playback/VideoManager.h"
@@ -70,6 +71,14 @@ class StartupRoadTest : public BackendTest {
 
   std::shared_ptr<AppDelegate> delegate_;
 };
+
+TEST_F(StartupRoadTest, DamagedProgressArchiveInTheSettingsStoreDoesNotStopTheStart) {
+  platform::UserDefaults::standardUserDefaults()->setDataForKey({0xde, 0xad, 0xbe, 0xef}, "VideoDataDictionary");
+  platform::UserDefaults::standardUserDefaults()->synchronize();
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  EXPECT_EQ(AppSettings::getProgressForVideo("v-1"), 0);
+}
 
 TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreOn) {
   launch();
