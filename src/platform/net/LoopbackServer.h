@@ -11,6 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -106,12 +109,24 @@ class LoopbackServer {
     s.Get("/doc.xml", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<?xml version=\"1.0\"?><help><item>Tom &amp; Jerry</item></help>", "application/xml");
     });
+    // The logger runs after the reply was written, so a client's next request on another connection can be
+    // logged before it: number requests as they arrive and keep the log in that order.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      arrival_[&req] = nextArrival_++;
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     s.set_logger([this](const httplib::Request& req, const httplib::Response&) {
       RecordedRequest r{req.method, req.path, req.body, {}, {}};
       for (auto& [k, v] : req.params) r.params.emplace(k, v);
       for (auto& [k, v] : req.headers) r.headers.emplace(k, v);
       std::lock_guard lock(mutex_);
-      log_.push_back(std::move(r));
+      auto it = arrival_.find(&req);
+      std::uint64_t order = it == arrival_.end() ? nextArrival_++ : it->second;
+      if (it != arrival_.end()) arrival_.erase(it);
+      auto at = std::upper_bound(log_.begin(), log_.end(), order,
+                                 [](std::uint64_t o, const auto& entry) { return o < entry.first; });
+      log_.insert(at, {order, std::move(r)});
     });
   }
 
@@ -144,7 +159,9 @@ class LoopbackServer {
 
   std::vector<RecordedRequest> requests() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    std::vector<RecordedRequest> out;
+    for (const auto& entry : log_) out.push_back(entry.second);
+    return out;
   }
 
  // Requests that reached /stall so far (the log only gets a request once it was answered).
@@ -170,7 +187,9 @@ class LoopbackServer {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool stopping_ = false;
-  std::vector<RecordedRequest> log_;
+  std::vector<std::pair<std::uint64_t, RecordedRequest>> log_;  // in order of arrival
+  std::map<const httplib::Request*, std::uint64_t> arrival_;
+  std::uint64_t nextArrival_ = 0;
 };
 
 }  // namespace net::testing
