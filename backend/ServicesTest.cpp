@@ -254,6 +254,29 @@ TEST_F(ServicesTest, TokenSetsTheIdentityCookieAndGuardsProgressUploads) {
   }
 }
 
+TEST_F(ServicesTest, SponsorLogosAnswerSlidesAndOtherAdRequestsGetNoBreaks) {
+  auto c = client();
+  const char* form = "application/x-www-form-urlencoded";
+  auto r = c.Post("/ads?brand=004&device=003_1", "slot=spotlight&slide=900", form);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  auto ad = jsonOf(r)["ads"]["ad"];
+  ASSERT_TRUE(ad.is_array());
+  ASSERT_EQ(ad.size(), 1u);
+  EXPECT_EQ(ad[0]["id"], "7001");
+  EXPECT_EQ(ad[0]["asset"], services().baseUrl() + "/media/images/logo.png");
+  for (const char* body : {"slot=spotlight&slide=999", "video=v-1001-101&mvpd=&key=k", "game=g-1&type=game"}) {
+    SCOPED_TRACE(body);
+    auto none = c.Post("/ads?brand=004&device=003_1", body, form);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 200);
+    EXPECT_EQ(jsonOf(none), platform::Value::object());
+  }
+  auto unknown = c.Post("/ads?brand=123&device=003_1", "slide=900", form);
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+}
+
 TEST_F(ServicesTest, MonitoringEventsAreAcceptedAndOthersRefused) {
   auto c = client();
   struct Case { const char* body; int status; };

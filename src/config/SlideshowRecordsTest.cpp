@@ -220,6 +220,20 @@ TEST_F(SlideshowRecordsTest, SponsorRequestFormAndHeaders) {
   EXPECT_TRUE(listener->calls.empty());
 }
 
+TEST_F(SlideshowRecordsTest, SlideOfTheServedSlideshowLoadsItsSponsorLogo) {
+  // The ads address as the configuration names it (brand and device are filled in from the template).
+  useAdsUrl(baseUrl() + "/ads?brand=004&device=003_1");
+  auto module = json(R"({"admarker":{"id":"am-900","params":"?slot=spotlight&slide=900"}})");
+  auto slide = SlideDataModel::initWithDictionary(module);
+  auto listener = std::make_shared<Listener>();
+  slide->addDelegate(listener);
+  slide->makeAdRequest();
+  ASSERT_TRUE(runUntil([&] { return !listener->calls.empty(); }));
+  ASSERT_TRUE(listener->calls.front());
+  EXPECT_EQ(listener->calls.front()->slideSponsorId(), "7001");
+  EXPECT_EQ(listener->calls.front()->sponsorLogoURL(), baseUrl() + "/media/images/logo.png");
+}
+
 TEST_F(SlideshowRecordsTest, NoRequestWithoutAddressOrParameters) {
   std::vector<std::string> lines;
   platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
