@@ -304,6 +304,7 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       issuedTokens[token] = kvun;
+      tokenBrands[token] = who->first.network;
     }
     res.set_header("Set-Cookie", "KVUN=" + kvun + "; Path=/; Max-Age=31536000");
     replyJson(res, platform::Value{{"jwt", token}});
@@ -331,7 +332,48 @@ void Services::Impl::registerServiceRoutes(Router& s) {
                  (*body)["progress"].is_number_integer() &&
                  (!body->contains("isCompleted") || (*body)["isCompleted"].is_boolean());
     if (!valid) return replyError(res, 400, "bad progress body");
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto& watched = watchedVideos[kvun];
+      std::string video = req.matches[3].str();
+      std::erase(watched, video);
+      watched.insert(watched.begin(), video);
+    }
     replyJson(res, platform::Value{{"status", "ok"}});
+  });
+
+  // The viewer's profile list: the brand's video tiles the identity of the token uploaded progress for,
+  // latest first, paged like a tile group. 401 without a "JWT <token>" authorisation, 403 for a token not
+  // issued here.
+  s.Get("/profile/history", [this](const httplib::Request& req, httplib::Response& res) {
+    std::string auth = req.get_header_value("Authorization");
+    if (auth.rfind("JWT ", 0) != 0 || auth.size() <= 4) return replyError(res, 401, "missing token");
+    std::string network;
+    std::vector<std::string> watched;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = issuedTokens.find(auth.substr(4));
+      if (it == issuedTokens.end()) return replyError(res, 403, "unknown token");
+      network = tokenBrands[it->first];
+      watched = watchedVideos[it->second];
+    }
+    platform::Value tiles = platform::Value::array();
+    auto source = readBrandJson(network, DeviceKind::Phone, "module/featured-new.json");
+    const platform::Value* all = source ? platform::findPath(*source, "tilegroup.tiles.tile") : nullptr;
+    for (const auto& id : watched) {
+      if (!all || !all->is_array()) break;
+      for (const auto& tile : *all) {
+        const platform::Value* video = platform::findPath(tile, "video.id");
+        if (video && video->is_string() && video->get<std::string>() == id) tiles.push_back(tile);
+      }
+    }
+    platform::Value module{{"id", "continue-watching"},
+                           {"type", "tilegroup"},
+                           {"title", "Continue Watching"},
+                           {"tilegroup", {{"title", "Continue Watching"}, {"tiles", {{"tile", tiles}}}}}};
+    auto q = queryOf(req);
+    pageTiles(module, toLong(queryValue(q, "start"), 0), toLong(queryValue(q, "size"), 0));
+    replyJson(res, withBase(std::move(module)));
   });
 
   // Ads. A slideshow sponsor request (a form naming the "slide", from the slide's ad marker) gets that

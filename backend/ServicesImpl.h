@@ -45,6 +45,8 @@ struct Services::Impl {
   std::ofstream logFile;
   std::optional<double> fixedTime;
   std::map<std::string, std::string> issuedTokens;  // token -> identity it was issued for
+  std::map<std::string, std::string> tokenBrands;   // token -> network code it was issued under
+  std::map<std::string, std::vector<std::string>> watchedVideos;  // identity -> video ids, latest first
 
   std::string baseUrl() const;
   double now() const;

@@ -143,6 +143,10 @@ TEST_F(ServicesTest, PageLayoutsNameModulesThatAnswer) {
     EXPECT_EQ(layout["type"], type);
     ASSERT_FALSE(layout["modules"].empty());
     for (const auto& m : layout["modules"]) {
+      if (m["type"] == "profilelist") {  // the viewer's own list, answered at its link with a token
+        EXPECT_EQ(m["link"], services().baseUrl() + "/profile/history?start=%START%&size=%SIZE%");
+        continue;
+      }
       Value module = get("/module/" + m["id"].get<std::string>() + "?brand=009&device=002&authlevel=0");
       EXPECT_EQ(module["id"], m["id"]);
       EXPECT_EQ(module["type"], m["type"]);
@@ -252,6 +256,35 @@ TEST_F(ServicesTest, TokenSetsTheIdentityCookieAndGuardsProgressUploads) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->status, k.status) << p->body;
   }
+}
+
+TEST_F(ServicesTest, ProfileListHoldsTheVideosTheIdentityWatchedLatestFirst) {
+  auto c = client();
+  auto r = c.Post("/token?brand=004&device=003_1&kvun=viewer-1", "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  std::string jwt = jsonOf(r)["jwt"].get<std::string>();
+  httplib::Headers auth{{"Authorization", "JWT " + jwt}};
+  for (const char* video : {"v-1001-101", "v-1001-102", "v-1001-101"}) {
+    auto p = c.Post(std::string("/progress/zelvor/viewer-1/") + video, auth, R"({"type":"VIDEO","progress":42})",
+                    "application/json");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->status, 200);
+  }
+  auto list = c.Get("/profile/history?start=0&size=20", auth);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->status, 200);
+  Value tiles = jsonOf(list)["tilegroup"]["tiles"]["tile"];
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0]["video"]["id"], "v-1001-101");
+  EXPECT_EQ(tiles[1]["video"]["id"], "v-1001-102");
+  EXPECT_EQ(jsonOf(c.Get("/profile/history?start=1&size=1", auth))["tilegroup"]["tiles"]["tile"].size(), 1u);
+
+  auto none = c.Get("/profile/history?start=0&size=20");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 401);
+  auto forged = c.Get("/profile/history?start=0&size=20", httplib::Headers{{"Authorization", "JWT forged"}});
+  ASSERT_TRUE(forged);
+  EXPECT_EQ(forged->status, 403);
 }
 
 TEST_F(ServicesTest, SponsorLogosAnswerSlidesAndOtherAdRequestsGetNoBreaks) {

@@ -78,14 +78,25 @@ TEST_F(PageModelsTest, MainModelRoundCompletesWhenAModuleFails) {
   ASSERT_EQ(recorder_->backgrounds.size(), 1u);
   EXPECT_EQ(recorder_->backgrounds[0], "#1b2a6b");
   const Value kept = recorder_->layouts[0];
-  EXPECT_EQ(idsOf(kept), (std::vector<std::string>{"featured-slideshow", "featured-new", "featured-shows"}));
+  EXPECT_EQ(idsOf(kept), (std::vector<std::string>{"featured-slideshow", "featured-new", "continue-watching",
+                                                    "featured-shows"}));
 
   services().setFault("/module/featured-new", {backend::Fault::Status, 500});
-  for (const auto& module : kept) model->getModuleDataForId(platform::stringOr(module, "id"));
+  for (const auto& module : kept) {
+    std::string id = platform::stringOr(module, "id");
+    if (platform::stringOr(module, "type") == "profilelist") {
+      // The viewer's own list is asked for at its link; without a token the service refuses it.
+      model->getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(
+          id, 0, 20, RequestId::kModule, std::nullopt, platform::stringOr(module, "link"));
+    } else {
+      model->getModuleDataForId(id);
+    }
+  }
   ASSERT_TRUE(runUntil([&] { return !recorder_->rounds.empty(); }));
-  EXPECT_EQ(idsOf(recorder_->rounds[0]),
-            (std::vector<std::string>{"featured-slideshow*", "featured-new", "featured-shows*"}))
-      << "replies in layout order, the failed module's entry left in place";
+  EXPECT_EQ(idsOf(recorder_->rounds[0]), (std::vector<std::string>{"featured-slideshow*", "featured-new",
+                                                                   "continue-watching", "featured-shows*"}))
+      << "replies in layout order, the failed modules' entries left in place";
+  EXPECT_EQ(requestsTo("/profile/history").size(), 1u);
   for (const auto& r : requestsTo("/module/")) EXPECT_EQ(q(r, "layouttype"), "featured") << r.path;
 
   // A reply without an id does not count.
