@@ -80,5 +80,7 @@ class ZelvorColors {
 
  private:
   static long brand();
+  static std::optional<ui::Color> byBrand(std::optional<ui::Color> first, std::optional<ui::Color> second,
+                                          std::optional<ui::Color> other);
   static bool tablet();
 };
