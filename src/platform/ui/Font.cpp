@@ -21,8 +21,8 @@ struct Face {
 };
 
 // The faces the application names, mapped to faces of Debian font packages (see docs/fonts.md):
-// Liberation Sans (fonts-liberation2) for the neo-grotesque family, Lato (fonts-lato) for the geometric
-// family and the brand faces, DejaVu Sans Condensed (fonts-dejavu-core) for the condensed family.
+// Liberation Sans (fonts-liberation2) for the neo-grotesque families, Lato (fonts-lato) for the geometric
+// family and the brand faces, DejaVu Sans Condensed (fonts-dejavu-core) for the condensed families.
 const std::map<std::string, Face>& table() {
   static const std::map<std::string, Face> t = {
       {"Helvetica", {"Liberation Sans", 400, false, false}},
@@ -43,6 +43,14 @@ const std::map<std::string, Face>& table() {
       {"AvenirNextCondensed-DemiBold", {"DejaVu Sans", 600, true, false}},
       {"AvenirNextCondensed-Bold", {"DejaVu Sans", 700, true, false}},
       {"AvenirNextCondensed-Heavy", {"DejaVu Sans", 800, true, false}},
+      {"DINNextLTPro-Regular", {"Liberation Sans", 400, false, false}},
+      {"DINNextLTPro-Medium", {"Liberation Sans", 500, false, false}},
+      {"DINNextLTPro-Bold", {"Liberation Sans", 700, false, false}},
+      {"DINNextLTPro-MediumCond", {"DejaVu Sans", 500, true, false}},
+      {"DINNextLTPro-BoldCondensed", {"DejaVu Sans", 700, true, false}},
+      {"DINNextLTPro-HeavyCondensed", {"DejaVu Sans", 800, true, false}},
+      {"DINNextLTPro-BoldCondIta", {"DejaVu Sans", 700, true, true}},
+      {"DINNextLTPro-HeavyCondIta", {"DejaVu Sans", 800, true, true}},
       {"ZelvorSprigRegularV", {"Lato", 400, false, false}},
       {"ZelvorSprigLightV", {"Lato", 300, false, false}},
       {"ZelvorSprigBoldV", {"Lato", 700, false, false}},

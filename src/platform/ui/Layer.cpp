@@ -27,16 +27,15 @@ void Layer::removeFromSuperlayer() {
   superlayer_.reset();
 }
 
-void GradientLayer::drawInContext(GraphicsContext& ctx) {
-  Rect b = bounds();
+void GradientLayer::drawContentInRect(GraphicsContext& ctx, const Rect& b) {
   ctx.saveGState();
   ctx.clipToRect(b);
-  ctx.drawLinearGradient(colors_, locations_, {b.width() * startPoint_.x, b.height() * startPoint_.y},
-                         {b.width() * endPoint_.x, b.height() * endPoint_.y});
+  ctx.drawLinearGradient(colors_, locations_, {b.x() + b.width() * startPoint_.x, b.y() + b.height() * startPoint_.y},
+                         {b.x() + b.width() * endPoint_.x, b.y() + b.height() * endPoint_.y});
   ctx.restoreGState();
 }
 
-void ShapeLayer::drawInContext(GraphicsContext& ctx) {
+void ShapeLayer::drawContentInRect(GraphicsContext& ctx, const Rect&) {
   if (path_.isEmpty()) return;
   BezierPath p = path_;
   p.setUsesEvenOddFillRule(fillRule_ == FillRule::EvenOdd || path_.usesEvenOddFillRule());
@@ -51,10 +50,9 @@ void ShapeLayer::drawInContext(GraphicsContext& ctx) {
   }
 }
 
-void PlayerLayer::drawInContext(GraphicsContext& ctx) {
+void PlayerLayer::drawContentInRect(GraphicsContext& ctx, const Rect& b) {
   auto frame = currentFrame();
   if (!frame || frame->empty()) return;
-  Rect b = bounds();
   double w = frame->width, h = frame->height;
   Rect dest = b;
   if (videoGravity_ != LayerVideoGravity::Resize) {

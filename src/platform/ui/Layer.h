@@ -66,8 +66,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void removeFromSuperlayer();
   std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
 
-  // The layer's own content, drawn in its bounds after the background; subclasses override.
-  virtual void drawInContext(GraphicsContext& context) {}
+  // The layer's own content, drawn in its bounds after the background.
+  void drawInContext(GraphicsContext& context) { drawContentInRect(context, bounds()); }
+  // The content drawn into a given rectangle: a view's backing layer is drawn into the view's (presentation)
+  // bounds, which the layer's own frame does not follow. Subclasses override.
+  virtual void drawContentInRect(GraphicsContext& context, const Rect& rect) {}
   void setNeedsDisplay() {}
 
  private:
@@ -97,7 +100,7 @@ class GradientLayer : public Layer {
   void setStartPoint(Point p) { startPoint_ = p; }
   Point endPoint() const { return endPoint_; }
   void setEndPoint(Point p) { endPoint_ = p; }
-  void drawInContext(GraphicsContext& context) override;
+  void drawContentInRect(GraphicsContext& context, const Rect& rect) override;
 
  private:
   std::vector<Color> colors_;
@@ -123,7 +126,7 @@ class ShapeLayer : public Layer {
   void setLineWidth(double w) { lineWidth_ = w; }
   FillRule fillRule() const { return fillRule_; }
   void setFillRule(FillRule r) { fillRule_ = r; }
-  void drawInContext(GraphicsContext& context) override;
+  void drawContentInRect(GraphicsContext& context, const Rect& rect) override;
 
  private:
   BezierPath path_;
@@ -148,7 +151,7 @@ class PlayerLayer : public Layer {
   std::shared_ptr<const platform::Bitmap> currentFrame() const {
     return frameProvider_ ? frameProvider_() : nullptr;
   }
-  void drawInContext(GraphicsContext& context) override;
+  void drawContentInRect(GraphicsContext& context, const Rect& rect) override;
 
  private:
   LayerVideoGravity videoGravity_ = LayerVideoGravity::ResizeAspect;

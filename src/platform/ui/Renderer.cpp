@@ -80,6 +80,7 @@ void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
     ctx.setFillColor(*bg);
     ctx.fillPath(shape);
   }
+  layer.drawContentInRect(ctx, local);
   ctx.saveGState();
   ctx.translateCTM(-bounds.x(), -bounds.y());
   view.drawRect(bounds, ctx);
