@@ -59,6 +59,15 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
 
   bool isPlayingContent() const { return isPlayingContent_; }
   void setIsPlayingContent(bool v) { isPlayingContent_ = v; }
+  bool isPresentingVODViewController() const { return isPresentingVODViewController_; }
+  void setIsPresentingVODViewController(bool v) { isPresentingVODViewController_ = v; }
+  bool isPresentingLiveViewControllerFullScreen() const { return isPresentingLiveViewControllerFullScreen_; }
+  void setIsPresentingLiveViewControllerFullScreen(bool v) { isPresentingLiveViewControllerFullScreen_ = v; }
+  bool isCastingLive() const { return isCastingLive_; }
+  void setIsCastingLive(bool v) { isCastingLive_ = v; }
+  bool passedTest() const { return passedTest_; }
+  void setPassedTest(bool v) { passedTest_ = v; }
+  const std::optional<std::string>& startModeMsg() const { return startModeMsg_; }
   bool isStartingUp() const { return startingUp_; }
   void setStartingUp(bool v) { startingUp_ = v; }
   int startMode() const { return startMode_; }
@@ -70,6 +79,10 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
 
  private:
   bool isPlayingContent_ = false;
+  bool isPresentingVODViewController_ = false;
+  bool isPresentingLiveViewControllerFullScreen_ = false;
+  bool isCastingLive_ = false;
+  bool passedTest_ = false;
   bool startingUp_ = false;
   int startMode_ = 0;
   std::shared_ptr<ui::Window> window_;
