@@ -95,8 +95,8 @@ TEST_F(GeoLocationTest, ARefusedModelWithoutDelegateShowsItsOwnAlert) {
   auto model = GeoLocationDataModel::init();
   model->makeGeoRequest();
   ASSERT_TRUE(runUntil([] { return UniversalAlert::isAlertVisible(); }, 5));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Geolocation Error");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message, "This content is not available in your location.");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Geolocation Error");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message(), "This content is not available in your location.");
 }
 
 TEST_F(GeoLocationTest, TimeZoneAndServerClockComeFromTheStoredReply) {

@@ -5,6 +5,9 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "shell/DateFormatterUtility.h"
 #include "shell/ErrorManager.h"
@@ -52,6 +55,12 @@ TEST_F(ErrorsAndUtilitiesTest, EventsCarryTheCodeAndTheComposedMessage) {
   advance(1);  // the "DistributorSet" post
 }
 
+std::vector<std::pair<std::string, ui::AlertActionStyle>> actionsOf(const ui::AlertController& alert) {
+  std::vector<std::pair<std::string, ui::AlertActionStyle>> out;
+  for (const auto& a : alert.actions()) out.emplace_back(a->title(), a->style());
+  return out;
+}
+
 TEST_F(ErrorsAndUtilitiesTest, OneAlertAtATimeAndButtonIndices) {
   long tapped = -1;
   auto first = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
@@ -61,21 +70,76 @@ TEST_F(ErrorsAndUtilitiesTest, OneAlertAtATimeAndButtonIndices) {
   auto second = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
       "T2", std::nullopt, "OK", std::nullopt, {}, [&](long) { secondRan = true; });
   EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(first->alert()->buttonTitles(), (std::vector<std::string>{"Cancel", "A", "B"}));
-  EXPECT_FALSE(first->alert()->tapButtonAtIndex(1)) << "no destructive button";
-  EXPECT_TRUE(first->alert()->tapButtonAtIndex(3));
-  EXPECT_EQ(tapped, 3);
+  auto alert = first->alert();
+  ASSERT_EQ(UniversalAlert::visibleAlert(), alert);
+  using enum ui::AlertActionStyle;
+  EXPECT_EQ(actionsOf(*alert), (std::vector<std::pair<std::string, ui::AlertActionStyle>>{
+                                   {"Cancel", Cancel}, {"A", Default}, {"B", Default}}));
+  alert->tapAction(alert->actions()[2]);
+  EXPECT_EQ(tapped, 3) << "the other buttons count from 2 even without a destructive button";
   EXPECT_FALSE(UniversalAlert::isAlertVisible());
   EXPECT_FALSE(secondRan);
 
   // An entry without a title: the message becomes the title. The event is recorded even when refused.
   ASSERT_TRUE(ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(1057, "GenericEvent",
                                                                                         std::nullopt, nullptr));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Your profile could not be created.");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message, std::nullopt);
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Your profile could not be created.");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message(), std::nullopt);
   EXPECT_FALSE(ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(404, "ServiceResponse",
                                                                                          std::nullopt, nullptr));
   EXPECT_EQ(clients::Monitoring::shared()->recordedEvents().size(), 2u);
+}
+
+// On screen: the alert is presented over the visible controller, drawn over a dimmed screen, and a tap on a
+// rendered button reports that button's index once the alert has gone.
+TEST_F(ErrorsAndUtilitiesTest, AlertOnScreenIsTappedThroughItsButtonsOrDismissedWithoutAction) {
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  auto root = std::make_shared<ui::ViewController>();
+  root->view()->setBackgroundColor(ui::Color::whiteColor());
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+
+  std::vector<long> taps;
+  auto shown = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Delete?", "It cannot be undone.", "Keep", "Delete", {"Later"}, [&](long i) { taps.push_back(i); });
+  ASSERT_NE(shown, nullptr);
+  auto alert = shown->alert();
+  EXPECT_EQ(alert->presentingViewController(), root);
+  EXPECT_EQ(UniversalAlert::visibleAlert(), alert);
+  using enum ui::AlertActionStyle;
+  EXPECT_EQ(actionsOf(*alert), (std::vector<std::pair<std::string, ui::AlertActionStyle>>{
+                                   {"Keep", Cancel}, {"Delete", Destructive}, {"Later", Default}}));
+  advance(1);
+
+  auto bitmap = ui::Renderer::snapshotWindow(*window);
+  auto white = [&](double x, double y) {
+    double scale = ui::Screen::mainScreen()->scale();
+    return bitmap->pixel(int(x * scale), int(y * scale)) & 0xff;  // blue channel of an opaque grey
+  };
+  ui::Rect bounds = window->bounds();
+  EXPECT_NEAR(white(4, 4), 153, 3) << "the screen behind the alert is dimmed";
+  EXPECT_GT(white(bounds.midX() - 120, bounds.midY()), 240)
+      << "the alert's box is drawn over it";
+
+  ui::EventInjector input(window);
+  ASSERT_TRUE(input.tapView(alert->buttonForAction(*alert->actions()[1])));
+  EXPECT_TRUE(taps.empty()) << "the tap block runs once the alert has gone";
+  advance(1);
+  EXPECT_EQ(taps, std::vector<long>{1});
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+
+  // Dismissed from code: gone without running the block, and a kept handle takes no more taps.
+  shown = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Loading", std::nullopt, "Cancel", std::nullopt, {}, [&](long i) { taps.push_back(i); });
+  ASSERT_NE(shown, nullptr);
+  advance(1);
+  shown->dismiss();
+  advance(1);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  shown->alert()->tapAction(shown->alert()->actions()[0]);
+  EXPECT_EQ(taps, std::vector<long>{1});
 }
 
 TEST_F(ErrorsAndUtilitiesTest, ConnectionLossShowsAnAlertWhoseTapStopsContent) {
@@ -87,10 +151,11 @@ TEST_F(ErrorsAndUtilitiesTest, ConnectionLossShowsAnAlertWhoseTapStopsContent) {
   auto reach = net::Reachability::sharedManager();
   reach->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::NotReachable);
   ASSERT_TRUE(UniversalAlert::isAlertVisible());
-  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Connection");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message,
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Connection");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message(),
             "You are not connected to the internet. Please check your connection and try again.");
-  UniversalAlert::visibleAlert()->tapButtonAtIndex(0);
+  auto alert = UniversalAlert::visibleAlert();
+  alert->tapAction(alert->actions()[0]);
   EXPECT_EQ(stops, 1);
   reach->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
   EXPECT_EQ(routes, 1);

@@ -61,12 +61,14 @@ class StartupModesTest : public ZelvorTest {
   }
 
   // The host's own network must not decide the test: once the monitor has told its first status, stop
-  // it, close a "Connection" alert it may have raised, and say Wi-Fi.
+  // it, close at once a "Connection" alert it may have raised (so that it no longer counts as on screen),
+  // and say Wi-Fi.
   static void settleNetwork() {
     platform::RunLoop::main().post([] {
       auto reachability = net::Reachability::sharedManager();
       reachability->stopMonitoring();
-      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->title == "Connection") alert->dismissWithoutAction();
+      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
+        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
       reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
     });
   }
@@ -188,20 +190,28 @@ TEST_F(StartupModesTest, EveryMenuModuleOfTheLayoutIsFetchedAndEachReplyReplaces
 TEST_F(StartupModesTest, AMenuModuleWithoutIdAsksForModuleMinusOneAndSaysSo) {
   writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", {{{"type", "menu"}}}}});
   launch();
+  // The alert goes up as the request leaves; the request's failure then puts the start-up error screen in
+  // place of the screen the alert was shown over, which takes the alert off screen.
+  ASSERT_TRUE(runUntil([] {
+    auto alert = UniversalAlert::visibleAlert();
+    return alert && alert->message() == "module id was not returned from the service";
+  }, 10));
   ASSERT_TRUE(runUntil([&] {
     auto p = paths();
-    return std::count(p.begin(), p.end(), "/module/-1") == 1 && UniversalAlert::isAlertVisible();
+    return std::count(p.begin(), p.end(), "/module/-1") == 1;
   }, 10));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message, "module id was not returned from the service");
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  EXPECT_FALSE(UniversalAlert::isAlertVisible()) << "an alert taken off screen must not hold back later ones";
 }
 
 TEST_F(StartupModesTest, ALayoutWithoutModulesShowsTheCriticalAlert) {
   writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", Value::array()}});
   launch();
   ASSERT_TRUE(runUntil([] { return UniversalAlert::isAlertVisible(); }, 10));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Error Retrieving Data");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message, "no modules returned");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->buttonTitles(), std::vector<std::string>{"Ok"});
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Error Retrieving Data");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message(), "no modules returned");
+  ASSERT_EQ(UniversalAlert::visibleAlert()->actions().size(), 1u);
+  EXPECT_EQ(UniversalAlert::visibleAlert()->actions()[0]->title(), "Ok");
 }
 
 TEST_F(StartupModesTest, ATokenReplyWithoutATokenRecordsAnEventAndStoresNothing) {

@@ -44,14 +44,25 @@ class StartupRoadTest : public BackendTest {
   }
 
   // The host's own network must not decide the test: once the monitor has told its first status, stop
-  // it, close a "Connection" alert it may have raised, and say Wi-Fi.
+  // it, close at once a "Connection" alert it may have raised (so that it no longer counts as on screen),
+  // and say Wi-Fi.
   static void settleNetwork() {
     platform::RunLoop::main().post([] {
       auto reachability = net::Reachability::sharedManager();
       reachability->stopMonitoring();
-      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->title == "Connection") alert->dismissWithoutAction();
+      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
+        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
       reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
     });
+  }
+
+  // Taps the alert's first button (its cancel button) and lets the alert leave the screen.
+  void tapFirstButton(const std::shared_ptr<ui::AlertController>& alert) {
+    ASSERT_NE(alert, nullptr);
+    ASSERT_FALSE(alert->actions().empty());
+    alert->tapAction(alert->actions().front());
+    advance(1);
+    EXPECT_EQ(alert->presentingViewController(), nullptr);
   }
 
   bool mainViewShown() const {
@@ -221,7 +232,7 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
   EXPECT_TRUE(geo->geoModel()->isShowingAlert());
 
   // Its button frees the model: the next failure shows an alert again.
-  ASSERT_TRUE(UniversalAlert::visibleAlert()->tapButtonAtIndex(0));
+  tapFirstButton(UniversalAlert::visibleAlert());
   EXPECT_FALSE(geo->geoModel()->isShowingAlert());
   geo->makeGeoRequest();
   ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
@@ -259,7 +270,7 @@ TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
       ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > events && UniversalAlert::isAlertVisible(); }, 5));
       runUntil([&] { return monitoring->recordedEvents().size() > events + 1; }, 0.3);
       EXPECT_EQ(monitoring->recordedEvents().size(), events + 1);
-      ASSERT_TRUE(UniversalAlert::visibleAlert()->tapButtonAtIndex(0));
+      tapFirstButton(UniversalAlert::visibleAlert());
     }
   }
   EXPECT_EQ(AppSettings::getGeoLocationData(), geoBefore);
@@ -282,10 +293,10 @@ TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
   geo->makeGeoRequest();
   ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore; }, 5));
   EXPECT_FALSE(geo->geoModel()->isShowingAlert()) << "a refused alert must not block the model";
-  ASSERT_TRUE(other->alert()->tapButtonAtIndex(0));
+  tapFirstButton(other->alert());
   geo->makeGeoRequest();
   ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->title, "Error Retrieving Data");
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Error Retrieving Data");
 }
 
 TEST_F(StartupRoadTest, ParsingErrorScreenStartsUpAgainOnTheNextReturnToTheForeground) {

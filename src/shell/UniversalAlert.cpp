@@ -4,19 +4,27 @@
 #include "shell/WindowUtility.h"
 
 namespace {
-// The alert last shown; it counts as visible until a button closes it or it is dismissed. Kept here as
-// well as in the window so that alerts work also before a window exists.
+// An alert asked for while there is no controller to present it from (before the window exists). Nothing
+// else holds it, so it is kept here, and it counts as the visible alert until one of its actions is tapped
+// or it is dismissed; an alert that was presented is on screen for as long as the window shows it.
 struct AlertState {
-  std::shared_ptr<AlertViewController> current;
+  std::shared_ptr<ui::AlertController> unpresented;
 };
+
+std::shared_ptr<ui::AlertController>& unpresentedAlert() {
+  return platform::Singletons::get<AlertState>()->unpresented;
+}
+
+void forget(const std::shared_ptr<ui::AlertController>& alert) {
+  auto& kept = unpresentedAlert();
+  if (alert && kept == alert) kept = nullptr;
+}
 }  // namespace
 
-std::shared_ptr<AlertViewController> UniversalAlert::visibleAlert() {
-  auto& current = platform::Singletons::get<AlertState>()->current;
-  if (current && current->isDismissed()) current = nullptr;
-  if (current) return current;
-  auto onScreen = std::dynamic_pointer_cast<AlertViewController>(WindowUtility::visibleViewController());
-  return onScreen && !onScreen->isDismissed() ? onScreen : nullptr;
+std::shared_ptr<ui::AlertController> UniversalAlert::visibleAlert() {
+  if (auto onScreen = std::dynamic_pointer_cast<ui::AlertController>(WindowUtility::visibleViewController()))
+    return onScreen;
+  return unpresentedAlert();
 }
 
 bool UniversalAlert::isAlertVisible() { return visibleAlert() != nullptr; }
@@ -35,17 +43,26 @@ UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestru
     const std::optional<std::string>& message, const std::optional<std::string>& cancelTitle,
     const std::optional<std::string>& destructiveTitle, const std::vector<std::string>& otherTitles, TapBlock tap) {
   if (isAlertVisible()) return nullptr;
-  auto alert = std::make_shared<AlertViewController>();
-  alert->title = title;
-  alert->message = message;
-  alert->cancelTitle = cancelTitle;
-  alert->destructiveTitle = destructiveTitle;
-  alert->otherTitles = otherTitles;
-  alert->tapBlock = std::move(tap);
+  auto alert = ui::AlertController::alertControllerWithTitleMessagePreferredStyle(title, message,
+                                                                                  ui::AlertControllerStyle::Alert);
+  // The alert owns its actions, so a handler holds the alert weakly.
+  std::weak_ptr<ui::AlertController> weakAlert = alert;
+  auto block = std::make_shared<TapBlock>(std::move(tap));
+  auto add = [&](const std::string& text, ui::AlertActionStyle style, long index) {
+    alert->addAction(ui::AlertAction::actionWithTitleStyleHandler(text, style, [weakAlert, block, index](ui::AlertAction&) {
+      forget(weakAlert.lock());
+      if (*block) (*block)(index);
+    }));
+  };
+  if (cancelTitle) add(*cancelTitle, ui::AlertActionStyle::Cancel, 0);
+  if (destructiveTitle) add(*destructiveTitle, ui::AlertActionStyle::Destructive, 1);
+  for (size_t i = 0; i < otherTitles.size(); ++i) add(otherTitles[i], ui::AlertActionStyle::Default, long(i) + 2);
+
   if (auto presenter = presentingForViewController(viewController)) {
     presenter->presentViewControllerAnimatedCompletion(alert, true, nullptr);
+  } else {
+    unpresentedAlert() = alert;
   }
-  platform::Singletons::get<AlertState>()->current = alert;
   return initWithAlert(alert);
 }
 
@@ -59,7 +76,7 @@ UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitle
       std::move(tap));
 }
 
-std::shared_ptr<UniversalAlert> UniversalAlert::initWithAlert(std::shared_ptr<AlertViewController> alert) {
+std::shared_ptr<UniversalAlert> UniversalAlert::initWithAlert(std::shared_ptr<ui::AlertController> alert) {
   auto u = std::make_shared<UniversalAlert>();
   u->alert_ = std::move(alert);
   return u;
@@ -67,7 +84,9 @@ std::shared_ptr<UniversalAlert> UniversalAlert::initWithAlert(std::shared_ptr<Al
 
 void UniversalAlert::dismiss() {
   if (!alert_) return;
-  alert_->dismissWithoutAction();
-  auto& current = platform::Singletons::get<AlertState>()->current;
-  if (current == alert_) current = nullptr;
+  // A dismissed alert takes no more taps: its buttons stay on screen while it fades out, and a kept handle
+  // could still be tapped afterwards.
+  for (const auto& action : alert_->actions()) action->setEnabled(false);
+  forget(alert_);
+  if (alert_->presentingViewController()) alert_->dismissViewControllerAnimatedCompletion(true, nullptr);
 }
