@@ -7,13 +7,24 @@
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/Uuid.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
 constexpr const char* kItem = "VOSKA";
+
+std::atomic<bool> gDevMode{false};
+
+// The registry holds this box rather than the record holder itself, so that resetVOSKA can drop the
+// holder and put a new one in its place.
+struct VOSKABox {
+  std::shared_ptr<VOSKA> instance;
+};
 
 const platform::Value* appEntry(const platform::Value& record, const std::string& appId) {
   const platform::Value* apps = platform::find(record, "apps");
@@ -29,11 +40,49 @@ double numberOr(const platform::Value& record, const char* key) {
 }  // namespace
 
 std::shared_ptr<VOSKA> VOSKA::sharedInstance() {
-  return platform::Singletons::getWith<VOSKA>([] {
+  auto box = platform::Singletons::get<VOSKABox>();
+  if (!box->instance) {
     auto v = std::make_shared<VOSKA>();
     v->initPrivate();
-    return v;
-  });
+    box->instance = std::move(v);
+  }
+  return box->instance;
+}
+
+void VOSKA::enableDevMode() {
+  // The flag is process state outside the singleton registry: tests start each case in keychain mode.
+  static std::once_flag hook;
+  std::call_once(hook, [] { platform::Singletons::addResetHook([] { gDevMode = false; }); });
+  gDevMode = true;
+}
+
+void VOSKA::resetVOSKA() {
+  if (!devMode_) return;
+  resetVOSKAInPasteBoard();
+  auto box = platform::Singletons::get<VOSKABox>();
+  // Keeps this holder alive to the end of the call even when the box held its last reference.
+  std::shared_ptr<VOSKA> old = std::move(box->instance);
+  sharedInstance();
+}
+
+bool VOSKA::writeVOSKAToPasteBoard(const platform::Bytes& archive) {
+  auto board = ui::Pasteboard::pasteboardWithNameCreate(kPasteboardName, true);
+  if (!board) return false;
+  board->setPersistent(true);
+  return board->setDataForPasteboardType(archive, kPasteboardType);
+}
+
+std::optional<platform::Bytes> VOSKA::getVOSKAFromPasteboard() {
+  auto board = ui::Pasteboard::pasteboardWithNameCreate(kPasteboardName, false);
+  if (!board) return std::nullopt;
+  return board->dataForPasteboardType(kPasteboardType);
+}
+
+void VOSKA::resetVOSKAInPasteBoard() { ui::Pasteboard::removePasteboardWithName(kPasteboardName); }
+
+std::optional<platform::Bytes> VOSKA::getVOSKA() const {
+  if (devMode_) return getVOSKAFromPasteboard();
+  return keychain_ ? keychain_->find(kItem) : std::nullopt;
 }
 
 VOSKA::VOSKA() : appsGroup_(nullptr) {}
@@ -52,7 +101,7 @@ bool VOSKA::canOpenScheme(const std::string& scheme) {
 }
 
 std::optional<platform::Value> VOSKA::getVOSKAAsDictionary() const {
-  auto data = keychain_->find(kItem);
+  auto data = getVOSKA();
   if (!data) return std::nullopt;
   auto record = platform::KeyedUnarchiver::unarchivedValue(*data);
   if (!record || !record->is_object()) return std::nullopt;
@@ -71,11 +120,14 @@ std::string VOSKA::getVOSKAAsJSONString() const {
 
 bool VOSKA::writeRecord(const platform::Value& record) {
   auto data = platform::KeyedArchiver::archivedDataWithRootValue(record);
-  return data && keychain_->insert(kItem, *data);
+  if (!data) return false;
+  if (devMode_) return writeVOSKAToPasteBoard(*data);
+  return keychain_ && keychain_->insert(kItem, *data);
 }
 
 void VOSKA::initPrivate() {
-  keychain_ = VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska");
+  devMode_ = gDevMode;
+  if (!devMode_) keychain_ = VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska");
   appID_ = platform::Bundle::mainBundle()->bundleIdentifier();
   std::replace(appID_.begin(), appID_.end(), '.', '_');
   if (getVOSKAAsDictionary()) checkAndCleanAppDataFromVOSKA();

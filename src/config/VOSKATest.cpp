@@ -1,9 +1,12 @@
 // The shared device record in the shared keychain group: creation, ids that survive a restart, the
-// application's own data with its size limit, and the cleaning of uninstalled siblings.
+// application's own data with its size limit, and the cleaning of uninstalled siblings; and the
+// development mode that keeps the record on a named pasteboard.
 #include "config/VOSKA.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
 #include "testing/ZelvorTest.h"
 
 namespace {
@@ -19,6 +22,20 @@ class VOSKATest : public ZelvorTest {
   static void installOwnScheme(std::set<std::string> others = {}) {
     others.insert(VOSKA::createURLScheme("com_zelvor_channel"));
     ui::Application::sharedApplication()->setInstalledURLSchemes(others);
+  }
+  // The process ends and the application starts again, in development mode when asked.
+  static void restart(bool devMode) {
+    platform::Singletons::resetForTesting();
+    installOwnScheme();
+    if (devMode) VOSKA::enableDevMode();
+  }
+  static std::optional<platform::Bytes> keychainItem() {
+    return VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska")->find("VOSKA");
+  }
+  static std::optional<Value> pasteboardRecord() {
+    auto board = ui::Pasteboard::pasteboardWithNameCreate(VOSKA::kPasteboardName, false);
+    auto data = board ? board->dataForPasteboardType(VOSKA::kPasteboardType) : std::nullopt;
+    return data ? platform::KeyedUnarchiver::unarchivedValue(*data) : std::nullopt;
   }
 };
 
@@ -86,6 +103,112 @@ TEST_F(VOSKATest, SiblingsWhoseSchemeNoLongerOpensAreDropped) {
 TEST_F(VOSKATest, AnApplicationWithoutItsOwnSchemeCannotCreateTheRecord) {
   ui::Application::sharedApplication()->setInstalledURLSchemes({});
   EXPECT_THROW(VOSKA::sharedInstance(), std::logic_error);
+}
+
+TEST_F(VOSKATest, DevModeKeepsTheRecordOnThePasteboardAndLeavesTheKeychainAlone) {
+  const std::string keychainU = VOSKA::sharedInstance()->voskau();
+  const auto keychainBytes = keychainItem();
+  ASSERT_TRUE(keychainBytes.has_value());
+
+  restart(true);
+  auto v = VOSKA::sharedInstance();
+  EXPECT_TRUE(v->isDevMode());
+  EXPECT_NE(v->voskau(), keychainU) << "the keychain record is not read";
+  auto board = ui::Pasteboard::pasteboardWithNameCreate(VOSKA::kPasteboardName, false);
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(board->isPersistent());
+  auto stored = pasteboardRecord();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->value("voska_u", ""), v->voskau());
+  EXPECT_EQ(v->getVOSKAAsDictionary(), stored);
+
+  ASSERT_TRUE(v->setAppDataError(Value{{"k", "dev"}}));
+  EXPECT_EQ((*pasteboardRecord())["apps"]["com_zelvor_channel"]["appData"], (Value{{"k", "dev"}}));
+  EXPECT_TRUE(v->removeAppData());
+  EXPECT_EQ(keychainItem(), keychainBytes) << "no write reaches the keychain item";
+}
+
+TEST_F(VOSKATest, DevModeRecordSurvivesARestart) {
+  VOSKA::enableDevMode();
+  auto first = VOSKA::sharedInstance();
+  const std::string u = first->voskau(), d = first->voskad();
+  ASSERT_TRUE(first->setAppDataError(Value{{"k", 1}}));
+  const double firstAccess = platform::Date::now().secondsSince1970;
+  first.reset();
+
+  advance(60);
+  restart(true);
+  auto again = VOSKA::sharedInstance();
+  EXPECT_EQ(again->voskau(), u);
+  EXPECT_EQ(again->voskad(), d);
+  EXPECT_DOUBLE_EQ(again->lastAccessedVOSKADate().secondsSince1970, firstAccess);
+  EXPECT_EQ(again->appData(), (Value{{"k", 1}}));
+  EXPECT_FALSE(keychainItem().has_value());
+}
+
+TEST_F(VOSKATest, ResetMakesANewRecordInDevModeOnly) {
+  for (bool devMode : {false, true}) {
+    SCOPED_TRACE(devMode ? "development mode" : "keychain mode");
+    restart(devMode);
+    auto v = VOSKA::sharedInstance();
+    ASSERT_TRUE(v->setAppDataError(Value{{"k", "v"}}));
+    const auto before = v->getVOSKAAsDictionary();
+
+    v->resetVOSKA();
+    auto now = VOSKA::sharedInstance();
+    if (devMode) {
+      EXPECT_NE(now, v);
+      EXPECT_NE(now->voskau(), v->voskau());
+      EXPECT_NE(now->voskad(), v->voskad());
+      EXPECT_FALSE(now->appData().has_value()) << "the new record starts without the old data";
+      auto record = pasteboardRecord();
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(record->value("voska_u", ""), now->voskau());
+      EXPECT_EQ((*record)["apps"].size(), 1u);
+    } else {
+      EXPECT_EQ(now, v);
+      EXPECT_EQ(now->getVOSKAAsDictionary(), before);
+      EXPECT_EQ(ui::Pasteboard::pasteboardWithNameCreate(VOSKA::kPasteboardName, false), nullptr);
+    }
+  }
+}
+
+TEST_F(VOSKATest, DevModeAskedAfterFirstUseChangesNothing) {
+  auto v = VOSKA::sharedInstance();
+  VOSKA::enableDevMode();
+  EXPECT_EQ(VOSKA::sharedInstance(), v);
+  EXPECT_FALSE(v->isDevMode());
+  ASSERT_TRUE(v->setAppDataError(Value{{"k", "v"}}));
+  v->resetVOSKA();
+  EXPECT_EQ(VOSKA::sharedInstance(), v);
+  EXPECT_EQ(v->appData(), (Value{{"k", "v"}}));
+  EXPECT_EQ(ui::Pasteboard::pasteboardWithNameCreate(VOSKA::kPasteboardName, false), nullptr);
+  auto fromKeychain = platform::KeyedUnarchiver::unarchivedValue(*keychainItem());
+  ASSERT_TRUE(fromKeychain.has_value());
+  EXPECT_EQ((*fromKeychain)["apps"]["com_zelvor_channel"]["appData"], (Value{{"k", "v"}}));
+}
+
+TEST_F(VOSKATest, DevModePasteboardHoldingNoRecordCountsAsNone) {
+  auto board = ui::Pasteboard::pasteboardWithNameCreate(VOSKA::kPasteboardName, true);
+  board->setPersistent(true);
+  ASSERT_TRUE(board->setDataForPasteboardType(platform::Bytes{'n', 'o', 'p', 'e'}, VOSKA::kPasteboardType));
+  VOSKA::enableDevMode();
+  auto v = VOSKA::sharedInstance();
+  EXPECT_EQ(v->voskau().size(), 36u) << "a new record replaces what was not one";
+  EXPECT_EQ(pasteboardRecord()->value("voska_u", ""), v->voskau());
+}
+
+TEST_F(VOSKATest, DevModeWriteThatCannotReachThePasteboardFileFails) {
+  VOSKA::enableDevMode();
+  auto v = VOSKA::sharedInstance();
+  ASSERT_TRUE(v->setAppDataError(Value{{"k", "old"}}));
+  platform::AtomicFile::setCrashHookForTesting([](platform::AtomicFile::Step s) {
+    return s == platform::AtomicFile::Step::Rename;
+  });
+  EXPECT_FALSE(VOSKA::writeVOSKAToPasteBoard(platform::Bytes{1}));
+  EXPECT_FALSE(v->setAppDataError(Value{{"k", "new"}})) << "a write that did not land is no success";
+  platform::AtomicFile::setCrashHookForTesting({});
+  EXPECT_EQ(v->appData(), (Value{{"k", "old"}}));
 }
 
 }  // namespace
