@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,15 @@ struct Brand {
 
 void rgb(cairo_t* cr, unsigned c, double a = 1) {
   cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
+}
+
+// Sets the source to the brand's light-to-dark gradient over the given height.
+void verticalGradient(cairo_t* cr, const Brand& b, double height) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
+  for (auto [offset, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
+    cairo_pattern_add_color_stop_rgb(p, offset, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);  // the context keeps its own reference
 }
 
 void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
@@ -48,14 +58,8 @@ void logo(const Brand& b, const std::string& dir) {
   rgb(cr, 0xFFFFFF);
   cairo_fill(cr);
   cairo_arc(cr, c, c, c - 26, 0, 2 * M_PI);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, size);
-  cairo_pattern_add_color_stop_rgb(p, 0, ((b.light >> 16) & 255) / 255.0, ((b.light >> 8) & 255) / 255.0,
-                                   (b.light & 255) / 255.0);
-  cairo_pattern_add_color_stop_rgb(p, 1, ((b.dark >> 16) & 255) / 255.0, ((b.dark >> 8) & 255) / 255.0,
-                                   (b.dark & 255) / 255.0);
-  cairo_set_source(cr, p);
+  verticalGradient(cr, b, size);
   cairo_fill(cr);
-  cairo_pattern_destroy(p);
   rgb(cr, 0xFFFFFF);
   centredText(cr, "zelvor", "Lato Heavy 118px", c, c - 22);
   centredText(cr, b.subtitle, "Lato Bold 56px", c, c + 82);
@@ -68,14 +72,8 @@ void background(const Brand& b, const std::string& dir) {
   const int w = 1024, h = 1366;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgb(p, 0, ((b.light >> 16) & 255) / 255.0, ((b.light >> 8) & 255) / 255.0,
-                                   (b.light & 255) / 255.0);
-  cairo_pattern_add_color_stop_rgb(p, 1, ((b.dark >> 16) & 255) / 255.0, ((b.dark >> 8) & 255) / 255.0,
-                                   (b.dark & 255) / 255.0);
-  cairo_set_source(cr, p);
+  verticalGradient(cr, b, h);
   cairo_paint(cr);
-  cairo_pattern_destroy(p);
   // Soft bubbles, fixed so the picture is the same on every run.
   const double bubbles[][3] = {{120, 180, 150}, {900, 260, 210}, {780, 980, 120}, {180, 1180, 240},
                                {520, 640, 90},  {60, 760, 70},   {960, 1300, 160}, {640, 90, 60}};

@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
 #include "shell/UniversalAlert.h"
 
@@ -62,11 +63,8 @@ void AppDelegate::startupApp() {
   AppSettings::refreshJWTKVUNTokenStatus();
   ServiceCallManager::instance()->getConfigServices();
   auto app = ui::Application::sharedApplication();
-  bool pad = ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-  app->setStatusBarStyleAnimated(
-      ServiceCallDM::getNetworkCode() == std::optional<std::string>("009") && !pad ? ui::StatusBarStyle::LightContent
-                                                                                  : ui::StatusBarStyle::Default,
-      true);
+  bool lightBar = ServiceCallDM::getNetworkCode() == std::optional<std::string>("009") && !DeviceUtility::isTablet();
+  app->setStatusBarStyleAnimated(lightBar ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default, true);
   app->setStatusBarHidden(true);
   mainContainer_ = std::make_shared<MainContainerViewController>();
   window_->setRootViewController(mainContainer_);

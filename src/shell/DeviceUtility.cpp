@@ -1,5 +1,7 @@
 #include "shell/DeviceUtility.h"
 
+#include "platform/ui/Screen.h"
+
 #include <ifaddrs.h>
 
 #include <cstring>
@@ -16,4 +18,8 @@ bool DeviceUtility::hasCellular() {
   }
   freeifaddrs(list);
   return found;
+}
+
+bool DeviceUtility::isTablet() {
+  return ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
 }

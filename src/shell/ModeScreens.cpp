@@ -5,20 +5,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutAnchor.h"
 #include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "shell/DeviceUtility.h"
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
-
-namespace {
-
-bool tablet() { return ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
-
-void activate(std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints) {
-  ui::LayoutConstraint::activateConstraints(constraints);
-}
-
-}  // namespace
 
 void LaunchMessageViews::createBackground(const std::shared_ptr<ui::View>& root) {
   if (ServiceCallDM::getBrand() == 2) {
@@ -38,14 +28,14 @@ void LaunchMessageViews::createBackground(const std::shared_ptr<ui::View>& root)
   backgroundView->setTranslatesAutoresizingMaskIntoConstraints(false);
   root->insertSubviewAtIndex(backgroundView, 0);
   using A = ui::LayoutAnchor;
-  activate({A::top(backgroundView).constraintEqualToAnchor(A::top(root)),
+  ui::LayoutConstraint::activateConstraints({A::top(backgroundView).constraintEqualToAnchor(A::top(root)),
             A::bottom(backgroundView).constraintEqualToAnchor(A::bottom(root)),
             A::leading(backgroundView).constraintEqualToAnchor(A::leading(root)),
             A::trailing(backgroundView).constraintEqualToAnchor(A::trailing(root))});
 }
 
 void LaunchMessageViews::layout(const std::shared_ptr<ui::View>& root, const std::string& message) {
-  bool pad = tablet();
+  bool pad = DeviceUtility::isTablet();
   double side = pad ? 240 : 171;
   logoImageView = std::make_shared<ui::ImageView>(ui::Image::imageNamed("BrandLogo"));
   logoImageView->setFrame(ui::Rect(0, 0, side, side));
@@ -65,7 +55,7 @@ void LaunchMessageViews::layout(const std::shared_ptr<ui::View>& root, const std
 
   using A = ui::LayoutAnchor;
   double margin = pad ? 170 : 24;
-  activate({A::centerX(logoImageView).constraintEqualToAnchor(A::centerX(root)),
+  ui::LayoutConstraint::activateConstraints({A::centerX(logoImageView).constraintEqualToAnchor(A::centerX(root)),
             A::top(logoImageView).constraintEqualToAnchor(A::top(root), pad ? 208 : 162),
             A::width(logoImageView).constraintEqualToConstant(side),
             A::height(logoImageView).constraintEqualToConstant(side),

@@ -1,34 +1,19 @@
 // The maintenance and start-up error screens: brand background, logo and message placed per device, the
 // same picture for the same message, and the brand fonts they use.
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Singletons.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "shell/BrandDeviceTest.h"
 #include "shell/GradientView.h"
 #include "shell/ModeScreens.h"
 #include "shell/ZelvorFonts.h"
-#include "testing/ZelvorTest.h"
 
 namespace {
 
-class ModeScreensTest : public ZelvorTest {
+class ModeScreensTest : public BrandDeviceTest {
  protected:
-  // Brand 0 is "zev", 1 "zqv", 2 "zsp".
-  void use(long brand, bool tablet) {
-    static const char* kBrands[] = {"zev", "zqv", "zsp"};
-    platform::Singletons::resetForTesting();
-    platform::Bundle::setMainBrand(kBrands[brand]);
-    ui::Device::useProfile(tablet ? ui::DeviceProfile::tablet() : ui::DeviceProfile::phone(),
-                           ui::InterfaceOrientation::Portrait);
-  }
-  void TearDown() override {
-    ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
-    ZelvorTest::TearDown();
-  }
   // Shows the controller as the root of a screen-sized window and lays it out.
   std::shared_ptr<ui::Window> show(const std::shared_ptr<ui::ViewController>& vc) {
     auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());

@@ -1,7 +1,7 @@
 #include "shell/ZelvorColors.h"
 
 #include "config/ServiceCallDM.h"
-#include "platform/ui/Screen.h"
+#include "shell/DeviceUtility.h"
 
 namespace {
 std::optional<ui::Color> hex(std::uint32_t rgb, double alpha = 1) { return ui::Color::fromRgb(rgb, alpha); }
@@ -26,9 +26,7 @@ std::optional<ui::Color> ZelvorColors::byBrand(std::optional<ui::Color> first, s
 
 long ZelvorColors::brand() { return ServiceCallDM::getBrand(); }
 
-bool ZelvorColors::tablet() {
-  return ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-}
+bool ZelvorColors::tablet() { return DeviceUtility::isTablet(); }
 
 std::optional<ui::Color> ZelvorColors::defaultBackgroundColor() {
   return byBrand(hex(0xF2F2F2), hex(0xF2F2F2), hex(0xF2F2F2));

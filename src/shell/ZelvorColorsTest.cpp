@@ -1,31 +1,14 @@
 // Brand colours by brand and device idiom, and the getters that borrow another getter's colour.
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Singletons.h"
-#include "platform/ui/Screen.h"
+#include "shell/BrandDeviceTest.h"
 #include "shell/ZelvorColors.h"
-#include "testing/ZelvorTest.h"
 
 namespace {
 
 using ui::Color;
 using Optional = std::optional<Color>;
 
-class ZelvorColorsTest : public ZelvorTest {
- protected:
-  // Brand 0 is "zev", 1 "zqv", 2 "zsp".
-  void use(long brand, bool tablet) {
-    static const char* kBrands[] = {"zev", "zqv", "zsp"};
-    platform::Singletons::resetForTesting();
-    platform::Bundle::setMainBrand(kBrands[brand]);
-    ui::Device::useProfile(tablet ? ui::DeviceProfile::tablet() : ui::DeviceProfile::phone(),
-                           ui::InterfaceOrientation::Portrait);
-  }
-  void TearDown() override {
-    ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
-    ZelvorTest::TearDown();
-  }
-};
+class ZelvorColorsTest : public BrandDeviceTest {};
 
 TEST_F(ZelvorColorsTest, ByBrandAndIdiom) {
   struct Case {

@@ -1,7 +1,7 @@
 #include "shell/ZelvorFonts.h"
 
 #include "config/ServiceCallDM.h"
-#include "platform/ui/Screen.h"
+#include "shell/DeviceUtility.h"
 
 namespace {
 
@@ -9,8 +9,6 @@ namespace {
 ZelvorFonts::WeightTable table(const char* channel, const char* qv, const char* sprig) {
   return {{"004", channel}, {"009", qv}, {"008", sprig}};
 }
-
-bool tablet() { return ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad; }
 
 }  // namespace
 
@@ -101,10 +99,10 @@ std::shared_ptr<ui::Font> ZelvorFonts::condensedBoldItalicFontWithSize(double s)
 std::shared_ptr<ui::Font> ZelvorFonts::launchErrorMessageFont() {
   switch (ServiceCallDM::getBrand()) {
     case 0:
-      return tablet() ? condensedMediumFontWithSize(30) : condensedDemiBoldFontWithSize(20);
+      return DeviceUtility::isTablet() ? condensedMediumFontWithSize(30) : condensedDemiBoldFontWithSize(20);
     case 1:
-      return mediumFontWithSize(tablet() ? 25 : 21);
+      return mediumFontWithSize(DeviceUtility::isTablet() ? 25 : 21);
     default:
-      return regularFontWithSize(tablet() ? 25 : 21);
+      return regularFontWithSize(DeviceUtility::isTablet() ? 25 : 21);
   }
 }
