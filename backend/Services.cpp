@@ -1,3 +1,4 @@
+#include "ZelvorSourceDir.h"
 #include "backend/Services.h"
 
 #include "backend/ServicesImpl.h"

@@ -1,3 +1,4 @@
+#include "ZelvorSourceDir.h"
 #include "backend/Services.h"
 #include "platform/foundation/Value.h"
 #include "testing/BackendFixture.h"

@@ -4,6 +4,7 @@
 //   - ParseRecords: the bytes parsed and turned into a tile group with its tile records.
 // The counter "ratio" of ParseRecords is its time over the time of ParseValue measured in the same run.
 
+#include "ZelvorSourceDir.h"
 #include "config/TileGroupDataModel.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 // Geolocation over HTTP: the authorisation reading, the stored reply, unreadable replies, the time zone
 // and the server-time check.
+#include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
 #include "config/Notifications.h"

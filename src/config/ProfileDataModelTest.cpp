@@ -1,4 +1,5 @@
 // The personalisation service over HTTP: the anonymous token and progress uploads with their failures.
+#include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/ProfileDataModel.h"
 #include "config/ServiceCallManager.h"

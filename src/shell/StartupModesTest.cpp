@@ -1,5 +1,6 @@
 // Maintenance, forced and optional updates, empty menus and layouts without modules, over HTTP against
 // a back end whose data a test changes.
+#include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"

@@ -1,3 +1,4 @@
+#include "ZelvorSourceDir.h"
 #include "testing/BackendFixture.h"
 
 void BackendTest::SetUp() {

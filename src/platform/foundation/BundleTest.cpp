@@ -1,3 +1,4 @@
+#include "ZelvorSourceDir.h"
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/AtomicFile.h"

@@ -1,3 +1,4 @@
+#include "ZelvorSourceDir.h"
 #include "platform/foundation/Paths.h"
 
 #include <cstdlib>
