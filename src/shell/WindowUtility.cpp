@@ -5,7 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-std::shared_ptr<ui::ViewController> WindowUtility::visibleViewControllerFrom(std::shared_ptr<ui::ViewController> vc) {
+std::shared_ptr<ui::ViewController> WindowUtility::getVisibleViewControllerFrom(std::shared_ptr<ui::ViewController> vc) {
   while (vc) {
     if (auto presented = vc->presentedViewController()) {
       vc = presented;
@@ -25,5 +25,5 @@ std::shared_ptr<ui::ViewController> WindowUtility::visibleViewControllerFrom(std
 std::shared_ptr<ui::ViewController> WindowUtility::visibleViewController() {
   auto window = ui::Application::sharedApplication()->keyWindow();
   if (!window) return nullptr;
-  return visibleViewControllerFrom(window->rootViewController());
+  return getVisibleViewControllerFrom(window->rootViewController());
 }

@@ -11,5 +11,5 @@ class Window;
 class WindowUtility {
  public:
   static std::shared_ptr<ui::ViewController> visibleViewController();
-  static std::shared_ptr<ui::ViewController> visibleViewControllerFrom(std::shared_ptr<ui::ViewController> vc);
+  static std::shared_ptr<ui::ViewController> getVisibleViewControllerFrom(std::shared_ptr<ui::ViewController> vc);
 };
