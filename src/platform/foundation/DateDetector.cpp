@@ -154,6 +154,103 @@ std::optional<Date> dateOf(Order order, const RegexMatch& m) {
   return Calendar(zone).dateFromComponents(c);
 }
 
+// The two forms services write nearly every date in, read without the general search when they are the
+// whole text: "Tue, 15 Dec 2026 10:00:00 -0500" (also "+0100" or "GMT") and "2026-12-15T10:00:00Z" (also
+// "+01:00" or "+0100"). Each carries its zone, so the moment is plain arithmetic. A whole-text reading at
+// the start is the one the search would give (nothing starts further left, nothing at the start is longer);
+// anything else, including an impossible day or an unusual spelling, returns nullopt and takes the search.
+class ExactForm {
+ public:
+  explicit ExactForm(std::string_view text) : s_(text) {}
+
+  std::optional<Date> read() {
+    if (s_.size() == 20 || s_.size() == 24 || s_.size() == 25) return iso();
+    if (s_.size() == 29 || s_.size() == 31) return rfc();
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view s_;
+  size_t at_ = 0;
+
+  bool literal(std::string_view word) {
+    if (s_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool digits(size_t count, int& out) {
+    if (at_ + count > s_.size()) return false;
+    out = 0;
+    for (size_t i = 0; i < count; ++i) {
+      char c = s_[at_ + i];
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    at_ += count;
+    return true;
+  }
+  bool time(DateComponents& c) {
+    return digits(2, c.hour) && literal(":") && digits(2, c.minute) && literal(":") && digits(2, c.second);
+  }
+  // "+hhmm" or, with the colon, "+hh:mm"; nullopt past what a zone can be.
+  std::optional<long> offset(bool colon) {
+    if (at_ >= s_.size() || (s_[at_] != '+' && s_[at_] != '-')) return std::nullopt;
+    bool west = s_[at_++] == '-';
+    int hours = 0, minutes = 0;
+    if (!digits(2, hours) || (colon && !literal(":")) || !digits(2, minutes)) return std::nullopt;
+    if (hours > 14 || minutes >= 60) return std::nullopt;
+    long seconds = hours * 3600L + minutes * 60L;
+    return west ? -seconds : seconds;
+  }
+
+  std::optional<Date> iso() {
+    DateComponents c;
+    if (!digits(4, c.year) || !literal("-") || !digits(2, c.month) || !literal("-") || !digits(2, c.day) ||
+        !literal("T") || !time(c))
+      return std::nullopt;
+    std::optional<long> zone;
+    if (s_.size() == 20) zone = literal("Z") ? std::optional<long>(0) : std::nullopt;
+    else zone = offset(s_.size() == 25);
+    return finish(c, zone);
+  }
+
+  std::optional<Date> rfc() {
+    static constexpr std::array<std::string_view, 7> kDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    bool named = false;
+    for (auto day : kDays) named = named || literal(day);
+    DateComponents c;
+    if (!named || !literal(", ") || !digits(2, c.day) || !literal(" ")) return std::nullopt;
+    for (size_t i = 0; i < kMonths.size() && c.month == 0; ++i)
+      if (literal(kMonths[i])) c.month = static_cast<int>(i) + 1;
+    if (c.month == 0 || !literal(" ") || !digits(4, c.year) || !literal(" ") || !time(c) || !literal(" "))
+      return std::nullopt;
+    std::optional<long> zone = s_.size() == 29 ? (literal("GMT") ? std::optional<long>(0) : std::nullopt)
+                                               : offset(false);
+    return finish(c, zone);
+  }
+
+  std::optional<Date> finish(const DateComponents& c, std::optional<long> zone) const {
+    if (!zone || at_ != s_.size()) return std::nullopt;
+    // Years well inside the Gregorian reckoning; others take the search and the calendar.
+    if (c.year < 1900 || c.year > 2199 || c.month < 1 || c.month > 12 || c.day < 1) return std::nullopt;
+    static constexpr std::array<int, 12> kLength = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (c.year % 4 == 0 && c.year % 100 != 0) || c.year % 400 == 0;
+    int length = kLength[static_cast<size_t>(c.month - 1)] + (c.month == 2 && leap ? 1 : 0);
+    if (c.day > length || c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
+    // Days from 1970-01-01 to the civil date (the era-based count of the proleptic Gregorian calendar).
+    long y = c.year - (c.month <= 2 ? 1 : 0);
+    long era = y / 400;
+    long yearOfEra = y - era * 400;
+    long dayOfYear = (153L * (c.month + (c.month > 2 ? -3 : 9)) + 2) / 5 + c.day - 1;
+    long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    long days = era * 146097 + dayOfEra - 719468;
+    long seconds = days * 86400 + c.hour * 3600L + c.minute * 60L + c.second - *zone;
+    return Date{static_cast<double>(seconds)};
+  }
+};
+
 }  // namespace
 
 std::optional<Date> DateDetector::firstDate(std::string_view text) {
@@ -162,6 +259,7 @@ std::optional<Date> DateDetector::firstDate(std::string_view text) {
     size_t length;
     Date date;
   };
+  if (auto exact = ExactForm(text).read()) return exact;
   std::optional<Found> best;
   for (const auto& [order, regex] : forms()) {
     regex.enumerateMatches(text, [&, order = order](const RegexMatch& m) {

@@ -3,6 +3,8 @@
 #include "platform/foundation/TimeZone.h"
 #include "testing/ZelvorTest.h"
 
+#include <string>
+
 using platform::DateDetector;
 using platform::TimeZone;
 
@@ -98,4 +100,29 @@ TEST_F(DateDetectorTest, DatesWithoutAZoneFollowTheDefaultZone) {
   EXPECT_EQ(DateDetector::firstDate("2026-12-15 10:00")->secondsSince1970, kDec15 + 9 * kHour);
   EXPECT_EQ(DateDetector::firstDate("2026-12-15")->secondsSince1970, kDec15 + 11 * kHour);
   EXPECT_EQ(DateDetector::firstDate("2026-12-15T10:00:00Z")->secondsSince1970, kDec15 + 10 * kHour);
+}
+
+// A whole text in one of the common service forms is read without the general search: it must give
+// what the search gives for the same date inside a sentence, whether it is read directly or not.
+TEST_F(DateDetectorTest, AWholeServiceDateReadsAsTheSameDateInsideText) {
+  const char* const texts[] = {
+      "Tue, 15 Dec 2026 10:00:00 +0100", "Fri, 15 May 2026 17:00:00 -0400", "Sat, 29 Feb 2020 23:59:59 GMT",
+      "Mon, 01 Jan 1900 00:00:00 +1400", "Thu, 31 Dec 2199 12:30:45 -1200", "Wed, 01 Mar 2100 00:00:00 +0000",
+      "2026-12-15T10:00:00Z", "2027-12-31T00:00:00Z", "2026-12-15T10:00:00+01:00", "2026-12-15T10:00:00-0530",
+      "2024-02-29T12:00:00Z", "1969-07-20T20:17:40Z", "2300-01-01T00:00:00Z",
+      // Not read directly (impossible, unusual or zone-less), so taken by the search either way.
+      "Thu, 31 Apr 2026 10:00:00 +0100", "Sun, 29 Feb 2100 10:00:00 GMT", "tue, 15 dec 2026 10:00:00 +0100",
+      "Tue, 15 Dec 2026 24:00:00 +0100", "Tue, 15 Dec 2026 10:00:00 +1900", "2026-12-15t10:00:00z",
+      "2026-13-15T10:00:00Z", "2026-12-15T10:00:00+01:60", "2026-12-15T10:00:00 UTC",
+  };
+  for (const char* text : texts) {
+    auto direct = DateDetector::firstDate(text);
+    auto searched = DateDetector::firstDate(std::string("aired ") + text);
+    ASSERT_EQ(direct.has_value(), searched.has_value()) << text;
+    if (direct) {
+      EXPECT_EQ(direct->secondsSince1970, searched->secondsSince1970) << text;
+    }
+  }
+  EXPECT_EQ(DateDetector::firstDate("Tue, 15 Dec 2026 10:00:00 -0500")->secondsSince1970, kDec15 + 15 * kHour);
+  EXPECT_EQ(DateDetector::firstDate("2026-12-15T10:00:00+01:00")->secondsSince1970, kDec15 + 9 * kHour);
 }
