@@ -13,14 +13,18 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScriptRunner.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,7 @@ struct Options {
   std::string dataDir;     // empty: the default data directory
   std::string screenshot;  // written when the program exits on its own
   std::string exitAfter;   // "", "main-view" or a number of seconds
+  std::string script;      // a script of taps; the program exits when it ends
 };
 
 const std::map<std::string, std::string>& brandFolders() {
@@ -46,7 +51,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
                "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
-               "              [--exit-after main-view|SECONDS]\n");
+               "              [--exit-after main-view|SECONDS | --script FILE]\n");
 }
 
 bool isNumber(const std::string& s) {
@@ -68,9 +73,11 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--data-dir" && !v.empty()) o.dataDir = v;
     else if (a == "--screenshot" && !v.empty()) o.screenshot = v;
     else if (a == "--exit-after" && (v == "main-view" || isNumber(v))) o.exitAfter = v;
+    else if (a == "--script" && !v.empty()) o.script = v;
     else return false;
   }
-  return true;
+  // A script decides when the program ends.
+  return o.script.empty() || o.exitAfter.empty();
 }
 
 bool writeScreenshot(const std::shared_ptr<ui::Window>& window, const std::string& path) {
@@ -88,6 +95,69 @@ bool writeScreenshot(const std::shared_ptr<ui::Window>& window, const std::strin
   return true;
 }
 
+// Reads and parses the script before anything starts, so that a mistyped one costs nothing.
+bool loadScript(const std::string& file, std::vector<ui::ScriptStep>& steps) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "zelvor: cannot read script %s\n", file.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto parsed = ui::Script::parse(text.str());
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "zelvor: script %s line %d: %s\n", file.c_str(), parsed.errorLine, parsed.error.c_str());
+    return false;
+  }
+  steps = std::move(parsed.steps);
+  return true;
+}
+
+// What the script runner cannot know of this program: when the main view is up (or the start-up error screen
+// shows instead), and how its screenshots are written.
+ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
+  ui::ScriptHooks hooks;
+  hooks.mainViewState = [delegate](std::string& message) {
+    if (auto mc = delegate->mainContainerViewController(); mc && mc->loadCompletedCount() > 0)
+      return ui::MainViewState::Shown;
+    if (auto error = delegate->loadingErrorViewController()) {
+      message = error->errorMessage();
+      return ui::MainViewState::Failed;
+    }
+    return ui::MainViewState::Pending;
+  };
+  hooks.screenshot = [delegate](const std::string& path, std::string& reason) {
+    auto slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) platform::Paths::makeDirectories(path.substr(0, slash));
+    if (writeScreenshot(delegate->window(), path)) return true;
+    reason = "cannot write " + path;
+    return false;
+  };
+  hooks.stepWillRun = [](const ui::ScriptStep& step) {
+    std::printf("script line %d: %s\n", step.line, step.source.c_str());
+    std::fflush(stdout);
+  };
+  return hooks;
+}
+
+// Runs the script as the loop turns; 0 when every step passed, 1 with the failing line otherwise.
+int runScript(const std::string& file, std::vector<ui::ScriptStep> steps,
+              const std::shared_ptr<AppDelegate>& delegate) {
+  auto runner = std::make_shared<ui::ScriptRunner>(std::move(steps), scriptHooks(delegate));
+  runner->start();
+  auto& loop = platform::RunLoop::main();
+  while (!runner->isFinished()) loop.runOnce(1.0);
+  const auto& r = runner->result();
+  if (r.passed) {
+    std::printf("script %s: %zu steps passed\n", file.c_str(), r.stepsPassed);
+    return 0;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelvor: script %s failed at line %d (%s): %s\n", file.c_str(), r.line, r.step.c_str(),
+               r.reason.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +166,8 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  std::vector<ui::ScriptStep> scriptSteps;
+  if (!o.script.empty() && !loadScript(o.script, scriptSteps)) return 2;
   if (!o.dataDir.empty()) {
     if (!platform::Paths::makeDirectories(o.dataDir)) {
       std::fprintf(stderr, "zelvor: cannot use data directory %s\n", o.dataDir.c_str());
@@ -135,7 +207,9 @@ int main(int argc, char** argv) {
 
   auto& loop = platform::RunLoop::main();
   int status = 0;
-  if (o.exitAfter == "main-view") {
+  if (!o.script.empty()) {
+    status = runScript(o.script, std::move(scriptSteps), delegate);
+  } else if (o.exitAfter == "main-view") {
     auto mainViewShown = [&] {
       auto mc = delegate->mainContainerViewController();
       return mc && mc->loadCompletedCount() > 0;
