@@ -1,5 +1,6 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Event.h"
@@ -113,6 +114,28 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineAndTheText) {
     EXPECT_EQ(r.reason, c.reason);
     EXPECT_EQ(plays, c.plays);
   }
+}
+
+TEST_F(ScriptRunnerTest, AnAlertsActionIsTappedByItsTitleOverTheScreenBehind) {
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  auto behind = Button::buttonWithType(ButtonType::System);
+  behind->setFrame(Rect(0, 200, 320, 60));
+  behind->setTitleForState("Retry", ControlStateNormal);
+  behind->addTargetActionForControlEvents(this, [this](Control&) { ++plays; }, ControlEventTouchUpInside);
+  root->view()->addSubview(behind);
+  std::vector<std::string> handled;
+  auto alert = AlertController::alertControllerWithTitleMessagePreferredStyle("No connection", std::nullopt,
+                                                                              AlertControllerStyle::Alert);
+  alert->addAction(AlertAction::actionWithTitleStyleHandler("Retry", AlertActionStyle::Default,
+                                                            [&](AlertAction& a) { handled.push_back(a.title()); }));
+  root->presentViewControllerAnimatedCompletion(alert, true, nullptr);
+
+  EXPECT_TRUE(run("wait-for \"No connection\" 2\ntap Retry\nwait 1\nexpect-not No connection\nexpect Retry").passed);
+  EXPECT_EQ(handled, (std::vector<std::string>{"Retry"}));
+  EXPECT_EQ(plays, 0);  // the alert's button is in front
+  EXPECT_TRUE(run("drag 10 300 200 300 0\ntap Retry").passed);
+  EXPECT_EQ(plays, 1);
 }
 
 TEST_F(ScriptRunnerTest, ATapNeedsAnEnabledUncoveredTarget) {
