@@ -125,7 +125,7 @@ TEST_F(ServicesTest, StartUpLayoutLeadsToTheMenuModuleOfTheDevice) {
       EXPECT_GE(off, 1);  // every menu keeps one switched-off item
     }
   }
-  // The radio tab is a tablet item of brand "004".
+  // Brand "004" offers the radio on both devices (on a phone it leads the more list).
   auto hasRadio = [&](const std::string& device) {
     Value menu = get("/module/menu?brand=004&device=" + device);
     for (const auto& item : menu["menu"]["item"]) {
@@ -134,7 +134,7 @@ TEST_F(ServicesTest, StartUpLayoutLeadsToTheMenuModuleOfTheDevice) {
     return false;
   };
   EXPECT_TRUE(hasRadio("002"));
-  EXPECT_FALSE(hasRadio("003_1"));
+  EXPECT_TRUE(hasRadio("003_1"));
 }
 
 TEST_F(ServicesTest, PageLayoutsNameModulesThatAnswer) {

@@ -69,6 +69,8 @@ class ServiceCallManager : public ModuleDataModelDelegate,
   bool isInitComplete() const { return isInitComplete_; }
   bool configRequestOnResume() const { return configRequestOnResume_; }
   const std::vector<std::shared_ptr<MenuModel>>& menuModels() const { return menuModels_; }
+  // For tests of the screens built from the menu.
+  void setMenuModels(std::vector<std::shared_ptr<MenuModel>> menu) { menuModels_ = std::move(menu); }
   std::shared_ptr<clients::RMQConfiguration> config() const { return config_; }
   void setConfig(std::shared_ptr<clients::RMQConfiguration> c) { config_ = std::move(c); }
   std::shared_ptr<ServiceCallDM> dataModel() const { return dataModel_; }

@@ -1,0 +1,217 @@
+// The tab bar's reactions to what comes from outside it: deep links and the show page they open, the
+// television provider and its button, the sign-in offer, the radio tab item and the cast coach mark.
+
+#include "config/ServiceCallDM.h"
+#include "config/ServiceCallManager.h"
+#include "config/ValueReading.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/NavigationController.h"
+#include "signin/DistributorDataModel.h"
+#include "shell/TabBarController.h"
+
+using namespace ui;
+
+// --- Deep links ---
+
+void TabBarController::sDeepLinkLaunchFeaturedNotificationReceived(const platform::Notification&) {
+  openFeaturedViewController();
+}
+
+void TabBarController::sDeepLinkMVPDStartNotificationReceived(const platform::Notification&) {
+  auto weak = weakSelf();
+  platform::RunLoop::main().post([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (ServiceCallManager::instance()->isUserAuthenticated()) self->openDistributorWebPage();
+    else self->presentAuthenticationFlow();
+  });
+}
+
+void TabBarController::sDeepLinkLaunchShowsNotificationReceived(const platform::Notification&) {
+  openAllShowsViewController();
+}
+
+void TabBarController::sDeepLinkLaunchShowNotificationReceived(const platform::Notification& n) {
+  auto showId = ValueReading::text(platform::find(n.userInfo, "ShowId"));
+  if (!showId) return;
+  long type = ValueReading::integerValue(platform::find(n.userInfo, "TileGroupContentType"));
+  openShowViewControllerWithShowIdVideoIdTileGroupContentType(*showId, std::nullopt, type);
+}
+
+void TabBarController::sDeepLinkLaunchVideoNotificationReceived(const platform::Notification& n) {
+  const platform::Value* params = platform::find(n.userInfo, "Params");
+  if (!params || !params->is_array() || params->size() != 3) return;
+  auto showId = ValueReading::text(&(*params)[0]);
+  auto videoId = ValueReading::text(&(*params)[1]);
+  long type = ValueReading::integerValue(&(*params)[2]);
+  openShowViewControllerWithShowIdVideoIdTileGroupContentType(showId.value_or(""), videoId, type);
+}
+
+void TabBarController::sDeepLinkLaunchGameNotificationReceived(const platform::Notification& n) {
+  const platform::Value* params = platform::find(n.userInfo, "Params");
+  if (!params || !params->is_array() || params->size() != 2) return;
+  auto gameId = ValueReading::text(&(*params)[1]);
+  auto ds = dataSource();
+  auto model = ds->menuModelForMenuItemType(MenuItemTypeGames);
+  if (!model) return;
+  // The games list takes the game id and launches the game once it is on screen; until that screen exists
+  // the link opens the games tab alone.
+  platform::Log::linef("TabBarController: game %s cannot be launched yet, opening the games tab",
+                       gameId.value_or("").c_str());
+  unsigned long index = ds->indexOfMenuItemType(MenuItemTypeGames);
+  auto bar = tabBar();
+  if (index != TabBarDataSource::kNotFound && bar) {
+    auto item = bar->itemAtIndex(index);
+    auto nav = std::dynamic_pointer_cast<NavigationController>(item->viewController());
+    if (nav) {
+      std::shared_ptr<ViewController> root;
+      if (bar->selectedItem() == item) {
+        if (auto fresh = ds->navigationControllerForMenuModel(model); fresh && !fresh->viewControllers().empty())
+          root = fresh->viewControllers().front();
+      } else if (!nav->viewControllers().empty()) {
+        root = nav->viewControllers().front();
+      }
+      if (root) {
+        // The fresh root leaves its own navigation controller first.
+        if (auto old = root->navigationController(); old && old != nav) old->setViewControllers({});
+        nav->setViewControllers({root});
+      }
+    }
+    bar->setSelectedItem(item);
+    return;
+  }
+  selectMoreMenuItemWithTypeNavigationController(MenuItemTypeGames, ds->navigationControllerForMenuModel(model));
+}
+
+void TabBarController::sDeepLinkLaunchGamesNotificationReceived(const platform::Notification&) {
+  openMenuItemType(MenuItemTypeGames);
+}
+
+void TabBarController::sDeepLinkLaunchLiveNotificationReceived(const platform::Notification&) { openLiveTabBarItem(); }
+
+// --- Show page flow ---
+
+void TabBarController::openShowViewControllerWithShowIdVideoIdTileGroupContentType(
+    const std::string& showId, const std::optional<std::string>& videoId, long contentType) {
+  deeplinkVideoId_ = videoId;
+  showModelLayoutDataForShowIdTileGroupContentType(showId, contentType);
+}
+
+void TabBarController::showModelLayoutDataForShowIdTileGroupContentType(const std::string& showId, long contentType) {
+  showModel_ = ShowModel::initWithShow(showId);
+  showModel_->setShowModelDelegate(std::static_pointer_cast<TabBarController>(shared_from_this()));
+  showModel_->setIgnoreErrorAlert(true);
+  showModel_->setTileType(contentType);
+  showModel_->getLayoutData();
+}
+
+void TabBarController::layoutDataReadyWithStyle(const platform::Value& modules, const platform::Value&) {
+  if (!modules.is_array() || modules.empty() || !showModel_) return;
+  long size = ServiceCallManager::instance()->featuredPageTileRequestBatchSize();
+  for (const auto& module : modules) showModel_->getModuleDataForIdSize(module, size);
+}
+
+void TabBarController::onAllModuleComponentsReady(const platform::Value& modules) {
+  if (!modules.is_array() || modules.empty()) {
+    openAllShowsViewController();
+    return;
+  }
+  long target = ServiceCallDM::getBrand() == 2 ? MenuItemTypeFeatured : MenuItemTypeAllShows;
+  auto ds = dataSource();
+  if (!ds->menuModelForMenuItemType(target)) return;
+  // The show page is pushed on the target tab's root once show pages exist; until then the link opens the
+  // target tab with its stack cut back to the root.
+  platform::Log::linef("TabBarController: show page %s is not available yet",
+                       showModel_ ? showModel_->showId().c_str() : "");
+  openMenuItemType(target);
+}
+
+void TabBarController::onParsingServiceError() { openAllShowsViewController(); }
+
+// --- Television provider and sign-in ---
+
+void TabBarController::setCurrentDistributorModelWithDictionary(const platform::Value& dictionary) {
+  setCurrentDistributorModel(dictionary.is_object() ? DistributorDataModel::initWithDictionary(dictionary) : nullptr);
+}
+
+void TabBarController::setCurrentDistributorModel(std::shared_ptr<DistributorDataModel> model) {
+  loadViewIfNeeded();
+  currentDistributorModel_ = std::move(model);
+  std::optional<std::string> logo = currentDistributorModel_ ? currentDistributorModel_->mainThumbURL : std::nullopt;
+  auto weak = weakSelf();
+  mainView_->setDistributorButtonImageWithURLCompletion(logo, [weak](double width) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->dataSource()->setUnavailableWidthForMenuItems(width);
+    if (auto bar = self->tabBar()) bar->setNeedsUpdateConstraints();
+  });
+  mainView_->enableDistributorButton(!currentDistributorModel_ || getDistributorURL().has_value());
+}
+
+std::optional<std::string> TabBarController::getDistributorURL() const {
+  if (!currentDistributorModel_ || !currentDistributorModel_->link) return std::nullopt;
+  auto url = platform::Url::fromString(*currentDistributorModel_->link);
+  if (!url || url->absoluteString() == "#") return std::nullopt;
+  return url->absoluteString();
+}
+
+void TabBarController::openDistributorWebPage() {
+  auto url = getDistributorURL();
+  if (!url) return;
+  // The provider's page opens outside the application behind the parental gate, which is not built yet.
+  platform::Log::line("TabBarController: the parental gate is not available yet; the provider page stays closed");
+}
+
+void TabBarController::presentAuthenticationFlow() {
+  // The sign-in flow (origin "nav") and its provider picker come with the sign-in screens.
+  platform::Log::line("TabBarController: provider sign-in is not available yet");
+}
+
+void TabBarController::presentAuthenticationFlowIfNeeded() {
+  // Only the third brand offers sign-in by itself; the rule that says when lives with the sign-in settings,
+  // which are not built yet.
+}
+
+void TabBarController::distributorButtonTapped() {
+  if (mainView_ && mainView_->isMoreViewOpened()) toogleMoreView();
+  if (ServiceCallManager::instance()->isUserAuthenticated()) openDistributorWebPage();
+  else presentAuthenticationFlow();
+}
+
+void TabBarController::zelvorLogoButtonTapped() { openFeaturedViewController(); }
+
+void TabBarController::sDistributorSetNotificationReceived(const platform::Notification& n) {
+  setCurrentDistributorModelWithDictionary(n.userInfo);
+}
+
+void TabBarController::sAdobePassLoggedOutNotificationReceived(const platform::Notification&) {
+  setCurrentDistributorModel(nullptr);
+}
+
+// --- Radio ---
+
+void TabBarController::handleRadioSelectedItem(const std::shared_ptr<CustomTabBarItem>&) {
+  // The radio item starts and stops the radio with a flyout over it once the radio player exists.
+  platform::Log::line("TabBarController: the radio is not available yet");
+}
+
+void TabBarController::stopRadio() {
+  auto bar = tabBar();
+  unsigned long index = dataSource()->indexOfMenuItemType(MenuItemTypeRadio);
+  auto item = bar ? bar->itemAtIndex(index) : nullptr;
+  if (!item) return;
+  item->view()->setUserInteractionEnabled(true);
+  item->showViewForState(0);
+}
+
+// --- Cast coach mark ---
+
+void TabBarController::displayChromecastOverlayViewIfNeeded() {
+  // No cast device can be found until the cast subsystem exists, so the coach mark is never due.
+}
+
+void TabBarController::chromecastBecameAvailableNotificationReceived(const platform::Notification&) {
+  displayChromecastOverlayViewIfNeeded();
+}

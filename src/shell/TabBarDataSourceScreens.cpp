@@ -1,0 +1,32 @@
+// The screen of each menu type. A screen class that exists takes its type's case here; until then the type's
+// tab holds an empty controller titled with the item's title.
+
+#include "shell/TabBarDataSource.h"
+#include "shell/TabScreenPlaceholderViewController.h"
+
+std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
+    long type, const MenuModel& model, const std::optional<std::string>& settingsTitle) {
+  std::string typeText = model.type.value_or("");
+  std::string title = model.title.value_or("");
+  switch (type) {
+    case MenuItemTypeFeatured:    // FeaturedViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeAllShows:    // AllShowsViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeEnEspanol:   // EspanolViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeFavorites:   // FavoritesViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeLive:        // a new LiveContainerViewController
+      return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
+    case MenuItemTypeSettings:
+      // SettingsViewController with the nib "SettingsViewController", its header title the settings item's.
+      return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, settingsTitle.value_or(title));
+    default:
+      // The radio and more items have no screen.
+      return nullptr;
+  }
+}
+
+bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewController>& screen, long type) {
+  if (auto placeholder = std::dynamic_pointer_cast<TabScreenPlaceholderViewController>(screen))
+    return placeholder->menuItemType() == type;
+  return false;
+}
