@@ -450,9 +450,11 @@ class GstEngine : public MediaEngine {
     GstElement* p = pipeline_;
     pipeline_ = nullptr;
     if (!p) return;
-    if (errorSeen_) {
-      // After some demuxer errors, stopping can block for good in the demuxer's thread join; never
-      // let that block the main thread.
+    if (errorSeen_ || !ready_) {
+      // After some demuxer errors, stopping can block for good in the demuxer's thread join; and a
+      // pipeline stopped while it is still finding the type of its source can deadlock between the
+      // stopping thread and the type-finding thread (seen with playbin3 on 1.22 when a player is
+      // dropped right after it was made). Never let either block the main thread.
       std::thread([p] {
         gst_element_set_state(p, GST_STATE_NULL);
         gst_object_unref(p);
