@@ -25,6 +25,7 @@ struct Brand {
   unsigned rowGlyph;      // more-list icon colour
   double iconPoints;      // tab icon size
   double barPoints;       // bar image height (the top 14 points are the bar's soft edge)
+  unsigned logoLight, logoDark;  // the logo badge's gradient
 };
 
 void rgb(cairo_t* cr, unsigned c, double a = 1) {
@@ -276,7 +277,7 @@ void logoFrames(const Brand& b, const std::string& dir) {
     cairo_fill(cr);
     cairo_arc(cr, 0, 0, r - 4, 0, 2 * M_PI);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, -r, 0, r);
-    for (auto [o, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
+    for (auto [o, c] : {std::pair{0.0, b.logoLight}, std::pair{1.0, b.logoDark}})
       cairo_pattern_add_color_stop_rgb(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
     cairo_set_source(cr, p);
     cairo_fill(cr);
@@ -291,7 +292,7 @@ void logoFrames(const Brand& b, const std::string& dir) {
 
 // The second brand's selection: a ring that spreads and settles into a soft disc under the icon.
 void activeStateFrames(const Brand& b, const std::string& dir) {
-  const double points = 56;
+  const double points = 50;
   const int frames = 10;
   for (int i = 0; i < frames; ++i) {
     double t = double(i) / (frames - 1);
@@ -300,7 +301,7 @@ void activeStateFrames(const Brand& b, const std::string& dir) {
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, kScale, kScale);
     double c = points / 2;
-    cairo_arc(cr, c, c, 6 + (c - 8) * t, 0, 2 * M_PI);
+    cairo_arc(cr, c, c, 6 + (c - 4 - 6) * t, 0, 2 * M_PI);
     rgb(cr, 0xFFE04A, 0.35 + 0.6 * t);
     cairo_fill(cr);
     if (i < frames - 1) {
@@ -320,10 +321,10 @@ void activeStateFrames(const Brand& b, const std::string& dir) {
 int main(int argc, char** argv) {
   std::string resources = argc > 1 ? argv[1] : "resources";
   const Brand brands[] = {
-      // folder, bar light, bar dark, glyph, alpha, selected, plate, row glyph, icon, bar
-      {"zev", 0x7A2FD0, 0x3A0772, 0xFFFFFF, 0.7, 0xFFD23F, 0, 0x7A2FD0, 30, 64},
-      {"zqv", 0xFFFFFF, 0xD8F0FB, 0x1F6FB8, 1.0, 0x1F6FB8, 0, 0x5EC0EC, 44, 64},
-      {"zsp", 0x2C87D5, 0x1C5197, 0xFFFFFF, 0.75, 0x1C5197, 0xFFFFFF, 0x2C87D5, 36, 76},
+      // folder, bar light, bar dark, glyph, alpha, selected, plate, row glyph, icon, bar, logo light, logo dark
+      {"zev", 0x7A2FD0, 0x3A0772, 0xFFFFFF, 0.7, 0xFFD23F, 0, 0x7A2FD0, 30, 64, 0x7A2FD0, 0x3A0772},
+      {"zqv", 0xEAF7FD, 0xB9E3F7, 0x1F6FB8, 1.0, 0x1F6FB8, 0, 0x5EC0EC, 44, 64, 0x5EC0EC, 0x1F6FB8},
+      {"zsp", 0x2C87D5, 0x1C5197, 0xFFFFFF, 0.75, 0x1C5197, 0xFFFFFF, 0x2C87D5, 36, 76, 0x2C87D5, 0x1C5197},
   };
   for (int bi = 0; bi < 3; ++bi) {
     const Brand& b = brands[bi];

@@ -6,9 +6,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "shell/CustomTabBarController.h"
+#include "shell/Animations.h"
 #include "shell/DeviceUtility.h"
+#include "shell/Utilities.h"
 
-#include <cstdio>
 
 using namespace ui;
 
@@ -16,18 +17,6 @@ namespace {
 
 bool isSmallPhone() {
   return !DeviceUtility::isTablet() && Screen::mainScreen()->fixedCoordinateSpaceBounds().size.width <= 320;
-}
-
-std::vector<std::shared_ptr<Image>> logoFrames() {
-  std::vector<std::shared_ptr<Image>> frames;
-  for (int i = 0;; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "nav-logo-%d", i);
-    auto image = Image::imageNamed(name);
-    if (!image) break;
-    frames.push_back(image);
-  }
-  return frames;
 }
 
 }  // namespace
@@ -59,12 +48,8 @@ std::shared_ptr<Button> TabBarControllerView::zelvorLogoButton() {
     zelvorLogoButton_->setUserInteractionEnabled(DeviceUtility::isTablet());
     zelvorLogoButton_->setImageForState(Image::imageNamed("nav-logo-22"), ControlStateNormal);
     zelvorLogoButton_->setAccessibilityLabel("Logo");
-    auto imageView = zelvorLogoButton_->imageView();
-    auto frames = logoFrames();
-    double count = double(frames.size());
-    imageView->setAnimationImages(std::move(frames));
-    imageView->setAnimationDuration(count / 15.0);
-    imageView->setAnimationRepeatCount(1);
+    Animations::setupAnimationWithImagesFpsRepeatCount(
+        *zelvorLogoButton_->imageView(), Utilities::imagesWithPatternStartIndexCacheImage("nav-logo-%d", 0, true), 15, 1);
   }
   return zelvorLogoButton_;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/DeviceUtility.h"
 #include "platform/ui/Window.h"
+#include "shell/Utilities.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,19 +30,6 @@ std::string iconName(const char* pattern, const std::string& type) {
   char buf[256];
   std::snprintf(buf, sizeof buf, pattern, type.c_str());
   return buf;
-}
-
-// Numbered frames name0, name1, ... up to the first missing one.
-std::vector<std::shared_ptr<Image>> frameSequence(const char* pattern) {
-  std::vector<std::shared_ptr<Image>> frames;
-  for (int i = 0;; ++i) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, i);
-    auto image = Image::imageNamed(buf);
-    if (!image) break;
-    frames.push_back(image);
-  }
-  return frames;
 }
 
 }  // namespace
@@ -200,7 +188,7 @@ std::shared_ptr<CustomTabBarItem> TabBarDataSource::itemInTabBarAtIndex(CustomTa
 
   if (ServiceCallDM::getBrand() == 1) {
     // The selection plays a short burst under the icon and rests on its last frame.
-    auto frames = frameSequence("nav-bar-icon-active-state-%i");
+    auto frames = Utilities::imagesWithPatternStartIndexCacheImage("nav-bar-icon-active-state-%i", 0, true);
     if (!frames.empty()) {
       double e = smallPhoneScale();
       auto icon = item->iconForState(0);

@@ -26,14 +26,22 @@ std::shared_ptr<Font> moreMenuItemFont() {
 
 TabBarMoreCell::TabBarMoreCell(TableViewCellStyle style, const std::string& reuseIdentifier)
     : TableViewCell(style, reuseIdentifier) {
-  if (auto font = moreMenuItemFont()) textLabel()->setFont(font);
-  if (auto color = ZelvorColors::moreMenuItemTextColor()) textLabel()->setTextColor(*color);
-  contentView()->setBackgroundColor(ZelvorColors::moreMenuBackgroundColor());
   setSelectionStyle(TableViewCellSelectionStyle::None);
   setBackgroundColor(Color::clearColor());
 }
 
+void TabBarMoreCell::applyStyle() {
+  // The content view and its labels are made on first use, once the cell is owned: a view made in the
+  // constructor could not find its superview.
+  if (styled_) return;
+  styled_ = true;
+  if (auto font = moreMenuItemFont()) textLabel()->setFont(font);
+  if (auto color = ZelvorColors::moreMenuItemTextColor()) textLabel()->setTextColor(*color);
+  contentView()->setBackgroundColor(ZelvorColors::moreMenuBackgroundColor());
+}
+
 void TabBarMoreCell::setMenuModel(std::shared_ptr<MenuModel> model) {
+  applyStyle();
   menuModel_ = std::move(model);
   std::string text;
   if (menuModel_ && ServiceCallDM::getBrand() != 1) {

@@ -24,5 +24,7 @@ class TabBarMoreCell : public ui::TableViewCell {
   void layoutSubviews() override;
 
  private:
+  void applyStyle();
   std::shared_ptr<MenuModel> menuModel_;
+  bool styled_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "shell/Additions.h"
 #include "shell/TabBarMoreCell.h"
 #include "shell/ZelvorColors.h"
 
@@ -113,7 +114,7 @@ std::shared_ptr<TableViewCell> TabBarMoreView::tableViewCellForRowAtIndexPath(Ta
       table.dequeueReusableCellWithIdentifierForIndexPath(radio ? kRadioReuseIdentifier : TabBarMoreCell::kReuseIdentifier, p));
   cell->setMenuModel(model);
   cell->setUserInteractionEnabled(model != nullptr);
-  cell->setSeparatorInset({});
+  Additions::removeSeparatorInsets(*cell);
   increaseSeparatorHeightOfInCell(1, *cell);
   return cell;
 }

@@ -1,0 +1,92 @@
+// The more list: rows per brand (the third brand's blank row under the bar), row content, the slide and
+// which taps reach the delegate.
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "shell/TabBarFixture.h"
+#include "shell/TabBarMoreCell.h"
+
+namespace {
+
+class Recorder : public TabBarMoreViewDelegate {
+ public:
+  void tabBarMoreViewDidSelectMenuModel(TabBarMoreView&, const std::shared_ptr<MenuModel>& m) override {
+    chosen.push_back(m->type.value_or(""));
+  }
+  void tabBarMoreViewDidTapBackgrondView(ui::GestureRecognizer&) override { ++backgroundTaps; }
+  std::vector<std::string> chosen;
+  int backgroundTaps = 0;
+};
+
+class TabBarMoreViewTest : public TabBarFixture {
+ protected:
+  // The list alone, filling a screen-sized window, opened.
+  std::shared_ptr<TabBarMoreView> open(const std::vector<std::string>& types) {
+    menu(types);
+    list_ = TabBarMoreView::init();
+    window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window_->addSubview(list_);
+    list_->setFrame(window_->bounds());
+    window_->makeKeyAndVisible();
+    list_->setMenuModels(ServiceCallManager::instance()->menuModels());
+    list_->setDelegate(recorder_);
+    window_->layoutIfNeeded();
+    list_->openFromLiveCompletion(false, nullptr);
+    advance(0.35);
+    window_->layoutIfNeeded();
+    return list_;
+  }
+  std::shared_ptr<ui::TableViewCell> row(long i) {
+    return list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(i, 0));
+  }
+  std::shared_ptr<TabBarMoreView> list_;
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+};
+
+TEST_F(TabBarMoreViewTest, RowsPerBrandAndTheTapsThatReachTheDelegate) {
+  struct Case {
+    long brand;
+    long rows;
+    double height;
+    bool titles;
+  } cases[] = {{0, 2, 116, true}, {1, 2, 116, false}, {2, 3, 191, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "brand " << c.brand);
+    use(c.brand, false);
+    recorder_ = std::make_shared<Recorder>();
+    auto list = open({"games", "settings"});
+    EXPECT_EQ(list->numberOfRows(), c.rows);
+    EXPECT_DOUBLE_EQ(list->tableViewHeight(), c.height);
+    // Open: the table's bottom edge is on the list's bottom edge.
+    EXPECT_NEAR(list->tableView()->frame().maxY(), list->bounds().size.height, 1e-6);
+    auto first = std::static_pointer_cast<TabBarMoreCell>(row(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->textLabel()->text(), c.titles ? "GAMES" : "");
+    EXPECT_TRUE(first->imageView()->image()) << "more-icon-games";
+    if (!c.titles) {
+      EXPECT_NEAR(first->imageView()->center().x, first->contentView()->bounds().midX(), 1e-6);
+    }
+    if (c.rows == 3) {
+      EXPECT_DOUBLE_EQ(list->tableView()->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(2, 0)).size.height, 75);
+      EXPECT_TRUE(list->isCellAtIndexPathAPlaceholder(ui::IndexPath::indexPathForRowInSection(2, 0)));
+      EXPECT_FALSE(row(2)->isUserInteractionEnabled());
+    }
+    ui::EventInjector(window_).tapView(row(1));
+    ui::EventInjector(window_).tap({100, 100});
+    EXPECT_EQ(recorder_->chosen, (std::vector<std::string>{"settings"}));
+    EXPECT_EQ(recorder_->backgroundTaps, 1);
+
+    // Closing slides the table back under the list's bottom edge, then runs the block.
+    bool closed = false;
+    list->close([&] { closed = true; });
+    advance(0.1);
+    EXPECT_FALSE(closed);
+    advance(0.25);
+    EXPECT_TRUE(closed);
+    EXPECT_NEAR(list->tableView()->frame().origin.y, list->bounds().size.height, 1e-6);
+  }
+}
+
+}  // namespace
