@@ -6,7 +6,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "playback/VideoManager.h"
+#include "config/AppSettings.h"
+#include "platform/foundation/Bundle.h"
 #include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
 #include "shell/TabBarFixture.h"
 
 namespace {
@@ -263,6 +266,25 @@ TEST_F(TabBarControllerTest, ProviderButtonFollowsSignIn) {
   tbc = show();
   button = tbc->mainView()->distributorButton();
   EXPECT_DOUBLE_EQ(tbc->view()->bounds().size.width - button->frame().maxX(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabBarControllerTest, ADeviceClockFarFromTheServicesGivesTheClientErrorAlert) {
+  use(0, false);
+  menu({"featured", "allshows"});
+  // The last geolocation reply came three days before the device's "now".
+  AppSettings::setGeoLocationData(platform::Value{{"server", {{"time", "Fri, 29 May 2026 11:00:00 +0000"}}}});
+  show();
+  advance(1);
+  auto alert = UniversalAlert::visibleAlert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "Client Error");
+  EXPECT_EQ(alert->message(), platform::Bundle::mainBundle()->localizedStringForKeyValueTable(
+                                  "DEVICE_TIME_OUT_OF_SYNC", "", "LocalizableErrors"));
+  EXPECT_FALSE(alert->message().value_or("").empty());
 }
 
 }  // namespace
