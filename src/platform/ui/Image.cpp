@@ -109,6 +109,8 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
   std::vector<std::pair<std::string, std::string>> candidates;  // (stem, type)
   if (hasExtension) {
     candidates.push_back({name.substr(0, dot), name.substr(dot + 1)});
+    // Every image may ship as a JPEG of the same stem and still be asked for by its PNG name.
+    if (name.substr(dot + 1) != "jpg") candidates.push_back({name.substr(0, dot), "jpg"});
   } else if (scaleOfStem(name) > 1) {
     candidates.push_back({name, "png"});
     candidates.push_back({name, "jpg"});

@@ -1,7 +1,7 @@
 #pragma once
 // Decoded images with a scale: size() is in points (pixels / scale). Named images come from the main bundle:
 // "name" finds name@2x.png / name@3x.png / name.png (the screen's own scale first), then the JPEG of the same
-// stem; a name with an extension or an "@2x" suffix is looked up as given.
+// stem; a name with an extension or an "@2x" suffix is looked up as given, then as the JPEG of its stem.
 
 #include <cstddef>  // before Bitmap.h, which uses size_t
 
