@@ -3,6 +3,7 @@
 #include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
+#include "config/layout_service.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpRequestSerializer.h"
@@ -25,20 +26,27 @@ std::string BaseDataModel::generateQueryParameters() const {
          "&authlevel=" + (signedIn ? "1" : "0");
 }
 
-platform::Value BaseDataModel::modulesFromPresentation(const platform::Value& layout) {
+platform::Value BaseDataModel::filteredModulesFromPresentationForPredicate(const platform::Value& layout,
+                                                                          const ModulePredicate& predicate) {
   if (const platform::Value* t = platform::find(layout, "type"); t && t->is_string()) layouttype_ = t->get<std::string>();
-  const platform::Value* modules = platform::find(layout, "modules");
-  return modules && modules->is_array() ? *modules : platform::Value::array();
+  platform::Value modules = layout_service::getAllModules(layout);
+  if (!modules.is_array()) return platform::Value::array();
+  if (!predicate) return modules;
+  platform::Value out = platform::Value::array();
+  for (const auto& m : modules) {
+    if (predicate(m)) out.push_back(m);
+  }
+  return out;
+}
+
+platform::Value BaseDataModel::modulesFromPresentation(const platform::Value& layout) {
+  return filteredModulesFromPresentationForPredicate(layout, nullptr);
 }
 
 platform::Value BaseDataModel::filteredModulesFromPresentationForType(const platform::Value& layout,
                                                                      const std::string& type) {
-  platform::Value all = modulesFromPresentation(layout);
-  platform::Value out = platform::Value::array();
-  for (const auto& m : all) {
-    if (m.is_object() && platform::stringOr(m, "type") == type) out.push_back(m);
-  }
-  return out;
+  return filteredModulesFromPresentationForPredicate(
+      layout, [&type](const platform::Value& m) { return m.is_object() && platform::stringOr(m, "type") == type; });
 }
 
 void BaseDataModel::getLayoutData(const std::string& layoutType) {
@@ -69,10 +77,30 @@ void BaseDataModel::getModuleDataForIdSize(const std::optional<std::string>& mod
                                                                            std::nullopt, std::nullopt);
 }
 
+void BaseDataModel::getModuleDataForIdSizeAuthorizationHeader(const std::optional<std::string>& moduleId, long size,
+                                                              const std::optional<std::string>& authorization) {
+  getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(moduleId, 0, size, RequestId::kModule,
+                                                                           authorization, std::nullopt);
+}
+
+void BaseDataModel::getModuleDataForIdSizeAuthorizationHeaderLinkProfileList(
+    const std::optional<std::string>& moduleId, long size, const std::optional<std::string>& authorization,
+    const std::optional<std::string>& profileList) {
+  getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(moduleId, 0, size, RequestId::kModule,
+                                                                           authorization, profileList);
+}
+
 void BaseDataModel::getNextTileGroupPageForModuleIdStartSize(const std::optional<std::string>& moduleId, long start,
                                                             long size) {
   getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(moduleId, start, size,
                                                                            RequestId::kNextPage, std::nullopt,
+                                                                           std::nullopt);
+}
+
+void BaseDataModel::getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(
+    const std::optional<std::string>& moduleId, long start, long size, const std::optional<std::string>& authorization) {
+  getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(moduleId, start, size,
+                                                                           RequestId::kNextPage, authorization,
                                                                            std::nullopt);
 }
 

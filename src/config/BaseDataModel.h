@@ -11,6 +11,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpResponseSerializer.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ class BaseDataModel : public std::enable_shared_from_this<BaseDataModel> {
 
   std::string generateQueryParameters() const;
 
+  // A test on one module entry of a layout; an empty function keeps every entry.
+  using ModulePredicate = std::function<bool(const platform::Value& module)>;
+
+  // The layout's "modules" (an empty list when it has none), filtered by the predicate, in layout order.
+  // Each call records the layout's "type" in layouttype().
+  platform::Value filteredModulesFromPresentationForPredicate(const platform::Value& layout,
+                                                              const ModulePredicate& predicate);
   platform::Value modulesFromPresentation(const platform::Value& layout);
   platform::Value filteredModulesFromPresentationForType(const platform::Value& layout, const std::string& type);
 
@@ -62,7 +70,17 @@ class BaseDataModel : public std::enable_shared_from_this<BaseDataModel> {
   void getModuleDataForIdAuthorizationHeader(const std::optional<std::string>& moduleId,
                                              const std::optional<std::string>& authorization);
   virtual void getModuleDataForIdSize(const std::optional<std::string>& moduleId, long size);
+  void getModuleDataForIdSizeAuthorizationHeader(const std::optional<std::string>& moduleId, long size,
+                                                 const std::optional<std::string>& authorization);
+  // The viewer's own list: the "link" template of a "profilelist" module, filled with start 0 and the size.
+  void getModuleDataForIdSizeAuthorizationHeaderLinkProfileList(const std::optional<std::string>& moduleId,
+                                                                long size,
+                                                                const std::optional<std::string>& authorization,
+                                                                const std::optional<std::string>& profileList);
   void getNextTileGroupPageForModuleIdStartSize(const std::optional<std::string>& moduleId, long start, long size);
+  void getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(const std::optional<std::string>& moduleId,
+                                                                   long start, long size,
+                                                                   const std::optional<std::string>& authorization);
   void getModuleDataForIdStartSizeRequestIdAuthorizationHeaderRequestProfileList(
       const std::optional<std::string>& moduleId, long start, long size, ServiceRequestId requestId,
       const std::optional<std::string>& authorization, const std::optional<std::string>& profileList);

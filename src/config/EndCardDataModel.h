@@ -9,13 +9,13 @@
 
 class EndCardDataModel {
  public:
-  // The video tile as the content library serves it (one element of its group's tiles).
-  const platform::Value& endCardTile() const { return endCardTile_; }
-  void setEndCardTile(platform::Value v) { endCardTile_ = std::move(v); }
+  // The video tile, one of its group's tiles.
+  const std::shared_ptr<clients::RMQVideoTile>& endCardTile() const { return endCardTile_; }
+  void setEndCardTile(std::shared_ptr<clients::RMQVideoTile> v) { endCardTile_ = std::move(v); }
   const std::shared_ptr<clients::RMQTileGroup>& tileGroup() const { return tileGroup_; }
   void setTileGroup(std::shared_ptr<clients::RMQTileGroup> v) { tileGroup_ = std::move(v); }
 
  private:
-  platform::Value endCardTile_;
+  std::shared_ptr<clients::RMQVideoTile> endCardTile_;
   std::shared_ptr<clients::RMQTileGroup> tileGroup_;
 };

@@ -8,7 +8,8 @@
 class ModuleDataModelDelegate {
  public:
   virtual ~ModuleDataModelDelegate() = default;
-  virtual void moduleDataReady() {}
+  // The reply is in moduleData().
+  virtual void moduleDataReady() = 0;
 };
 
 class ModuleDataModel : public BaseDataModel {

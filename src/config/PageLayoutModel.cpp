@@ -4,18 +4,14 @@
 
 platform::Value PageLayoutModel::filteredModulesFromPresentationForTypes(const platform::Value& layout,
                                                                         std::initializer_list<const char*> types) {
-  platform::Value out = platform::Value::array();
-  for (const auto& module : modulesFromPresentation(layout)) {
-    if (!module.is_object()) continue;
+  return filteredModulesFromPresentationForPredicate(layout, [types](const platform::Value& module) {
+    if (!module.is_object()) return false;
     std::string type = platform::stringOr(module, "type");
     for (const char* kept : types) {
-      if (type == kept) {
-        out.push_back(module);
-        break;
-      }
+      if (type == kept) return true;
     }
-  }
-  return out;
+    return false;
+  });
 }
 
 bool PageLayoutModel::placeModuleReply(const platform::Value& reply) {

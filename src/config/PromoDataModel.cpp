@@ -17,13 +17,12 @@ void PromoDataModel::requestPromoForTileDataModel(const std::shared_ptr<TileData
   // request does not keep it (and through it the player's request wrapper) alive.
   std::weak_ptr<PromoDataModel> weak = weak_from_this();
   manager->layoutObservableWithParamsAndModuleParams(params, moduleParams)
-      .subscribe(
+      ->subscribeOnNextOnErrorOnCompleted(
           [weak](const std::shared_ptr<clients::RMQLayout>& layout) {
             auto self = weak.lock();
             if (self && layout) self->handleModules(layout->modules);
           },
-          [](const platform::Error&) {})
-      .disposedBy(manager->disposeBag());
+          [](const platform::Error&) {}, nullptr);
 }
 
 void PromoDataModel::handleModules(
@@ -32,14 +31,13 @@ void PromoDataModel::handleModules(
   if (modules && !modules->empty()) {
     auto group = std::dynamic_pointer_cast<clients::RMQTileGroup>(modules->front());
     if (!group) return;
-    if (group->tiles.is_array()) {
-      for (const auto& tile : group->tiles) {
-        if (platform::stringOr(tile, "type") != "video") continue;
-        auto item = std::make_shared<EndCardDataModel>();
-        item->setEndCardTile(tile);
-        item->setTileGroup(group);
-        items.push_back(std::move(item));
-      }
+    for (const auto& tile : group->tiles) {
+      auto video = std::dynamic_pointer_cast<clients::RMQVideoTile>(tile);
+      if (!video) continue;
+      auto item = std::make_shared<EndCardDataModel>();
+      item->setEndCardTile(std::move(video));
+      item->setTileGroup(group);
+      items.push_back(std::move(item));
     }
   }
   if (auto d = delegate()) d->onEndCardTilesReady(items);

@@ -2,6 +2,7 @@
 // on a model's session, request ids, empty replies, unsupported request types.
 #include "config/BaseDataModel.h"
 #include "config/ServiceCallManager.h"
+#include "config/layout_service.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Singletons.h"
@@ -106,6 +107,90 @@ TEST_F(RequestBaseTest, ModuleQueriesPutSizeBeforeStartAndKeepHeadersOnTheSessio
   EXPECT_EQ(lastRequest().headers.count("Authorization"), 0u) << "sessions are not shared between models";
 }
 
+TEST_F(RequestBaseTest, ModuleRequestVariantsSendTheAuthorizationOnlyWhenGiven) {
+  using Call = std::function<void(BaseDataModel&)>;
+  struct Case {
+    const char* name;
+    Call call;
+    ServiceRequestId id;
+    const char* size;   // nullptr: no size parameter
+    const char* start;  // nullptr: no start parameter
+    const char* authorization;  // nullptr: no header
+  };
+  const std::string m = "featured-new";
+  const Case cases[] = {
+      {"id", [&](BaseDataModel& b) { b.getModuleDataForId(m); }, RequestId::kModule, nullptr, nullptr, nullptr},
+      {"id+auth", [&](BaseDataModel& b) { b.getModuleDataForIdAuthorizationHeader(m, "JWT a"); }, RequestId::kModule,
+       nullptr, nullptr, "JWT a"},
+      {"id+auth none", [&](BaseDataModel& b) { b.getModuleDataForIdAuthorizationHeader(m, std::nullopt); },
+       RequestId::kModule, nullptr, nullptr, nullptr},
+      {"size", [&](BaseDataModel& b) { b.getModuleDataForIdSize(m, 4); }, RequestId::kModule, "4", nullptr, nullptr},
+      {"size+auth", [&](BaseDataModel& b) { b.getModuleDataForIdSizeAuthorizationHeader(m, 4, "JWT b"); },
+       RequestId::kModule, "4", nullptr, "JWT b"},
+      {"size+auth none", [&](BaseDataModel& b) { b.getModuleDataForIdSizeAuthorizationHeader(m, 4, std::nullopt); },
+       RequestId::kModule, "4", nullptr, nullptr},
+      {"page", [&](BaseDataModel& b) { b.getNextTileGroupPageForModuleIdStartSize(m, 4, 2); }, RequestId::kNextPage,
+       "2", "4", nullptr},
+      {"page+auth",
+       [&](BaseDataModel& b) { b.getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(m, 4, 2, "JWT c"); },
+       RequestId::kNextPage, "2", "4", "JWT c"},
+      {"page+auth start 0",
+       [&](BaseDataModel& b) { b.getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(m, 0, 2, "JWT d"); },
+       RequestId::kNextPage, "2", nullptr, "JWT d"},
+  };
+  size_t answered = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh model each time: a header given once stays on the model's session.
+    auto model = std::make_shared<BaseDataModel>();
+    model->setDelegate(recorder_);
+    c.call(*model);
+    ASSERT_TRUE(waitForCallbacks(++answered));
+    ASSERT_EQ(recorder_->replies.size(), answered);
+    EXPECT_EQ(recorder_->replies.back().first, c.id);
+    const auto& r = lastRequest();
+    EXPECT_EQ(r.path, "/module/featured-new");
+    EXPECT_EQ(r.headers.at("Accept"), "application/json");
+    auto param = [&](const char* key) -> std::optional<std::string> {
+      auto it = r.query.find(key);
+      return it == r.query.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    EXPECT_EQ(param("size"), c.size ? std::optional<std::string>(c.size) : std::nullopt);
+    EXPECT_EQ(param("start"), c.start ? std::optional<std::string>(c.start) : std::nullopt);
+    EXPECT_EQ(param("brand"), "004");
+    if (c.authorization) EXPECT_EQ(r.headers.count("Authorization") ? r.headers.at("Authorization") : "", c.authorization);
+    else EXPECT_EQ(r.headers.count("Authorization"), 0u);
+  }
+}
+
+TEST_F(RequestBaseTest, ProfileListRequestFillsTheLinkTemplateAndSendsTheToken) {
+  // A token of this back end, asked the way the profile model asks for one.
+  auto tokenModel = std::make_shared<BaseDataModel>();
+  tokenModel->setDelegate(recorder_);
+  tokenModel->getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(
+      baseUrl() + "/token?brand=004&device=003_2&kvun=viewer-7", RequestId::kAnonymousToken, 1, Value::object(),
+      nullptr);
+  ASSERT_TRUE(waitForCallbacks(1));
+  ASSERT_EQ(recorder_->replies.size(), 1u);
+  std::string jwt = platform::stringOr(recorder_->replies[0].second, "jwt");
+  ASSERT_FALSE(jwt.empty());
+
+  recorder_->layoutType = "featured";
+  model_->getModuleDataForIdSizeAuthorizationHeaderLinkProfileList(
+      "continue-watching", 10, "JWT " + jwt, baseUrl() + "/profile/history?start=%START%&size=%SIZE%");
+  ASSERT_TRUE(waitForCallbacks(2));
+  ASSERT_EQ(recorder_->replies.size(), 2u) << (recorder_->failures.empty() ? "" : std::to_string(recorder_->failures[0].second.code));
+  EXPECT_EQ(recorder_->replies[1].first, RequestId::kModule);
+  EXPECT_EQ(platform::stringOr(recorder_->replies[1].second, "id"), "continue-watching");
+  const auto& r = lastRequest();
+  EXPECT_EQ(r.path, "/profile/history");
+  EXPECT_EQ(r.query.find("start")->second, "0");
+  EXPECT_EQ(r.query.find("size")->second, "10");
+  EXPECT_EQ(r.query.find("layouttype")->second, "featured");
+  EXPECT_EQ(r.query.count("brand"), 0u) << "the template is used as it is, without the base query";
+  EXPECT_EQ(r.headers.at("Authorization"), "JWT " + jwt);
+}
+
 TEST_F(RequestBaseTest, NextPageWithoutAStartSendsTheSizeOnly) {
   model_->getNextTileGroupPageForModuleIdStartSize("featured-new", 0, 6);
   ASSERT_TRUE(waitForCallbacks(1));
@@ -142,10 +227,25 @@ TEST_F(RequestBaseTest, NetworkCode008AlwaysAsksForTheSignedInLevel) {
 }
 
 TEST_F(RequestBaseTest, FilteredModulesRecordTheLayoutType) {
-  Value layout = Value::parse(R"({"type":"12","modules":[{"type":"menu"},{"type":"tilegroup"},{"type":"menu"}]})");
+  Value layout = Value::parse(
+      R"({"type":"12","title":"Home","modules":[{"type":"menu","id":"a"},{"type":"tilegroup","id":"b"},{"type":"menu","id":"c"}]})");
   EXPECT_EQ(model_->filteredModulesFromPresentationForType(layout, "menu").size(), 2u);
   EXPECT_TRUE(model_->filteredModulesFromPresentationForType(layout, "none").empty());
   EXPECT_EQ(model_->layouttype(), "12");
+
+  EXPECT_EQ(model_->filteredModulesFromPresentationForPredicate(layout, nullptr), layout["modules"]);
+  auto notMenus = model_->filteredModulesFromPresentationForPredicate(
+      layout, [](const Value& m) { return platform::stringOr(m, "type") != "menu"; });
+  ASSERT_EQ(notMenus.size(), 1u);
+  EXPECT_EQ(notMenus[0]["id"], "b");
+  Value other = Value::parse(R"({"type":"live","modules":{"not":"a list"}})");
+  EXPECT_TRUE(model_->filteredModulesFromPresentationForPredicate(other, nullptr).empty());
+  EXPECT_EQ(model_->layouttype(), "live");
+
+  EXPECT_EQ(layout_service::getAllModules(layout), layout["modules"]);
+  EXPECT_EQ(layout_service::title(layout), "Home");
+  EXPECT_TRUE(layout_service::getAllModules(Value::parse("[]")).is_null());
+  EXPECT_TRUE(layout_service::title(other).is_null());
 }
 
 }  // namespace

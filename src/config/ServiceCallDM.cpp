@@ -76,7 +76,9 @@ std::string ServiceCallDM::configURL() const {
   return url;
 }
 
-clients::RMQConfigurationManager::ConfigurationObservable ServiceCallDM::configObservable() {
-  return configManager_.initializeDeviceIDBrandVersion(configURL(), getPlatformCode(), genericBrand(),
-                                                       AppSettings::getAppVersion());
+std::shared_ptr<ServiceCallDM::ConfigObservable> ServiceCallDM::configObservable() {
+  return ConfigObservable::initWithSwiftObservableInDisposeBag(
+      configManager_.initializeDeviceIDBrandVersion(configURL(), getPlatformCode(), genericBrand(),
+                                                    AppSettings::getAppVersion()),
+      disposeBag_);
 }

@@ -3,6 +3,7 @@
 // screen, and the source of configuration observables.
 
 #include "config/BaseDataModel.h"
+#include "platform/clients/Observable.h"
 #include "platform/clients/RMQConfigurationManager.h"
 #include "platform/foundation/Observable.h"
 
@@ -24,7 +25,9 @@ class ServiceCallDM : public BaseDataModel, public BaseDataModelDelegate {
   static std::optional<std::string> brandName();
 
   std::string configURL() const;
-  clients::RMQConfigurationManager::ConfigurationObservable configObservable();
+  using ConfigObservable = clients::Observable<std::shared_ptr<clients::RMQConfiguration>>;
+  // A new request of the configuration library, wrapped with this model's dispose bag.
+  std::shared_ptr<ConfigObservable> configObservable();
 
   platform::DisposeBag& disposeBag() { return disposeBag_; }
   clients::RMQConfigurationManager& configManager() { return configManager_; }

@@ -49,8 +49,7 @@ void ServiceCallManager::getConfigServicesOnResume() { setConfigRequestOnResume(
 void ServiceCallManager::setConfigRequestOnResume(bool onResume) {
   configRequestOnResume_ = onResume;
   std::weak_ptr<ServiceCallManager> weak = weak_from_this();
-  dataModel_->configObservable()
-      .subscribe(
+  dataModel_->configObservable()->subscribeOnNextOnErrorOnCompleted(
           [weak](const std::shared_ptr<clients::RMQConfiguration>& config) {
             auto self = weak.lock();
             if (!self) return;
@@ -60,8 +59,8 @@ void ServiceCallManager::setConfigRequestOnResume(bool onResume) {
           [](const platform::Error& error) {
             platform::Log::linef("ServiceCallManager: configuration failed (%s %ld)", error.domain.c_str(), error.code);
             platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
-          })
-      .disposedBy(dataModel_->disposeBag());
+          },
+          nullptr);
 }
 
 void ServiceCallManager::configDataReady() {
@@ -212,8 +211,7 @@ void ServiceCallManager::getLayoutData() {
   // Held weakly: the subscription lives in the manager's own dispose bag, and a strong reference would
   // make a cycle for as long as a request is unanswered.
   std::weak_ptr<ServiceCallManager> weak = weak_from_this();
-  layoutObservableWithParamsAndModuleParams(params, moduleParams)
-      .subscribe(
+  layoutObservableWithParamsAndModuleParams(params, moduleParams)->subscribeOnNextOnErrorOnCompleted(
           [weak](const std::shared_ptr<clients::RMQLayout>& layout) {
             if (auto self = weak.lock()) self->handleModules(layout->modules);
           },
@@ -229,14 +227,15 @@ void ServiceCallManager::getLayoutData() {
                 code, ErrorViewModel::initWithCode(code).message, "ServiceResponse",
                 "url=" + (error.response ? error.response->url : std::string("(null)")) +
                     "|HTTPStatusCode=" + std::to_string(status));
-          })
-      .disposedBy(disposeBag_);
+          },
+          nullptr);
 }
 
-clients::RMQCorvo::LayoutObservable ServiceCallManager::layoutObservableWithParamsAndModuleParams(
+std::shared_ptr<ServiceCallManager::LayoutObservable> ServiceCallManager::layoutObservableWithParamsAndModuleParams(
     const clients::RMQLayoutParams& params, const clients::RMQLayoutModuleParams& moduleParams) {
   corvo_.setLayoutServiceURL(getLayoutServiceURL());
-  return corvo_.requestLayoutModuleParams(params, moduleParams);
+  return LayoutObservable::initWithSwiftObservableInDisposeBag(corvo_.requestLayoutModuleParams(params, moduleParams),
+                                                               disposeBag_);
 }
 
 void ServiceCallManager::handleModules(

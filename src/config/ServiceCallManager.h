@@ -13,6 +13,7 @@
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/clients/RMQCorvo.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/clients/Observable.h"
 #include "platform/foundation/Observable.h"
 
 #include <memory>
@@ -45,7 +46,9 @@ class ServiceCallManager : public ModuleDataModelDelegate,
   void continueInitServiceFlow();
   void onGeoLocationReady();
   void getLayoutData();
-  clients::RMQCorvo::LayoutObservable layoutObservableWithParamsAndModuleParams(
+  using LayoutObservable = clients::Observable<std::shared_ptr<clients::RMQLayout>>;
+  // A layout request of the content library, wrapped with the manager's dispose bag.
+  std::shared_ptr<LayoutObservable> layoutObservableWithParamsAndModuleParams(
       const clients::RMQLayoutParams& params, const clients::RMQLayoutModuleParams& moduleParams);
   void handleModules(const std::optional<std::vector<std::shared_ptr<clients::RMQLayoutModule>>>& modules);
   void moduleDataReady() override;

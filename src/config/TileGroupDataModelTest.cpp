@@ -93,9 +93,9 @@ TEST_F(TileGroupDataModelTest, EndCardEntryHoldsTileAndGroup) {
   auto group = std::make_shared<clients::RMQTileGroup>();
   group->id = "end";
   entry.setTileGroup(group);
-  entry.setEndCardTile(json(R"({"type":"video","id":3})"));
+  entry.setEndCardTile(clients::RMQVideoTile::fromDocument(json(R"({"type":"video","id":3})")));
   EXPECT_EQ(entry.tileGroup()->id, "end");
-  EXPECT_EQ(entry.endCardTile()["id"], 3);
+  EXPECT_EQ(entry.endCardTile()->raw["id"], 3);
 }
 
 }  // namespace

@@ -69,3 +69,20 @@ bool VOSKAKeychain::remove(const std::string& key) const {
 }
 
 bool VOSKAKeychain::store(const std::string& key, const platform::Bytes& data) const { return insert(key, data); }
+
+void VOSKAKeychain::deleteAllKeysForSecClass(platform::SecItemClass itemClass) const {
+  auto store = platform::SecureStore::defaultStore();
+  platform::SecureItemAttributes q;
+  q.itemClass = itemClass;
+  // A query of the class alone would reach every group the store holds, shared ones included.
+  q.accessGroup = store->defaultAccessGroup();
+  store->remove(q);
+}
+
+void VOSKAKeychain::resetKeychain() const {
+  for (auto itemClass : {platform::SecItemClass::GenericPassword, platform::SecItemClass::InternetPassword,
+                         platform::SecItemClass::Certificate, platform::SecItemClass::Key,
+                         platform::SecItemClass::Identity}) {
+    deleteAllKeysForSecClass(itemClass);
+  }
+}

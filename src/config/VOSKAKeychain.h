@@ -3,6 +3,7 @@
 // them. The group is given without the bundle seed id; the seed is put before it ("<seed>.<group>").
 // Failures are reported by the results and logged with the key and status only, never the data.
 
+#include "platform/foundation/SecureStore.h"
 #include "platform/foundation/Value.h"
 
 #include <memory>
@@ -24,6 +25,13 @@ class VOSKAKeychain {
   bool remove(const std::string& key) const;
   // Update when the item exists, else insert.
   bool store(const std::string& key, const platform::Bytes& data) const;
+
+  // Deletes every item of the class that belongs to this application alone (its own access group), of
+  // any service. Shared groups are left alone: the maker's other applications keep their items there,
+  // and one application's reset must never wipe them. The store's status is not reported.
+  void deleteAllKeysForSecClass(platform::SecItemClass itemClass) const;
+  // deleteAllKeysForSecClass for generic and internet passwords, certificates, keys and identities.
+  void resetKeychain() const;
 
   const std::optional<std::string>& accessGroup() const { return group_; }
 

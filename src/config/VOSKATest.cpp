@@ -39,6 +39,40 @@ class VOSKATest : public ZelvorTest {
   }
 };
 
+TEST_F(VOSKATest, KeychainResetRemovesOnlyTheApplicationsOwnItems) {
+  using platform::SecItemClass;
+  using platform::SecureItemAttributes;
+  auto store = platform::SecureStore::defaultStore();
+  auto item = [](SecItemClass c, std::string service, std::optional<std::string> group) {
+    SecureItemAttributes a;
+    a.itemClass = c;
+    a.service = std::move(service);
+    a.account = SecureItemAttributes::bytes("k");
+    a.accessGroup = std::move(group);
+    return a;
+  };
+  const std::string own = store->defaultAccessGroup();
+  const auto ownItems = {item(SecItemClass::GenericPassword, "a", own), item(SecItemClass::InternetPassword, "b", own),
+                         item(SecItemClass::Certificate, "c", own), item(SecItemClass::Key, "d", own),
+                         item(SecItemClass::Identity, "e", own)};
+  for (const auto& a : ownItems) ASSERT_EQ(store->add(a, {1}), platform::kSecSuccess);
+  // The shared record of the maker's applications, and another application's own group.
+  auto shared = VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska");
+  ASSERT_TRUE(shared->insert("VOSKA", {2}));
+  const auto foreign = item(SecItemClass::GenericPassword, "a", "OTHERSEED.com.other.app");
+  ASSERT_EQ(store->add(foreign, {3}), platform::kSecSuccess);
+
+  shared->resetKeychain();
+
+  platform::Bytes data;
+  for (const auto& a : ownItems) EXPECT_EQ(store->copyMatchingData(a, &data), platform::kSecItemNotFound);
+  EXPECT_EQ(shared->find("VOSKA"), platform::Bytes{2});
+  ASSERT_EQ(store->copyMatchingData(foreign, &data), platform::kSecSuccess);
+  EXPECT_EQ(data, platform::Bytes{3});
+  shared->resetKeychain();  // nothing left of its own: no harm
+  EXPECT_EQ(shared->find("VOSKA"), platform::Bytes{2});
+}
+
 TEST_F(VOSKATest, UrlSchemesOfApplicationIds) {
   EXPECT_EQ(VOSKA::createURLScheme("com_brand_app"), "voskabrandapp");
   EXPECT_EQ(VOSKA::createURLScheme("com_zelvor_channel"), "voskazelvorchannel");

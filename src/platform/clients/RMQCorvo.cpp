@@ -1,10 +1,82 @@
 #include "platform/clients/RMQCorvo.h"
 
 #include "platform/clients/RMQConfigurationManager.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpSessionManager.h"
 
 namespace clients {
+
+namespace {
+std::optional<std::string> text(const platform::Value& object, const char* key) {
+  const platform::Value* v = platform::find(object, key);
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number_integer()) return std::to_string(v->get<long>());
+  return std::nullopt;
+}
+
+std::optional<double> number(const platform::Value& object, const char* key) {
+  const platform::Value* v = platform::find(object, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<long> integer(const platform::Value& object, const char* key) {
+  const platform::Value* v = platform::find(object, key);
+  if (!v) return std::nullopt;
+  if (v->is_number_integer()) return v->get<long>();
+  if (v->is_number_float()) return static_cast<long>(v->get<double>());
+  return std::nullopt;
+}
+
+std::optional<platform::Date> isoDate(const platform::Value& object, const char* key) {
+  auto t = text(object, key);
+  if (!t) return std::nullopt;
+  // A zone field reads "Z" as well as "+01:00" and "+0100".
+  thread_local platform::DateFormatter formatter("yyyy-MM-dd'T'HH:mm:ssZ", platform::Locale::posix(),
+                                                 platform::TimeZone::utc());
+  return formatter.dateFromString(*t);
+}
+
+std::shared_ptr<RMQTile> tileFromDocument(const platform::Value& tile) {
+  std::string type = platform::stringOr(tile, "type");
+  std::shared_ptr<RMQTile> out;
+  if (type == "video") out = RMQVideoTile::fromDocument(tile);
+  if (!out) out = std::make_shared<RMQTile>();
+  out->type = type;
+  out->raw = tile;
+  return out;
+}
+}  // namespace
+
+std::shared_ptr<RMQVideoTile> RMQVideoTile::fromDocument(const platform::Value& tile) {
+  if (!tile.is_object()) return nullptr;
+  auto out = std::make_shared<RMQVideoTile>();
+  out->type = platform::stringOr(tile, "type");
+  out->raw = tile;
+  out->title = text(tile, "title");
+  if (const platform::Value* images = platform::find(tile, "images"); images && images->is_array()) {
+    for (const auto& image : *images) {
+      if (image.is_object()) out->images.push_back(RMQImage{text(image, "assetURL")});
+    }
+  }
+  if (const platform::Value* video = platform::find(tile, "video"); video && video->is_object()) {
+    auto v = std::make_shared<RMQVideo>();
+    v->id = text(*video, "id");
+    v->title = text(*video, "title");
+    v->airTime = isoDate(*video, "airTime");
+    v->episodeNumber = integer(*video, "episodeNumber");
+    v->duration = number(*video, "duration");
+    if (const platform::Value* show = platform::find(*video, "show"); show && show->is_object()) {
+      v->show = std::make_shared<RMQShow>();
+      v->show->title = text(*show, "title");
+      v->show->prefix = text(*show, "prefix");
+    }
+    out->video = std::move(v);
+  }
+  return out;
+}
 
 std::shared_ptr<RMQLayout> RMQLayout::fromDocument(const platform::Value& document) {
   if (!document.is_object()) return nullptr;
@@ -21,10 +93,13 @@ std::shared_ptr<RMQLayout> RMQLayout::fromDocument(const platform::Value& docume
       module = std::make_shared<RMQMenu>();
     } else if (type == "tilegroup") {
       auto group = std::make_shared<RMQTileGroup>();
-      if (const platform::Value* title = platform::find(m, "title"); title && title->is_string()) {
-        group->title = title->get<std::string>();
+      group->title = text(m, "title");
+      group->playlistID = text(m, "playlistID");
+      if (const platform::Value* tiles = platform::find(m, "tiles"); tiles && tiles->is_array()) {
+        for (const auto& tile : *tiles) {
+          if (tile.is_object()) group->tiles.push_back(tileFromDocument(tile));
+        }
       }
-      if (const platform::Value* tiles = platform::find(m, "tiles"); tiles && tiles->is_array()) group->tiles = *tiles;
       module = group;
     } else {
       module = std::make_shared<RMQLayoutModule>();
@@ -46,11 +121,11 @@ std::string RMQCorvo::queryFor(const RMQLayoutParams& params, const RMQLayoutMod
                        {"device", params.device},
                        {"authlevel", std::to_string(params.authLevel)},
                        {"type", std::to_string(params.type)}};
-  if (params.playlistId) q.add("playlist", *params.playlistId);
-  if (params.videoId) q.add("video", *params.videoId);
+  if (params.playlistId) q.add("playlistid", *params.playlistId);
+  if (params.videoId) q.add("videoid", *params.videoId);
   if (!moduleParams.id.empty()) q.add("moduleid", moduleParams.id);
   if (moduleParams.type) q.add("moduletype", std::to_string(*moduleParams.type));
-  if (moduleParams.size) q.add("modulesize", std::to_string(*moduleParams.size));
+  if (moduleParams.size) q.add("size", std::to_string(*moduleParams.size));
   return q.encoded();
 }
 

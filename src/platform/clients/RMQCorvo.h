@@ -5,8 +5,11 @@
 // layout parameters, "playlist" and "video" when set, and "moduleid", "moduletype", "modulesize" of the
 // module parameters when set. The reply is a JSON object whose "modules" list holds module objects; a
 // module whose "type" is "menu" becomes an RMQMenu, "tilegroup" an RMQTileGroup, any other an
-// RMQLayoutModule. A layout whose "modules" is missing or not a list has no modules (nullopt).
+// RMQLayoutModule. A tile group's tiles are read the same way: a tile whose "type" is "video" becomes an
+// RMQVideoTile, any other a plain RMQTile. A layout whose "modules" is missing or not a list has no
+// modules (nullopt). Values of the wrong kind read as absent; nothing in a reply makes the reading fail.
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/Value.h"
 
@@ -63,10 +66,46 @@ class RMQLayoutModule {
 
 class RMQMenu : public RMQLayoutModule {};
 
+struct RMQImage {
+  std::optional<std::string> assetURL;
+};
+
+class RMQShow {
+ public:
+  std::optional<std::string> title, prefix;
+};
+
+class RMQVideo {
+ public:
+  std::optional<std::string> id, title;
+  std::optional<platform::Date> airTime;  // served as ISO 8601 text
+  std::optional<long> episodeNumber;
+  std::optional<double> duration;  // seconds
+  std::shared_ptr<RMQShow> show;
+};
+
+class RMQTile {
+ public:
+  virtual ~RMQTile() = default;
+  std::string type;
+  platform::Value raw;  // the tile object as served
+};
+
+class RMQVideoTile : public RMQTile {
+ public:
+  std::optional<std::string> title;
+  std::vector<RMQImage> images;
+  std::shared_ptr<RMQVideo> video;
+
+  // A "video" tile object as served; nullptr when it is not an object.
+  static std::shared_ptr<RMQVideoTile> fromDocument(const platform::Value& tile);
+};
+
 class RMQTileGroup : public RMQLayoutModule {
  public:
   std::optional<std::string> title;
-  platform::Value tiles = platform::Value::array();
+  std::optional<std::string> playlistID;
+  std::vector<std::shared_ptr<RMQTile>> tiles;
 };
 
 struct RMQLayout {
