@@ -1,5 +1,6 @@
 #include "config/VOSKA.h"
 
+#include "platform/clients/DeviceIdentifier.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Log.h"
@@ -257,3 +258,5 @@ bool VOSKA::removeSpecificAppData(const std::string& appId) {
   updateLastUpdatedVOSKAData();
   return true;
 }
+
+std::string VOSKA::dvoska() const { return clients::did(voskaD_); }

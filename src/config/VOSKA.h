@@ -40,6 +40,8 @@ class VOSKA {
 
   const std::string& voskau() const { return voskaU_; }
   const std::string& voskad() const { return voskaD_; }
+  // The shared device identifier derived from voskad() (clients::did).
+  std::string dvoska() const;
   static std::string version() { return kVersion; }
   platform::Date lastAccessedVOSKADate() const { return lastVOSKADate_; }
   platform::Date lastUpdatedVOSKADate() const { return updatedVOSKADate_; }

@@ -2,6 +2,7 @@
 // application's own data with its size limit, and the cleaning of uninstalled siblings; and the
 // development mode that keeps the record on a named pasteboard.
 #include "config/VOSKA.h"
+#include "platform/clients/DeviceIdentifier.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Singletons.h"
@@ -71,6 +72,19 @@ TEST_F(VOSKATest, KeychainResetRemovesOnlyTheApplicationsOwnItems) {
   EXPECT_EQ(data, platform::Bytes{3});
   shared->resetKeychain();  // nothing left of its own: no harm
   EXPECT_EQ(shared->find("VOSKA"), platform::Bytes{2});
+}
+
+TEST_F(VOSKATest, DeviceIdentifierIsDerivedFromTheSecondId) {
+  // Name-based UUIDs (version 5) in our namespace, as any RFC 4122 implementation computes them.
+  EXPECT_EQ(clients::did("9F3A0B9E-1C2D-4E5F-8A7B-6C5D4E3F2A1B"), "6EE3A1A3-D3A8-57DE-BC6E-4D928CF39B7B");
+  EXPECT_EQ(clients::did(""), "D20DB284-2496-5001-8742-2D078C9A1E83");
+  auto v = VOSKA::sharedInstance();
+  std::string id = v->dvoska();
+  EXPECT_EQ(id, clients::did(v->voskad()));
+  EXPECT_NE(id, v->voskad());
+  EXPECT_NE(id, clients::did(v->voskau()));
+  restart(false);
+  EXPECT_EQ(VOSKA::sharedInstance()->dvoska(), id) << "the record, and so the identifier, survives a restart";
 }
 
 TEST_F(VOSKATest, UrlSchemesOfApplicationIds) {
