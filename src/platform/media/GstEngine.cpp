@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/BufferingMonitor.h"
+#include "platform/media/GstPipelineDisposer.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -9,7 +11,10 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -21,9 +26,84 @@ namespace media {
 
 namespace {
 
+// ---- Starting GStreamer ------------------------------------------------------------------------------
+// Starting GStreamer and loading the plugins of a first HLS play (libav's decoders above all) takes from a
+// tenth of a second to well over one under load. It happens once, on a thread of its own; players opened
+// meanwhile start when it is done, so the main loop never waits for it.
+
+struct Framework {
+  std::mutex mutex;
+  std::condition_variable initialised;
+  bool started = false;
+  bool initDone = false;  // gst_init returned
+  bool ready = false;     // and the plugins are loaded
+  std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
+};
+
+Framework& framework() {
+  static Framework* f = new Framework;  // never destroyed: the warm-up thread may outlive static destruction
+  return *f;
+}
+
+void loadPlugins() {
+  for (const char* name : {"playbin3", "souphttpsrc", "hlsdemux2", "tsdemux", "qtdemux", "h264parse", "aacparse",
+                           "avdec_h264", "avdec_aac", "videoconvert", "videoscale", "appsink", "fakesink"}) {
+    if (GstElement* e = gst_element_factory_make(name, nullptr)) {
+      gst_object_ref_sink(e);
+      gst_object_unref(e);
+    }
+  }
+}
+
+void startFrameworkLocked(Framework& f) {
+  if (f.started) return;
+  f.started = true;
+  std::thread([&f] {
+    gst_init(nullptr, nullptr);
+    {
+      std::lock_guard lock(f.mutex);
+      f.initDone = true;
+    }
+    f.initialised.notify_all();
+    loadPlugins();
+    std::vector<std::function<void()>> waiting;
+    {
+      std::lock_guard lock(f.mutex);
+      f.ready = true;
+      waiting.swap(f.waiting);
+    }
+    if (!waiting.empty())
+      platform::RunLoop::main().postFromAnyThread([waiting] {
+        for (const auto& w : waiting) w();
+      });
+  }).detach();
+}
+
+// Main thread: runs `then` once GStreamer is started and warm; at once when it already is.
+void whenGstReady(std::function<void()> then) {
+  Framework& f = framework();
+  {
+    std::lock_guard lock(f.mutex);
+    if (!f.ready) {
+      f.waiting.push_back(std::move(then));
+      startFrameworkLocked(f);
+      return;
+    }
+  }
+  then();
+}
+
+// Off the main thread only: waits until gst_init has run.
 void ensureGst() {
-  static std::once_flag once;
-  std::call_once(once, [] { gst_init(nullptr, nullptr); });
+  Framework& f = framework();
+  std::unique_lock lock(f.mutex);
+  startFrameworkLocked(f);
+  f.initialised.wait(lock, [&] { return f.initDone; });
+}
+
+double steadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // GStreamer errors as the application sees them: missing resources and connection failures in the URL
@@ -83,6 +163,7 @@ struct Shared {
   // Streaming-thread state
   std::vector<std::uint8_t> carry;
   int pmtPid = -1;
+  std::atomic<double> lastDataAt{0};  // steady-clock seconds of the last transport-stream data
   GstSample* lastSample = nullptr;
   bool firstFrameSeen = false;
   // Main-thread state: cleared when the engine closes, so late posts do nothing.
@@ -174,6 +255,7 @@ GstPadProbeReturn tsProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
   }
   if (!(info->type & GST_PAD_PROBE_TYPE_BUFFER)) return GST_PAD_PROBE_OK;
+  s.lastDataAt = steadySeconds();
   GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
   GstMapInfo map;
   if (!gst_buffer_map(buf, &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
@@ -309,7 +391,7 @@ std::shared_ptr<const platform::Bitmap> bitmapOf(GstSample* sample) {
 
 class GstEngine : public MediaEngine {
  public:
-  GstEngine() : shared_(std::make_shared<Shared>()) { ensureGst(); }
+  GstEngine() : shared_(std::make_shared<Shared>()) {}
   ~GstEngine() override { close(); }
 
   void open(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener) override {
@@ -317,6 +399,14 @@ class GstEngine : public MediaEngine {
     url_ = url;
     startSeconds_ = startSeconds;
     shared_->engine = this;
+    auto shared = shared_;
+    whenGstReady([shared] {
+      if (GstEngine* e = shared->engine) e->openPipeline();
+    });
+  }
+
+  void openPipeline() {
+    const std::string& url = url_;
     pipeline_ = gst_element_factory_make("playbin3", nullptr);
     if (!pipeline_) {
       failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available"));
@@ -371,7 +461,7 @@ class GstEngine : public MediaEngine {
   }
 
   void seek(double seconds, bool accurate, std::function<void(bool)> done) override {
-    if (!pipeline_ || errorSeen_) {
+    if (errorSeen_ || !shared_->engine) {
       if (done) platform::RunLoop::main().post([done] { done(false); });
       return;
     }
@@ -388,6 +478,7 @@ class GstEngine : public MediaEngine {
     }
     seekDone_ = std::move(done);
     seeking_ = true;
+    buffering_.seekStarted();
     seekTarget_ = seconds;
     lastPosition_ = seconds;
     eos_ = false;
@@ -450,19 +541,10 @@ class GstEngine : public MediaEngine {
     GstElement* p = pipeline_;
     pipeline_ = nullptr;
     if (!p) return;
-    if (errorSeen_ || !ready_) {
-      // After some demuxer errors, stopping can block for good in the demuxer's thread join; and a
-      // pipeline stopped while it is still finding the type of its source can deadlock between the
-      // stopping thread and the type-finding thread (seen with playbin3 on 1.22 when a player is
-      // dropped right after it was made). Never let either block the main thread.
-      std::thread([p] {
-        gst_element_set_state(p, GST_STATE_NULL);
-        gst_object_unref(p);
-      }).detach();
-    } else {
-      gst_element_set_state(p, GST_STATE_NULL);
-      gst_object_unref(p);
-    }
+    // Stopping a pipeline joins its threads and can block, for good in some states (a demuxer that has
+    // just started, a source still being typed): never on the main thread.
+    auto shared = shared_;
+    GstPipelineDisposer::shared().dispose(p, ready_ || errorSeen_ || eos_, playingSet_, [shared] { return shared->lastDataAt.load(); });
   }
 
   // Main thread (posted from streaming threads)
@@ -512,18 +594,14 @@ class GstEngine : public MediaEngine {
       case GST_MESSAGE_BUFFERING: {
         gint percent = 100;
         gst_message_parse_buffering(msg, &percent);
-        bool likely = percent >= 100, empty = percent <= 0;
-        if (ready_ && (likely != likely_ || empty != empty_)) {
-          // Only once playback has really moved: the buffer is also empty right after the start.
-          bool ranDry = empty && !empty_ && rate_ > 0 && !eos_ && position() > readyPosition_ + 0.25;
-          likely_ = likely;
-          empty_ = empty;
-          auto l = listener_.lock();
-          if (!l) break;
-          l->engineBufferingChanged(likely, empty);
-          // The buffer ran dry while playing: playback stalls until data comes.
-          if (ranDry && *alive) l->engineDidStall();
-        }
+        if (!ready_) break;
+        auto u = buffering_.bufferingChanged(percent, position(), rate_ > 0 && !eos_);
+        if (!u.changed) break;
+        auto l = listener_.lock();
+        if (!l) break;
+        l->engineBufferingChanged(u.likelyToKeepUp, u.bufferEmpty);
+        // The buffer ran dry while playing: playback stalls until data comes.
+        if (u.stalled && *alive) l->engineDidStall();
         break;
       }
       case GST_MESSAGE_TAG: {
@@ -553,6 +631,7 @@ class GstEngine : public MediaEngine {
       seeking_ = false;
       gint64 pos = 0;
       if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) lastPosition_ = double(pos) / GST_SECOND;
+      buffering_.playbackStarted(lastPosition_);
       auto done = std::move(seekDone_);
       seekDone_ = nullptr;
       applyState();
@@ -581,7 +660,8 @@ class GstEngine : public MediaEngine {
     if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &dur) && dur > 0) duration = double(dur) / GST_SECOND;
     durationSeconds_ = duration;
     gint64 pos = 0;
-    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) readyPosition_ = double(pos) / GST_SECOND;
+    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &pos) && pos >= 0) lastPosition_ = double(pos) / GST_SECOND;
+    buffering_.playbackStarted(lastPosition_);
     auto l = listener_.lock();
     if (!l) return;
     l->engineDidBecomeReady(duration);
@@ -651,7 +731,8 @@ class GstEngine : public MediaEngine {
 
   void applyState() {
     if (!pipeline_ || !ready_ || errorSeen_ || seeking_) return;
-    gst_element_set_state(pipeline_, rate_ > 0 && !eos_ ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    playingSet_ = rate_ > 0 && !eos_;
+    gst_element_set_state(pipeline_, playingSet_ ? GST_STATE_PLAYING : GST_STATE_PAUSED);
   }
 
   void applyVolume() {
@@ -685,10 +766,10 @@ class GstEngine : public MediaEngine {
   bool errorSeen_ = false;
   bool eos_ = false;
   bool seeking_ = false;
-  bool likely_ = true, empty_ = false;
+  bool playingSet_ = false;  // the pipeline was last set to PLAYING
+  BufferingMonitor buffering_;
   double seekTarget_ = 0;
   double durationSeconds_ = 0;
-  double readyPosition_ = 0;
   mutable double lastPosition_ = 0;
   double rate_ = 0;
   double volume_ = 1;
@@ -715,6 +796,18 @@ void postFirstFrame(const SharedRef& shared) {
 }  // namespace
 
 std::unique_ptr<MediaEngine> makeGstEngine() { return std::make_unique<GstEngine>(); }
+
+void warmUpGst() {
+  Framework& f = framework();
+  std::lock_guard lock(f.mutex);
+  startFrameworkLocked(f);
+}
+
+bool isGstWarm() {
+  Framework& f = framework();
+  std::lock_guard lock(f.mutex);
+  return f.ready;
+}
 
 SourceInfo inspectGstURL(const std::string& url) {
   ensureGst();
@@ -751,17 +844,6 @@ SourceInfo inspectGstURL(const std::string& url) {
   if (di) gst_discoverer_info_unref(di);
   g_object_unref(d);
   return info;
-}
-
-void preloadGstPlugins() {
-  ensureGst();
-  for (const char* name : {"souphttpsrc", "hlsdemux2", "tsdemux", "h264parse", "aacparse", "avdec_h264", "avdec_aac",
-                           "videoconvert", "videoscale", "appsink", "fakesink", "playbin3"}) {
-    if (GstElement* e = gst_element_factory_make(name, nullptr)) {
-      gst_object_ref_sink(e);
-      gst_object_unref(e);
-    }
-  }
 }
 
 }  // namespace media

@@ -7,9 +7,10 @@
 namespace media {
 
 std::unique_ptr<MediaEngine> makeGstEngine();
-// Opens the source with the discoverer (blocking, up to 10 s); any thread.
+// Opens the source with the discoverer (blocking, up to 10 s); any thread but the main one.
 SourceInfo inspectGstURL(const std::string& url);
-// Loads the plugins a first HLS play needs, so that the first play does not pay for it.
-void preloadGstPlugins();
+// Starts GStreamer and loads the plugins a first HLS play needs on a thread of its own; returns at once.
+void warmUpGst();
+bool isGstWarm();
 
 }  // namespace media

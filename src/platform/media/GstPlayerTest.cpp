@@ -2,11 +2,17 @@
 // stream over HTTP from the stand-in back end. Real time: runUntil with generous time-outs.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/GstPipelineDisposer.h"
 #include "platform/media/Player.h"
 #include "testing/BackendFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace media;
 
@@ -175,6 +181,101 @@ TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {
   ASSERT_EQ(boundary.size(), 1u);
   EXPECT_NEAR(boundary[0], second, 0.2);
   EXPECT_NEAR(player->currentTime().seconds(), comp->duration().seconds(), 0.15);
+}
+
+// Aborts the test program when the main thread makes no progress for a long time: a frozen main loop
+// otherwise shows only as a time-out of the whole run.
+class FreezeWatchdog {
+ public:
+  explicit FreezeWatchdog(double limitSeconds) : limit_(limitSeconds), thread_([this] { watch(); }) {}
+  ~FreezeWatchdog() {
+    done_ = true;
+    thread_.join();
+  }
+  void alive() { beat_ = now(); }
+
+ private:
+  static double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+  void watch() {
+    while (!done_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a watchdog thread, not the test's clock
+      if (now() - beat_ > limit_) {
+        std::fprintf(stderr, "main thread frozen for %.0f s\n", limit_);
+        std::abort();
+      }
+    }
+  }
+  double limit_;
+  std::atomic<double> beat_{now()};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
+  // Released at once or within tens of milliseconds: before, during and after the demuxer starts.
+  const double waits[] = {0, 0.001, 0.003, 0.006, 0.01, 0.02, 0.035, 0.06};
+  const std::string urls[] = {http("hls/index.m3u8"), http("hls/broken.m3u8"), kFixtures + "/clip.mp4",
+                              http("radio.aac")};
+  FreezeWatchdog watchdog(20);
+  for (int round = 0; round < 3; ++round)
+    for (const auto& url : urls)
+      for (double wait : waits) {
+        auto player = Player::playerWithURL(url);
+        player->play();
+        if (wait > 0) runUntil([] { return false; }, wait);
+        player.reset();
+        watchdog.alive();
+      }
+  // Every pipeline is taken down in the end, off the main thread.
+  EXPECT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 60))
+      << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
+  // And the next player plays.
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  player->play();
+  EXPECT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.2; }, 20));
+}
+
+TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  int stalls = 0;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      AVPlayerItemPlaybackStalledNotification, nullptr, [&](const platform::Notification&) { ++stalls; });
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.5; }, 20));
+  // Forward and back, exact and to a key frame, across the discontinuity: every flush empties the
+  // buffers on purpose.
+  struct Seek {
+    double to;
+    bool exact;
+  } seeks[] = {{5.0, true}, {1.0, false}, {6.5, true}, {2.0, false}, {4.5, true}};
+  for (const auto& sk : seeks) {
+    SCOPED_TRACE(sk.to);
+    bool done = false;
+    MediaTime tolerance = sk.exact ? MediaTime::zero() : MediaTime::make(2, 1);
+    player->seekToTimeToleranceBeforeToleranceAfterCompletionHandler(MediaTime::makeWithSeconds(sk.to, 1000), tolerance,
+                                                                     tolerance, [&](bool f) { done = f; });
+    ASSERT_TRUE(runUntil([&] { return done; }, 10));
+    double landed = player->currentTime().seconds();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > landed + 0.3; }, 10));
+  }
+  EXPECT_EQ(stalls, 0);
+
+  // The first segment of part B comes five seconds late: playback runs dry at its start.
+  backend::Fault late;
+  late.kind = backend::Fault::Delay;
+  late.delay = 5;
+  services().setFault("/media/hls/b000.ts", late);
+  auto starved = Player::playerWithURL(http("hls/index.m3u8"));
+  starved->play();
+  ASSERT_TRUE(runUntil([&] { return stalls > 0; }, 20));
+  EXPECT_EQ(stalls, 1);
+  // The demuxer tells of its empty buffer while the decoders still hold about a second.
+  EXPECT_GT(starved->currentTime().seconds(), 2.0);
+  EXPECT_LT(starved->currentTime().seconds(), 4.3);
+  EXPECT_TRUE(starved->currentItem()->isPlaybackBufferEmpty());
+  // Playback goes on once the data is there.
+  EXPECT_TRUE(runUntil([&] { return starved->currentTime().seconds() > 4.6; }, 15));
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
 }
 
 }  // namespace

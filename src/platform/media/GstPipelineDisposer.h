@@ -1,0 +1,48 @@
+#pragma once
+// Takes released GStreamer pipelines down on a thread of its own, so that no release ever blocks the
+// main loop. Part of the GStreamer backend; the application never includes it.
+//
+// Stopping a pipeline (set_state NULL) joins the pipeline's internal threads, and on GStreamer 1.22 that
+// can take long or hang:
+// - the adaptive (HLS) demuxer loses the request to quit a thread it has only just started, so a
+//   pipeline stopped within milliseconds of starting can wait for good;
+// - stopped while a segment is still downloading, it leaves that HTTP connection open for good (one
+//   socket and its buffers per release).
+// So a pipeline is held (paused) until it has settled (prerolled, failed or ended) and no stream data
+// has arrived for a short while, at most a few seconds, and only then stopped. Should a stop still hang,
+// the next release starts a fresh thread and the stuck one is left behind. At process exit the pending
+// pipelines are stopped at once and the thread is joined (with a bound, so that a hung stop cannot keep
+// the process alive).
+
+#include <gst/gst.h>
+
+#include <functional>
+#include <memory>
+
+namespace media {
+
+class GstPipelineDisposer {
+ public:
+  static GstPipelineDisposer& shared();
+
+  // Takes over the caller's reference. `settled`: the pipeline already prerolled, failed or ended;
+  // `playing`: it was set to PLAYING (it is paused first). `lastDataAt` gives the steady-clock second
+  // stream data last arrived (0: never); may be empty.
+  void dispose(GstElement* pipeline, bool settled, bool playing, std::function<double()> lastDataAt);
+
+  // Pipelines handed over and not yet stopped.
+  size_t pendingCount() const;
+  // Waits until every pipeline handed over is stopped; false on time-out. Any thread but the one
+  // handing pipelines over is fine; tests call it from the main thread.
+  bool waitUntilIdle(double timeoutSeconds) const;
+
+  ~GstPipelineDisposer();
+
+  struct State;  // shared with the disposal threads
+
+ private:
+  GstPipelineDisposer();
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace media
