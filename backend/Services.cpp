@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <cmath>
 #include <cstdlib>
@@ -167,6 +168,7 @@ double Services::Impl::now() const {
 
 RequestRecord Services::Impl::record(const httplib::Request& req) {
   RequestRecord r;
+  r.time = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   r.method = req.method;
   r.path = req.path;
   r.query = queryOf(req);
@@ -263,9 +265,28 @@ bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::R
   return false;
 }
 
+namespace {
+void withoutBrotli(httplib::Request& req) {
+  auto range = req.headers.equal_range("Accept-Encoding");
+  for (auto it = range.first; it != range.second; ++it) {
+    std::string kept;
+    std::stringstream list(it->second);
+    for (std::string item; std::getline(list, item, ',');) {
+      size_t from = item.find_first_not_of(' ');
+      if (from == std::string::npos || item.compare(from, 2, "br") == 0) continue;
+      kept += (kept.empty() ? "" : ", ") + item.substr(from);
+    }
+    it->second = kept;
+  }
+}
+}  // namespace
+
 httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
   return [&impl = impl, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
     if (!impl.recordAndApplyFault(req, res)) h(req, res);
+    // httplib compresses with brotli at its highest quality whenever the client accepts it, which costs
+    // milliseconds on every reply: offer it the other encodings only. The request is recorded as sent.
+    withoutBrotli(const_cast<httplib::Request&>(req));
   };
 }
 
@@ -294,6 +315,9 @@ std::string Services::defaultDataDir() {
 int Services::start(int port) {
   if (impl_->server) return impl_->port;
   auto server = std::make_unique<httplib::Server>();
+  // A reply goes out as a header write and a body write: without this, the body waits for the client's
+  // delayed acknowledgement of the headers (about 40 ms a reply on loopback).
+  server->set_tcp_nodelay(true);
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = false;

@@ -24,6 +24,7 @@ struct RequestRecord {
   std::multimap<std::string, std::string> query;  // from the URL only, never from a form body
   platform::HeaderMap headers;
   std::string body;
+  double time = 0;  // when it arrived: seconds on the steady clock (the process's monotonic clock)
 };
 
 struct Fault {

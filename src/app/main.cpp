@@ -216,8 +216,8 @@ int main(int argc, char** argv) {
     };
     auto startupFailed = [&] { return delegate->loadingErrorViewController() != nullptr; };
     bool ended = loop.runUntil([&] { return mainViewShown() || startupFailed(); }, kMainViewTimeout);
-    // Let the turn that showed the main view finish its layout before drawing it.
-    loop.runUntil([] { return false; }, 0.3);
+    // The turn that showed the main view ends with its layout pass; the first frame is drawn from it.
+    if (auto window = delegate->window(); ended && window) ui::Renderer::snapshotWindow(*window);
     if (ended && mainViewShown()) {
       std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
     } else if (startupFailed()) {

@@ -1,9 +1,11 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ui {
 
@@ -119,6 +121,12 @@ void ImageView::drawRect(const Rect&, GraphicsContext& context) {
   Rect b = bounds();
   Rect dest = rectForContentMode(contentMode(), img->size(), b);
   context.drawBitmapInRect(*img->bitmap(), dest);
+}
+
+bool ImageView::drawingKey(DrawingKey& key) const {
+  if (typeid(*this) != typeid(ImageView)) return false;
+  key.add(bounds()).add(long(contentMode())).addObject(displayedImage());
+  return true;
 }
 
 void ImageView::describeProperties(std::string& out) const {

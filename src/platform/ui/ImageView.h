@@ -41,6 +41,7 @@ class ImageView : public View {
   Size intrinsicContentSize() const override;
   Size sizeThatFits(Size) const override { return intrinsicContentSize(); }
   void drawRect(const Rect& rect, GraphicsContext& context) override;
+  bool drawingKey(DrawingKey& key) const override;
   // Where an image of `imageSize` goes in `bounds` under the content mode.
   static Rect rectForContentMode(ViewContentMode mode, Size imageSize, const Rect& bounds);
 

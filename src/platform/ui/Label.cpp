@@ -1,10 +1,12 @@
 #include "platform/ui/Label.h"
 
+#include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ui {
 
@@ -123,6 +125,29 @@ void Label::drawTextInRect(const Rect& rect, GraphicsContext& context) {
 }
 
 void Label::drawRect(const Rect&, GraphicsContext& context) { drawTextInRect(bounds(), context); }
+
+bool Label::drawingKey(DrawingKey& key) const {
+  // Subclasses draw with their own insets and state: only a plain label knows all its drawing depends on.
+  if (typeid(*this) != typeid(Label)) return false;
+  key.add(bounds()).add(text_).addObject(font_).add(textColor_).add(enabled_).add(long(alignment_));
+  key.add(long(lineBreakMode_)).add(numberOfLines_).add(adjustsFontSize_).add(minimumScaleFactor_);
+  key.add(shadowColor_).add(shadowOffset_).add(attributed_.has_value());
+  if (attributed_) {
+    key.add(attributed_->string());
+    for (const auto& run : attributed_->runs()) {
+      const TextAttributes& a = run.attributes;
+      key.add(long(run.location)).add(long(run.length)).addObject(a.font).add(a.foregroundColor);
+      key.add(a.paragraphStyle.has_value());
+      if (const auto& p = a.paragraphStyle) {
+        key.add(long(p->alignment)).add(long(p->lineBreakMode)).add(p->lineSpacing).add(p->minimumLineHeight);
+        key.add(p->maximumLineHeight);
+      }
+      key.add(a.baselineOffset.value_or(0)).add(a.baselineOffset.has_value());
+      key.add(a.kern.value_or(0)).add(a.kern.has_value());
+    }
+  }
+  return true;
+}
 
 void Label::describeProperties(std::string& out) const {
   out += " text=\"" + text_ + "\"";

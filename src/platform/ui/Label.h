@@ -53,6 +53,7 @@ class Label : public View {
   // Draws the text in rect (subclasses inset it or draw around it).
   virtual void drawTextInRect(const Rect& rect, GraphicsContext& context);
   void drawRect(const Rect& rect, GraphicsContext& context) override;
+  bool drawingKey(DrawingKey& key) const override;
 
  protected:
   void describeProperties(std::string& out) const override;

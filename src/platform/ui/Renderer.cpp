@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
@@ -9,6 +10,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace ui {
@@ -49,6 +51,113 @@ void drawLayerTree(GraphicsContext& ctx, Layer& layer) {
   ctx.restoreGState();
 }
 
+// A view's custom drawing kept at device resolution. The drawing is made once on a surface of its own, at the
+// same scale and the same position within a device pixel as on screen, and then composited whole, without
+// resampling, wherever the view is moved by whole pixels (a scroll): the pixels are those of drawing it there.
+struct KeptDrawing {
+  DrawingKey key;
+  double scale = 0;
+  double phaseX = 0, phaseY = 0;  // where the view's origin falls within a device pixel
+  cairo_surface_t* surface = nullptr;  // null: the drawing reached the surface's edge, so it is drawn each time
+  int originX = 0, originY = 0;  // the surface's top-left corner from the whole pixel of the view's origin
+  KeptDrawing() = default;
+  KeptDrawing(const KeptDrawing&) = delete;
+  KeptDrawing& operator=(const KeptDrawing&) = delete;
+  ~KeptDrawing() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+bool keepsDrawings = true;
+
+// Room around the view's bounds for drawing that spills over them (antialiased edges, a shadow).
+constexpr int kKeptMargin = 4;
+constexpr long kKeptMaxPixels = 2048L * 2048L;
+
+bool edgeHasInk(cairo_surface_t* s) {
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  auto at = [&](int x, int y) { return *reinterpret_cast<const std::uint32_t*>(data + size_t(y) * size_t(stride) + size_t(x) * 4); };
+  for (int x = 0; x < w; ++x)
+    if (at(x, 0) || at(x, h - 1)) return true;
+  for (int y = 0; y < h; ++y)
+    if (at(0, y) || at(w - 1, y)) return true;
+  return false;
+}
+
+std::shared_ptr<KeptDrawing> keepDrawing(View& view, const Rect& rect, DrawingKey key, double scale, double phaseX,
+                                         double phaseY) {
+  auto kept = std::make_shared<KeptDrawing>();
+  kept->key = std::move(key);
+  kept->scale = scale;
+  kept->phaseX = phaseX;
+  kept->phaseY = phaseY;
+  int left = int(std::floor(phaseX + scale * rect.x())) - kKeptMargin;
+  int top = int(std::floor(phaseY + scale * rect.y())) - kKeptMargin;
+  int right = int(std::ceil(phaseX + scale * (rect.x() + rect.width()))) + kKeptMargin;
+  int bottom = int(std::ceil(phaseY + scale * (rect.y() + rect.height()))) + kKeptMargin;
+  long w = right - left, h = bottom - top;
+  if (w <= 0 || h <= 0 || w * h > kKeptMaxPixels) return kept;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+  cairo_t* cr = cairo_create(s);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, scale, 0, 0, scale, phaseX - left, phaseY - top);
+  cairo_set_matrix(cr, &m);
+  GraphicsContext ctx(cr, scale);
+  view.drawRect(rect, ctx);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  if (edgeHasInk(s)) {
+    cairo_surface_destroy(s);
+    return kept;
+  }
+  kept->surface = s;
+  kept->originX = left;
+  kept->originY = top;
+  return kept;
+}
+
+// Puts the view's custom drawing on screen from what was kept of it, keeping it anew when its key or position
+// within a pixel changed. False when the view draws itself (no key, or a transform other than a move).
+bool drawKept(GraphicsContext& ctx, View& view, const Rect& rect) {
+  DrawingKey key;
+  if (!keepsDrawings || !view.drawingKey(key)) {
+    view.rendererCache().reset();
+    return false;
+  }
+  auto* cr = static_cast<cairo_t*>(ctx.cairo());
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double scale = ctx.scale();
+  if (m.xx != scale || m.yy != scale || m.xy != 0 || m.yx != 0) return false;
+  double wholeX = std::floor(m.x0), wholeY = std::floor(m.y0);
+  double phaseX = m.x0 - wholeX, phaseY = m.y0 - wholeY;
+  auto kept = std::static_pointer_cast<KeptDrawing>(view.rendererCache());
+  if (!kept || kept->scale != scale || kept->phaseX != phaseX || kept->phaseY != phaseY || kept->key != key) {
+    kept = keepDrawing(view, rect, std::move(key), scale, phaseX, phaseY);
+    view.rendererCache() = kept;
+  }
+  if (!kept->surface) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, kept->surface, wholeX + kept->originX, wholeY + kept->originY);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+std::shared_ptr<platform::Bitmap> fromSurface(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  auto bmp = std::make_shared<platform::Bitmap>();
+  bmp->width = cairo_image_surface_get_width(s);
+  bmp->height = cairo_image_surface_get_height(s);
+  bmp->stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  bmp->pixels.assign(data, data + size_t(bmp->stride) * size_t(bmp->height));
+  return bmp;
+}
+
 void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
   double alpha = view.presentationAlpha();
   if (view.isHidden() || alpha <= 0) return;
@@ -83,7 +192,7 @@ void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
   layer.drawContentInRect(ctx, local);
   ctx.saveGState();
   ctx.translateCTM(-bounds.x(), -bounds.y());
-  view.drawRect(bounds, ctx);
+  if (!drawKept(ctx, view, bounds)) view.drawRect(bounds, ctx);
   ctx.restoreGState();
   for (auto& s : layer.sublayers()) drawLayerTree(ctx, *s);
   ctx.saveGState();
@@ -101,16 +210,6 @@ void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
   ctx.restoreGState();
 }
 
-std::shared_ptr<platform::Bitmap> fromSurface(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  auto bmp = std::make_shared<platform::Bitmap>();
-  bmp->width = cairo_image_surface_get_width(s);
-  bmp->height = cairo_image_surface_get_height(s);
-  bmp->stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  bmp->pixels.assign(data, data + size_t(bmp->stride) * size_t(bmp->height));
-  return bmp;
-}
 
 }  // namespace
 
@@ -118,16 +217,25 @@ std::shared_ptr<platform::Bitmap> Renderer::renderView(View& view, double scale)
   Rect b = view.presentationBounds();
   int w = int(std::lround(b.width() * scale)), h = int(std::lround(b.height() * scale));
   if (w <= 0 || h <= 0) return std::make_shared<platform::Bitmap>();
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  // Drawn straight into the bitmap's pixels (cleared, as a new surface is).
+  auto bmp = std::make_shared<platform::Bitmap>();
+  bmp->width = w;
+  bmp->height = h;
+  bmp->stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  bmp->pixels.resize(size_t(bmp->stride) * size_t(h));
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(bmp->pixels.data(), CAIRO_FORMAT_ARGB32, w, h, bmp->stride);
   cairo_t* cr = cairo_create(s);
   cairo_scale(cr, scale, scale);
   GraphicsContext ctx(cr, scale);
   drawView(ctx, view, true);
   cairo_destroy(cr);
-  auto bmp = fromSurface(s);
+  cairo_surface_flush(s);
   cairo_surface_destroy(s);
   return bmp;
 }
+
+void Renderer::setKeepsDrawings(bool keep) { keepsDrawings = keep; }
 
 std::shared_ptr<platform::Bitmap> Renderer::snapshotWindow(Window& window) {
   window.layoutIfNeeded();

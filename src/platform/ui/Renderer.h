@@ -1,7 +1,9 @@
 #pragma once
 // Draws a view tree with cairo: backgrounds, corner radii, borders, masks, sublayers (gradients, shapes,
 // video), custom drawing (labels, images), alpha, hidden views, transforms and clipping, using the values on
-// screen now (animations in flight included). Output is a bitmap at a given scale, or a PNG.
+// screen now (animations in flight included). Output is a bitmap at a given scale, or a PNG. A view's custom
+// drawing is kept at device resolution and composited again while its drawing key is unchanged and it moves by
+// whole pixels, so that scrolling composites instead of laying out text and resampling images again.
 
 #include <cstddef>  // before Bitmap.h, which uses size_t
 
@@ -21,6 +23,9 @@ class Renderer {
   static std::shared_ptr<platform::Bitmap> renderView(View& view, double scale);
   // The window at the screen's scale, after a layout pass.
   static std::shared_ptr<platform::Bitmap> snapshotWindow(Window& window);
+  // Views that describe their drawing (View::drawingKey) have it kept between renders and composited again
+  // while nothing it depends on changed. On by default; off draws every view anew (for comparisons).
+  static void setKeepsDrawings(bool keep);
   static bool writePng(const platform::Bitmap& bitmap, const std::string& path);
   static std::shared_ptr<platform::Bitmap> readPng(const std::string& path);
 };

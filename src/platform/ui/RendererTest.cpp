@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using namespace ui;
 
@@ -177,3 +178,118 @@ TEST_F(RendererTest, TextAndImages) {
 }
 
 }  // namespace
+
+// Kept drawings: after any change the render must be what drawing the changed tree anew gives, and what
+// drawing it without kept drawings gives.
+namespace {
+
+std::shared_ptr<Image> picture(uint32_t left, uint32_t right) {
+  auto pixels = std::make_shared<platform::Bitmap>();
+  pixels->width = 4;
+  pixels->height = 2;
+  pixels->stride = 16;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t c = i % 4 < 2 ? left : right;
+    pixels->pixels.insert(pixels->pixels.end(), reinterpret_cast<uint8_t*>(&c), reinterpret_cast<uint8_t*>(&c) + 4);
+  }
+  return std::make_shared<Image>(pixels, 1);
+}
+
+struct Scene {
+  std::shared_ptr<View> root = View::initWithFrame(Rect(0, 0, 160, 100));
+  std::shared_ptr<View> box = View::initWithFrame(Rect(10, 10, 140, 80));
+  std::shared_ptr<Label> label = std::make_shared<Label>(Rect(8, 6, 120, 20));
+  std::shared_ptr<ImageView> image = std::make_shared<ImageView>(Rect(8, 30, 48, 36));
+  Scene() {
+    root->setBackgroundColor(Color::whiteColor());
+    box->setBackgroundColor(Color::fromRgb(0xeeeeee));
+    box->setClipsToBounds(true);
+    label->setText("Episode 12");
+    label->setFont(Font::fontWithNameSize("HelveticaNeue", 14));
+    image->setImage(picture(0xffff0000u, 0xff0000ffu));
+    root->addSubview(box);
+    box->addSubview(label);
+    box->addSubview(image);
+  }
+};
+
+int largestDifference(const platform::Bitmap& a, const platform::Bitmap& b) {
+  if (a.width != b.width || a.height != b.height) return 256;
+  int worst = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int s = 0; s < 32; s += 8)
+        worst = std::max(worst, std::abs(int((a.pixel(x, y) >> s) & 0xff) - int((b.pixel(x, y) >> s) & 0xff)));
+  return worst;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, AChangeOfContentRedrawsWhatWasKept) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  };
+  const Case cases[] = {
+      {"text", [](Scene& s) { s.label->setText("Episode 13"); }},
+      {"text colour", [](Scene& s) { s.label->setTextColor(Color::redColor()); }},
+      {"font", [](Scene& s) { s.label->setFont(Font::fontWithNameSize("HelveticaNeue-Bold", 16)); }},
+      {"alignment", [](Scene& s) { s.label->setTextAlignment(TextAlignment::Right); }},
+      {"enabled", [](Scene& s) { s.label->setEnabled(false); }},
+      {"shadow", [](Scene& s) { s.label->setShadowColor(Color::blueColor()); }},
+      {"attributed colour",
+       [](Scene& s) {
+         AttributedString text("Episode 12");
+         TextAttributes green;
+         green.foregroundColor = Color::fromRgb(0x00aa00);
+         text.addAttributesRange(green, 0, 7);
+         s.label->setAttributedText(text);
+       }},
+      {"image", [](Scene& s) { s.image->setImage(picture(0xff00ff00u, 0xffffff00u)); }},
+      {"highlighted image",
+       [](Scene& s) {
+         s.image->setHighlightedImage(picture(0xff000000u, 0xffffffffu));
+         s.image->setHighlighted(true);
+       }},
+      {"content mode", [](Scene& s) { s.image->setContentMode(ViewContentMode::ScaleAspectFit); }},
+      {"frame size", [](Scene& s) { s.label->setFrame(Rect(8, 6, 50, 20)); }},
+      {"frame moved within a pixel", [](Scene& s) { s.label->setFrame(Rect(8.25, 6.5, 120, 20)); }},
+      {"frame moved by whole pixels", [](Scene& s) { s.image->setFrame(Rect(20, 33, 48, 36)); }},
+      {"scrolled", [](Scene& s) { s.box->setBounds(Rect(0, 7, 140, 80)); }},
+      {"hidden", [](Scene& s) { s.label->setHidden(true); }},
+      {"alpha", [](Scene& s) { s.image->setAlpha(0.5); }},
+      {"transform", [](Scene& s) { s.label->setTransform(AffineTransform::makeRotation(0.3)); }},
+      {"scale transform", [](Scene& s) { s.image->setTransform(AffineTransform::makeScale(1.5, 1.5)); }},
+      {"background colour", [](Scene& s) { s.box->setBackgroundColor(Color::fromRgb(0x336699)); }},
+      {"subview added",
+       [](Scene& s) {
+         auto extra = std::make_shared<Label>(Rect(70, 40, 60, 20));
+         extra->setText("New");
+         s.box->addSubview(extra);
+       }},
+      {"subview removed", [](Scene& s) { s.image->removeFromSuperview(); }},
+      {"subview order", [](Scene& s) { s.box->sendSubviewToBack(s.image); s.image->setFrame(Rect(8, 8, 48, 36)); }},
+  };
+  for (const auto& c : cases) {
+    Scene kept;
+    auto before = Renderer::renderView(*kept.root, 2);
+    Renderer::renderView(*kept.root, 2);  // drawn again from what was kept
+    c.change(kept);
+    auto after = Renderer::renderView(*kept.root, 2);
+
+    Scene fresh;
+    c.change(fresh);
+    auto anew = Renderer::renderView(*fresh.root, 2);
+    Renderer::setKeepsDrawings(false);
+    Scene direct;
+    c.change(direct);
+    auto drawn = Renderer::renderView(*direct.root, 2);
+    Renderer::setKeepsDrawings(true);
+
+    EXPECT_GT(largestDifference(*before, *after), 24) << c.name << ": the change is not visible";
+    EXPECT_EQ(largestDifference(*after, *anew), 0) << c.name;
+    // Composited whole, a kept drawing is the same wherever it lands; drawing a scaled picture directly
+    // rounds its fixed-point sampling a little differently at each position.
+    EXPECT_LE(largestDifference(*after, *drawn), 2) << c.name;
+  }
+}

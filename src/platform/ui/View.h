@@ -36,6 +36,7 @@ class LayoutConstraint;
 class Layer;
 class GestureRecognizer;
 class GraphicsContext;
+class DrawingKey;
 class Window;
 class ViewController;
 class Event;
@@ -199,6 +200,12 @@ class View : public std::enable_shared_from_this<View> {
   virtual void drawRect(const Rect& rect, GraphicsContext& context) {}
   void setNeedsDisplay() { needsDisplay_ = true; }
   bool needsDisplay() const { return needsDisplay_; }
+  // Everything drawRect draws from, for the renderer: while the key stays equal it puts the drawing it kept on
+  // screen again instead of drawing anew. False (the default): drawRect runs every time the view is drawn.
+  // A class that overrides drawRect, or anything drawRect reads, must not rely on its base's key.
+  virtual bool drawingKey(DrawingKey& key) const { return false; }
+  // The renderer's kept drawing of this view; nothing else uses it.
+  std::shared_ptr<void>& rendererCache() const { return rendererCache_; }
 
   // --- Layout ---
   virtual Size sizeThatFits(Size size) const { return bounds_.size; }
@@ -367,6 +374,7 @@ class View : public std::enable_shared_from_this<View> {
   bool accessibilityElementsHidden_ = false;
 
   mutable std::vector<std::shared_ptr<PropertyAnimation>> animations_;
+  mutable std::shared_ptr<void> rendererCache_;
 };
 
 }  // namespace ui
