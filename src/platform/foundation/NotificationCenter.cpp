@@ -10,16 +10,17 @@ std::shared_ptr<NotificationCenter> NotificationCenter::defaultCenter() {
   return Singletons::get<NotificationCenter>();
 }
 
-ObserverToken NotificationCenter::addObserver(const void* observer, const std::string& name, const void* sender,
-                                              Block block) {
+ObserverToken NotificationCenter::addObserver(const void* observer, const std::string& name,
+                                              const std::shared_ptr<const void>& sender, Block block) {
   std::lock_guard lock(mutex_);
   ObserverToken t = nextToken_++;
-  entries_.push_back({t, observer, name, sender, std::make_shared<Block>(std::move(block)),
+  entries_.push_back({t, observer, name, sender, sender == nullptr, std::make_shared<Block>(std::move(block)),
                       std::make_shared<bool>(true)});
   return t;
 }
 
-ObserverToken NotificationCenter::addObserverForName(const std::string& name, const void* sender, Block block) {
+ObserverToken NotificationCenter::addObserverForName(const std::string& name, const std::shared_ptr<const void>& sender,
+                                                     Block block) {
   return addObserver(nullptr, name, sender, std::move(block));
 }
 
@@ -64,7 +65,11 @@ void NotificationCenter::post(const Notification& n) {
   std::lock_guard lock(mutex_);
   for (auto& e : entries_) {
     if (e.name != n.name) continue;
-    if (e.sender && e.sender != n.object.get()) continue;
+    // Same owner, not same address: the weak reference keeps the sender's control block, so no later
+    // object can share it, while its memory may well be reused.
+    if (!e.anySender && (e.sender.expired() || !n.object || e.sender.owner_before(n.object) ||
+                         n.object.owner_before(e.sender)))
+      continue;
     targets.emplace_back(e.block, e.alive);
   }
   }

@@ -28,10 +28,13 @@ class NotificationCenter {
   static std::shared_ptr<NotificationCenter> defaultCenter();
 
   // observer: an identity used by removeObserver(observer[, name]); may be null for token-only use.
-  // sender: deliver only notifications posted with this object; null for any sender.
-  ObserverToken addObserver(const void* observer, const std::string& name, const void* sender, Block block);
+  // sender: deliver only notifications posted with this object; null for any sender. The sender is held
+  // weakly and recognised by ownership, not by address: once it is destroyed, nothing posted later
+  // reaches the observer, not even by a new object that happens to be allocated at the same address.
+  ObserverToken addObserver(const void* observer, const std::string& name, const std::shared_ptr<const void>& sender,
+                            Block block);
   // Token form; the token removes it.
-  ObserverToken addObserverForName(const std::string& name, const void* sender, Block block);
+  ObserverToken addObserverForName(const std::string& name, const std::shared_ptr<const void>& sender, Block block);
 
   void removeObserver(ObserverToken token);
   void removeObserver(const void* observer);
@@ -47,7 +50,8 @@ class NotificationCenter {
     ObserverToken token;
     const void* observer;
     std::string name;
-    const void* sender;
+    std::weak_ptr<const void> sender;
+    bool anySender;
     std::shared_ptr<Block> block;
     std::shared_ptr<bool> alive;
   };

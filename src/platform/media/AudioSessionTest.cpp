@@ -40,7 +40,7 @@ TEST_F(AudioSessionTest, RouteChangesCarryTheirReasonAndAnnounceWirelessOutputs)
   auto center = platform::NotificationCenter::defaultCenter();
   std::vector<platform::Notification> seen;
   int wireless = 0;
-  center->addObserverForName(AVAudioSessionRouteChangeNotification, s.get(),
+  center->addObserverForName(AVAudioSessionRouteChangeNotification, s,
                              [&](const platform::Notification& n) { seen.push_back(n); });
   center->addObserverForName(MPVolumeViewWirelessRouteActiveDidChangeNotification, nullptr,
                              [&](const platform::Notification&) { ++wireless; });

@@ -32,7 +32,7 @@ class GstPlayerTest : public BackendTest {
   bool playToEnd(const std::shared_ptr<Player>& player, double timeout) {
     bool ended = false;
     auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
-        AVPlayerItemDidPlayToEndTimeNotification, player->currentItem().get(),
+        AVPlayerItemDidPlayToEndTimeNotification, player->currentItem(),
         [&](const platform::Notification&) { ended = true; });
     player->play();
     bool ok = runUntil([&] { return ended; }, timeout);

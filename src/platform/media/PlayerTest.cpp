@@ -24,7 +24,7 @@ class PlayerTest : public ZelvorTest {
     auto center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {AVPlayerItemDidPlayToEndTimeNotification, AVPlayerItemFailedToPlayToEndTimeNotification,
                              AVPlayerItemPlaybackStalledNotification})
-      center->addObserverForName(name, item.get(), [this](const platform::Notification& n) {
+      center->addObserverForName(name, item, [this](const platform::Notification& n) {
         std::string text = n.name;
         if (const auto* e = platform::find(n.userInfo, AVPlayerItemFailedToPlayToEndTimeErrorKey))
           text += ":" + std::to_string((*e)["code"].get<long>());
@@ -335,7 +335,7 @@ TEST_F(PlayerTest, ObserverBlocksMayReleaseThePlayer) {
   auto player = Player::playerWithPlayerItem(item);
   std::weak_ptr<Player> weak = player;
   platform::NotificationCenter::defaultCenter()->addObserverForName(
-      AVPlayerItemDidPlayToEndTimeNotification, item.get(), [&](const platform::Notification&) { player.reset(); });
+      AVPlayerItemDidPlayToEndTimeNotification, item, [&](const platform::Notification&) { player.reset(); });
   weak.lock()->play();
   advance(0.1);
   advance(3);
