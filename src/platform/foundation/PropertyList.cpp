@@ -410,7 +410,7 @@ plist_t fromValue(const Value& v, int depth) {
 }  // namespace
 
 std::optional<Value> PropertyList::read(const std::uint8_t* data, std::size_t size) {
-  if (!data || size == 0 || size > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  if (!data || size == 0 || size > kMaxBytes) return std::nullopt;
   const bool binary = size >= 8 && std::memcmp(data, "bplist", 6) == 0;
   if (binary) {
     if (!BinaryListCheck(data, size).ok()) return std::nullopt;

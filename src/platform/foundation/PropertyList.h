@@ -16,7 +16,7 @@ namespace platform {
 class PropertyList {
  public:
   // Reads an XML or binary property list. nullopt for anything that is not a well-formed property list,
-  // nests deeper than kMaxDepth, or (binary) shares containers so that its expanded tree would be larger
+  // is larger than kMaxBytes, nests deeper than kMaxDepth (both checked before anything is built), or (binary) shares containers so that its expanded tree would be larger
   // than the file itself. Never throws, never crashes.
   static std::optional<Value> read(const std::uint8_t* data, std::size_t size);
   static std::optional<Value> read(const Bytes& data) { return read(data.data(), data.size()); }
@@ -33,6 +33,7 @@ class PropertyList {
   static bool isRepresentable(const Value& value);
 
   static constexpr int kMaxDepth = 256;
+  static constexpr std::size_t kMaxBytes = 64u << 20;
 };
 
 }  // namespace platform

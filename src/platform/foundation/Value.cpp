@@ -4,7 +4,33 @@
 
 namespace platform {
 
-std::optional<Value> parseJson(std::string_view text) {
+std::size_t jsonNestingDepth(std::string_view text, std::size_t stopAbove) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) {
+        deepest = depth;
+        if (deepest > stopAbove) break;
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits) {
+  if (text.size() > limits.maxBytes) return std::nullopt;
+  if (jsonNestingDepth(text, limits.maxDepth) > limits.maxDepth) return std::nullopt;
   Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (v.is_discarded()) return std::nullopt;
   return v;

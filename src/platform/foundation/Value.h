@@ -14,8 +14,21 @@ namespace platform {
 using Value = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
-// Parses JSON text without throwing; nullopt when the text is not JSON.
-std::optional<Value> parseJson(std::string_view text);
+// Limits on JSON text from outside. Both are checked on the text itself, before any value is built:
+// values nest recursively (copying, comparing and writing them recurse once per level), so text that
+// nests deeper than a service ever would is refused rather than allowed to exhaust the stack.
+struct JsonLimits {
+  static constexpr std::size_t kDefaultMaxDepth = 256;
+  static constexpr std::size_t kDefaultMaxBytes = 64u << 20;
+  std::size_t maxDepth = kDefaultMaxDepth;  // arrays and objects inside each other
+  std::size_t maxBytes = kDefaultMaxBytes;
+};
+
+// Parses JSON text without throwing; nullopt when the text is not JSON or exceeds the limits.
+std::optional<Value> parseJson(std::string_view text, const JsonLimits& limits = {});
+// The deepest nesting of arrays and objects in JSON text (brackets inside strings do not count), stopping
+// as soon as it exceeds `stopAbove`. Text that is not JSON gives some number, never an error.
+std::size_t jsonNestingDepth(std::string_view text, std::size_t stopAbove);
 // Compact serialisation; binary members (data, dates) are written as base64 / seconds.
 std::string toJsonString(const Value& value);
 

@@ -8,8 +8,6 @@ namespace net {
 
 namespace {
 constexpr char kNsSeparator = '\x01';
-// Codes of our own for stops that are not expat's.
-constexpr long kDelegateAbortedParseError = 512;
 }  // namespace
 
 struct XmlReader::Impl {
@@ -19,6 +17,8 @@ struct XmlReader::Impl {
   std::string text;         // character data not yet handed on
   bool inCdata = false;
   std::string cdata;
+  std::size_t depth = 0;
+  bool tooDeep = false;
 
   void flushText() {
     if (text.empty()) return;
@@ -55,7 +55,12 @@ struct XmlReader::Impl {
 
   static void onStart(void* ud, const XML_Char* name, const XML_Char** atts) {
     auto* self = static_cast<Impl*>(ud);
-    if (self->reader.aborted_) return;  // expat may still report events of the same buffer
+    if (self->reader.aborted_ || self->tooDeep) return;  // expat may still report events of the same buffer
+    if (++self->depth > self->reader.maxDepth_) {
+      self->tooDeep = true;
+      XML_StopParser(self->parser, XML_FALSE);
+      return;
+    }
     self->flushText();
     std::string local, uri, qname;
     self->splitName(name, local, uri, qname);
@@ -73,7 +78,8 @@ struct XmlReader::Impl {
 
   static void onEnd(void* ud, const XML_Char* name) {
     auto* self = static_cast<Impl*>(ud);
-    if (self->reader.aborted_) return;  // expat may still report events of the same buffer
+    if (self->reader.aborted_ || self->tooDeep) return;  // expat may still report events of the same buffer
+    --self->depth;
     self->flushText();
     std::string local, uri, qname;
     self->splitName(name, local, uri, qname);
@@ -95,7 +101,7 @@ struct XmlReader::Impl {
 
   static void onCdataEnd(void* ud) {
     auto* self = static_cast<Impl*>(ud);
-    if (self->reader.aborted_) return;  // expat may still report events of the same buffer
+    if (self->reader.aborted_ || self->tooDeep) return;  // expat may still report events of the same buffer
     self->inCdata = false;
     platform::Bytes block(self->cdata.begin(), self->cdata.end());
     self->cdata.clear();
@@ -120,6 +126,11 @@ bool XmlReader::parse() {
   if (parsed_) return !error_;
   parsed_ = true;
   Impl impl{*this, delegate_.lock()};
+  if (data_.size() > maxDocumentBytes_) {
+    error_ = platform::Error::make(kXmlReaderErrorDomain, kXmlReaderTooLargeError, "The document is too large.");
+    if (impl.delegate) impl.delegate->parserParseErrorOccurred(*this, *error_);
+    return false;
+  }
   impl.parser = processNamespaces_ ? XML_ParserCreateNS(nullptr, kNsSeparator) : XML_ParserCreate(nullptr);
   if (!impl.parser) {
     error_ = platform::Error::make(kXmlReaderErrorDomain, 1, "The XML reader could not be created.");
@@ -158,8 +169,13 @@ bool XmlReader::parse() {
   if (ok) {
     impl.flushText();
     if (impl.delegate) impl.delegate->parserDidEndDocument(*this);
+  } else if (impl.tooDeep) {
+    error_ = platform::Error::make(kXmlReaderErrorDomain, kXmlReaderTooDeepError, "The document nests too deep.");
+    error_->userInfo["NSXMLParserErrorLineNumber"] = line_;
+    error_->userInfo["NSXMLParserErrorColumn"] = column_;
+    if (impl.delegate) impl.delegate->parserParseErrorOccurred(*this, *error_);
   } else if (aborted_) {
-    error_ = platform::Error::make(kXmlReaderErrorDomain, kDelegateAbortedParseError, "The parse was aborted.");
+    error_ = platform::Error::make(kXmlReaderErrorDomain, kXmlReaderAbortedError, "The parse was aborted.");
   } else {
     auto code = XML_GetErrorCode(impl.parser);
     error_ = platform::Error::make(kXmlReaderErrorDomain, long(code), XML_ErrorString(code));

@@ -5,6 +5,10 @@
 // attributes, character data, CDATA blocks, end of an element, end of document, or an error. Character data
 // that the parser produces in several pieces (around entity references, across buffer boundaries) is joined
 // and handed on as one string before the next event. External entities are never fetched.
+//
+// Documents from outside are bounded: one larger than maxDocumentBytes() is refused before parsing, and
+// elements nested deeper than maxDepth() stop the parse with an error (delegates that build a tree from
+// the events may recurse once per level).
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -18,6 +22,10 @@ namespace net {
 class XmlReader;
 
 inline constexpr const char* kXmlReaderErrorDomain = "NSXMLParserErrorDomain";
+// Codes of our own, beside expat's: the delegate aborted, the document nests too deep, it is too large.
+inline constexpr long kXmlReaderAbortedError = 512;
+inline constexpr long kXmlReaderTooDeepError = 513;
+inline constexpr long kXmlReaderTooLargeError = 514;
 
 // Every method is optional; the defaults ignore the event.
 class XmlReaderDelegate {
@@ -52,6 +60,13 @@ class XmlReader : public std::enable_shared_from_this<XmlReader> {
   bool shouldProcessNamespaces() const { return processNamespaces_; }
   void setShouldProcessNamespaces(bool on) { processNamespaces_ = on; }
 
+  static constexpr std::size_t kDefaultMaxDepth = 256;
+  static constexpr std::size_t kDefaultMaxDocumentBytes = 16u << 20;
+  std::size_t maxDepth() const { return maxDepth_; }
+  void setMaxDepth(std::size_t depth) { maxDepth_ = depth; }
+  std::size_t maxDocumentBytes() const { return maxDocumentBytes_; }
+  void setMaxDocumentBytes(std::size_t bytes) { maxDocumentBytes_ = bytes; }
+
   // Reads the whole document, sending events to the delegate. False when the document is not well formed
   // or the delegate aborted; parserError() then tells why. A reader parses once.
   bool parse();
@@ -69,6 +84,8 @@ class XmlReader : public std::enable_shared_from_this<XmlReader> {
   platform::Bytes data_;
   std::weak_ptr<XmlReaderDelegate> delegate_;
   bool processNamespaces_ = false;
+  std::size_t maxDepth_ = kDefaultMaxDepth;
+  std::size_t maxDocumentBytes_ = kDefaultMaxDocumentBytes;
   bool parsed_ = false;
   bool aborted_ = false;
   std::optional<platform::Error> error_;

@@ -128,4 +128,52 @@ TEST(XmlReaderTest, ParsesWithoutDelegate) {
   EXPECT_FALSE(reader->parserError());
 }
 
+// Documents from outside are bounded in nesting and in size; past either bound the parse stops with an
+// error and the delegate hears no element beyond the bound.
+TEST(XmlReaderTest, NestingAndSizeBeyondTheLimitsStopTheParse) {
+  auto repeat = [](const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::size_t limit = net::XmlReader::kDefaultMaxDepth;
+  struct Case {
+    const char* what;
+    std::string xml;
+    long error;  // 0: parses
+  };
+  const Case cases[] = {
+      {"10,000 nested elements", repeat("<a>", 10000) + repeat("</a>", 10000), net::kXmlReaderTooDeepError},
+      {"100,000 elements opened, never closed", repeat("<a>", 100000), net::kXmlReaderTooDeepError},
+      {"one past the limit", repeat("<a x='1'>", limit + 1) + repeat("</a>", limit + 1), net::kXmlReaderTooDeepError},
+      {"exactly at the limit", repeat("<a>", limit) + repeat("</a>", limit), 0},
+      {"many siblings are not depth", "<r>" + repeat("<a><b/></a>", 5000) + "</r>", 0},
+      {"tags inside CDATA are text", "<r><![CDATA[" + repeat("<a>", 10000) + "]]></r>", 0},
+  };
+  for (const auto& c : cases) {
+    auto reader = net::XmlReader::initWithData(bytes(c.xml));
+    auto rec = std::make_shared<Recorder>();
+    reader->setDelegate(rec);
+    bool ok = reader->parse();
+    EXPECT_EQ(ok, c.error == 0) << c.what;
+    if (c.error == 0) continue;
+    ASSERT_TRUE(reader->parserError()) << c.what;
+    EXPECT_EQ(reader->parserError()->code, c.error) << c.what;
+    EXPECT_EQ(reader->parserError()->domain, net::kXmlReaderErrorDomain);
+    long starts = 0;
+    for (const auto& e : rec->events) starts += e.rfind("<", 0) == 0;
+    EXPECT_LE(starts, long(limit)) << c.what;
+    EXPECT_EQ(rec->events.back(), "error") << c.what;
+  }
+
+  auto big = net::XmlReader::initWithData(bytes("<r>" + std::string(2000, 'x') + "</r>"));
+  big->setMaxDocumentBytes(1000);
+  auto rec = std::make_shared<Recorder>();
+  big->setDelegate(rec);
+  EXPECT_FALSE(big->parse());
+  ASSERT_TRUE(big->parserError());
+  EXPECT_EQ(big->parserError()->code, net::kXmlReaderTooLargeError);
+  EXPECT_EQ(rec->events, (Events{"error"}));
+}
+
 }  // namespace
