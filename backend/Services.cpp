@@ -259,6 +259,17 @@ bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::R
       dropConnection(req);
       res.status = 500;
       return true;
+    case Fault::Body:
+      res.status = 200;
+      res.set_content(fault->body, "application/json");
+      return true;
+    case Fault::Large: {
+      const std::size_t pad = fault->bytes > 10 ? fault->bytes - 10 : 0;
+      res.status = 200;
+      res.set_content("{\"pad\":\"" + std::string(pad, 'x') + "\"}", "application/json");
+      return true;
+    }
+    case Fault::Drip:  // the normal reply, sent slowly (Router::wrap)
     case Fault::None:
       break;
   }
@@ -283,7 +294,24 @@ void withoutBrotli(httplib::Request& req) {
 
 httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
   return [&impl = impl, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
-    if (!impl.recordAndApplyFault(req, res)) h(req, res);
+    if (!impl.recordAndApplyFault(req, res)) {
+      h(req, res);
+      if (auto fault = impl.faultFor(req.path); fault && fault->kind == Fault::Drip) {
+        // One byte at a time: the connection is never idle for long, yet the reply takes for ever.
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        const double every = fault->delay;
+        const std::string type = res.get_header_value("Content-Type");
+        res.set_chunked_content_provider(type.empty() ? "application/json" : type,
+                                         [&impl, body, every](size_t offset, httplib::DataSink& sink) {
+                                           if (offset >= body->size() || !impl.waitInterruptibly(every)) {
+                                             sink.done();
+                                             return true;
+                                           }
+                                           return sink.write(body->data() + offset, 1);
+                                         });
+      }
+    }
     // httplib compresses with brotli at its highest quality whenever the client accepts it, which costs
     // milliseconds on every reply: offer it the other encodings only. The request is recorded as sent.
     withoutBrotli(const_cast<httplib::Request&>(req));
@@ -439,6 +467,20 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
     if (!end || *end != '\0' || !std::isfinite(d) || d < 0) return std::nullopt;
     f.kind = Fault::Delay;
     f.delay = d;
+  } else if (kind == "drip") {
+    char* end = nullptr;
+    if (arg.empty()) return std::nullopt;
+    double d = std::strtod(arg.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(d) || d < 0) return std::nullopt;
+    f.kind = Fault::Drip;
+    f.delay = d;
+  } else if (kind == "body" && !noArg()) {
+    f.kind = Fault::Body;
+    f.body = arg;
+  } else if (kind == "large") {
+    if (arg.empty() || arg.size() > 12 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    f.kind = Fault::Large;
+    f.bytes = std::stoull(arg);
   } else if (kind == "empty" && noArg()) {
     f.kind = Fault::Empty;
   } else if (kind == "malformed" && noArg()) {
