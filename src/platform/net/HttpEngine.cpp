@@ -4,11 +4,13 @@
 #include "platform/foundation/Singletons.h"
 #include "platform/net/CookieStorage.h"
 #include "platform/net/CurlGlobal.h"
+#include "platform/net/RequestLimits.h"
 #include "platform/net/SessionDataTask.h"
 #include "platform/net/UrlErrors.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -72,6 +74,11 @@ struct HttpEngine::Callbacks {
 
   static size_t write(char* data, size_t size, size_t n, void* userp) {
     auto* task = static_cast<SessionDataTask*>(userp);
+    // Counted after decompression: a small compressed reply cannot unpack past the limit either.
+    if (size * n > task->maximumBody_ - std::min(task->maximumBody_, task->body_.size())) {
+      task->bodyTooLarge_ = true;
+      return 0;  // curl stops the transfer (CURLE_WRITE_ERROR)
+    }
     task->body_.insert(task->body_.end(), reinterpret_cast<std::uint8_t*>(data),
                        reinterpret_cast<std::uint8_t*>(data) + size * n);
     task->lastActivity_ = monotonicNow();
@@ -163,6 +170,14 @@ void HttpEngine::start(const std::shared_ptr<SessionDataTask>& task) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Callbacks::progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, task.get());
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  // Every request ends: its body is bounded (a declared length past the bound fails before the body is
+  // read) and so is its whole duration, besides the idle limit below.
+  const auto fallback = RequestLimits::forKind(ReplyKind::Data);
+  task->maximumBody_ = r.maximumResponseLength > 0 ? r.maximumResponseLength : fallback.maximumBodyBytes;
+  task->bodyTooLarge_ = false;
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(task->maximumBody_));
+  const double deadline = r.timeoutIntervalForResource > 0 ? r.timeoutIntervalForResource : fallback.deadlineSeconds;
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::min(deadline, 1e9) * 1000));
 
   const std::string& method = r.httpMethod;
   if (method == "GET") {
@@ -304,6 +319,10 @@ void HttpEngine::processCompletions() {
       long osErrno = 0;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
       error = errorForTransfer(int(msg->data.result), osErrno, task->request_.url, task->errorBuffer_);
+      if (msg->data.result == CURLE_FILESIZE_EXCEEDED || (msg->data.result == CURLE_WRITE_ERROR && task->bodyTooLarge_)) {
+        error->code = kUrlErrorDataLengthExceedsMaximum;
+        error->userInfo["NSLocalizedDescription"] = "The reply is larger than this request accepts.";
+      }
     }
     done.emplace_back(task, error);
   }

@@ -36,6 +36,19 @@ std::shared_ptr<HttpResponseSerializer> HttpResponseSerializer::serializer() {
   return std::make_shared<HttpResponseSerializer>();
 }
 
+std::size_t HttpResponseSerializer::maximumResponseLength() const {
+  return maximumResponseLength_ ? *maximumResponseLength_ : RequestLimits::forKind(replyKind()).maximumBodyBytes;
+}
+
+double HttpResponseSerializer::timeoutIntervalForResource() const {
+  return timeoutIntervalForResource_ ? *timeoutIntervalForResource_ : RequestLimits::forKind(replyKind()).deadlineSeconds;
+}
+
+void HttpResponseSerializer::applyLimits(UrlRequest& request) const {
+  if (request.maximumResponseLength == 0) request.maximumResponseLength = maximumResponseLength();
+  if (request.timeoutIntervalForResource <= 0) request.timeoutIntervalForResource = timeoutIntervalForResource();
+}
+
 bool HttpResponseSerializer::validateResponseData(const platform::HttpUrlResponse& response,
                                                   const platform::Bytes& data,
                                                   std::optional<platform::Error>& error) const {
@@ -77,7 +90,10 @@ ResponseObject JsonResponseSerializer::responseObjectForResponseData(const platf
   if (!validateResponseData(response, data, error)) return {};
   bool blank = std::all_of(data.begin(), data.end(), [](std::uint8_t c) { return std::isspace(c); });
   if (blank) return {};
-  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  // Nesting is bounded before anything is built (platform::JsonLimits); the size was bounded on arrival.
+  platform::JsonLimits limits;
+  limits.maxBytes = std::max(limits.maxBytes, data.size());
+  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), limits);
   if (!parsed) {
     error = platform::Error::make(platform::kCocoaErrorDomain, kCocoaPropertyListReadCorruptError,
                                   "The data couldn't be read because it isn't in the correct format.");

@@ -8,6 +8,8 @@
 #include "platform/foundation/Bitmap.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "platform/net/RequestLimits.h"
+#include "platform/net/UrlRequest.h"
 #include "platform/net/XmlReader.h"
 
 #include <memory>
@@ -72,6 +74,17 @@ class HttpResponseSerializer {
   const std::optional<std::set<std::string>>& acceptableContentTypes() const { return acceptableContentTypes_; }
   void setAcceptableContentTypes(std::optional<std::set<std::string>> types) { acceptableContentTypes_ = std::move(types); }
 
+  // The kind of reply this reader reads, which gives the default limits of its requests.
+  virtual ReplyKind replyKind() const { return ReplyKind::Data; }
+  // Body bytes accepted per reply and the deadline of a whole request: this reader's own when set, else
+  // those of its kind (RequestLimits). A request that states its own keeps them.
+  std::size_t maximumResponseLength() const;
+  void setMaximumResponseLength(std::optional<std::size_t> bytes) { maximumResponseLength_ = bytes; }
+  double timeoutIntervalForResource() const;
+  void setTimeoutIntervalForResource(std::optional<double> seconds) { timeoutIntervalForResource_ = seconds; }
+  // Fills in the limits a request left open (0).
+  void applyLimits(UrlRequest& request) const;
+
   // A status outside 200-299 gives -1011 (bad server response); a non-empty body of a content type that is
   // not acceptable gives -1016 (cannot decode content data). Either error carries the response.
   bool validateResponseData(const platform::HttpUrlResponse& response, const platform::Bytes& data,
@@ -83,12 +96,15 @@ class HttpResponseSerializer {
 
  protected:
   std::optional<std::set<std::string>> acceptableContentTypes_;
+  std::optional<std::size_t> maximumResponseLength_;
+  std::optional<double> timeoutIntervalForResource_;
 };
 
 class JsonResponseSerializer : public HttpResponseSerializer {
  public:
   static std::shared_ptr<JsonResponseSerializer> serializer();
   JsonResponseSerializer();
+  ReplyKind replyKind() const override { return ReplyKind::Json; }
   // An empty or blank body gives nil; text that is not JSON gives a Cocoa error 3840.
   ResponseObject responseObjectForResponseData(const platform::HttpUrlResponse& response,
                                                const platform::Bytes& data,
@@ -99,6 +115,7 @@ class XmlParserResponseSerializer : public HttpResponseSerializer {
  public:
   static std::shared_ptr<XmlParserResponseSerializer> serializer();
   XmlParserResponseSerializer();
+  ReplyKind replyKind() const override { return ReplyKind::Xml; }
   // An XmlReader over the body, not yet parsed: the caller sets its delegate and parses.
   ResponseObject responseObjectForResponseData(const platform::HttpUrlResponse& response,
                                                const platform::Bytes& data,
@@ -109,6 +126,7 @@ class ImageResponseSerializer : public HttpResponseSerializer {
  public:
   static std::shared_ptr<ImageResponseSerializer> serializer();
   ImageResponseSerializer();
+  ReplyKind replyKind() const override { return ReplyKind::Image; }
   // The decoded image (PNG, JPEG); nil when the body cannot be decoded.
   ResponseObject responseObjectForResponseData(const platform::HttpUrlResponse& response,
                                                const platform::Bytes& data,

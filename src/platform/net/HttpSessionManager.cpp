@@ -44,6 +44,7 @@ std::shared_ptr<SessionDataTask> HttpSessionManager::start(const std::string& me
   UrlRequest request = requestSerializer_->requestWithMethodURLStringParameters(method, resolve(url), parameters);
   // The reader in place now reads this reply, even if the session's reader is swapped before it arrives.
   auto reader = responseSerializer_;
+  reader->applyLimits(request);
   auto task = std::make_shared<SessionDataTask>(
       std::move(request),
       [reader, success = std::move(success), failure = std::move(failure)](
@@ -72,6 +73,7 @@ std::shared_ptr<SessionDataTask> HttpSessionManager::dataTaskWithRequestCompleti
   UrlRequest r = request;
   r.url = resolve(r.url);
   auto reader = responseSerializer_;
+  reader->applyLimits(r);
   return std::make_shared<SessionDataTask>(
       std::move(r), [reader, completion = std::move(completion)](const std::shared_ptr<SessionDataTask>& task,
                                                                 const platform::Bytes& body,

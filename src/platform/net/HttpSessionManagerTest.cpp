@@ -4,12 +4,15 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/UrlErrors.h"
 #include "platform/net/LoopbackServer.h"
+#include "platform/net/RequestLimits.h"
 #include "testing/ZelvorTest.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -336,6 +339,96 @@ TEST_F(HttpSessionManagerTest, HeaderValuesCannotInjectLines) {
   auto log = requests();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].header("X-Injected"), "<none>");
+}
+
+// Every reply is bounded in size, by the kind of reply the request reads, by the reader or by the request
+// itself; past the bound the request fails with -1103, whether the length was declared or not.
+TEST_F(HttpSessionManagerTest, RepliesPastTheirBodyLimitFail) {
+  const std::size_t jsonLimit = net::RequestLimits::kJsonDefault.maximumBodyBytes;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<std::shared_ptr<net::HttpResponseSerializer>()> reader;
+    bool succeeds;
+  };
+  auto json = [] { return net::JsonResponseSerializer::serializer(); };
+  auto jsonLimited = [] {
+    auto r = net::JsonResponseSerializer::serializer();
+    r->setMaximumResponseLength(1000);
+    return r;
+  };
+  auto plain = [] { return std::static_pointer_cast<net::HttpResponseSerializer>(net::HttpResponseSerializer::serializer()); };
+  const Case cases[] = {
+      {"JSON past the default, length declared", "/big?bytes=" + std::to_string(jsonLimit + 1), json, false},
+      {"JSON past the default, chunked", "/big?bytes=" + std::to_string(jsonLimit + 100000) + "&chunked=1", json, false},
+      {"JSON well within the default", "/big?bytes=100000&chunked=1", json, true},
+      {"the reader's own limit, declared", "/big?bytes=1001", jsonLimited, false},
+      {"the reader's own limit, chunked", "/big?bytes=1001&chunked=1", jsonLimited, false},
+      {"exactly the reader's limit", "/big?bytes=1000&chunked=1", jsonLimited, true},
+      {"plain bytes under the setting for their kind", "/big?bytes=2001", plain, false},
+      {"images under the setting for their kind", "/image.png?w=64&h=64",
+       [] { return std::static_pointer_cast<net::HttpResponseSerializer>(net::ImageResponseSerializer::serializer()); },
+       false},
+  };
+  net::RequestLimits::setForKind(net::ReplyKind::Data, {2000, 60});
+  net::RequestLimits::setForKind(net::ReplyKind::Image, {50, 60});
+  for (const auto& c : cases) {
+    auto session = HttpSessionManager::manager();
+    session->setResponseSerializer(c.reader());
+    auto o = run(session, "GET", url(c.path), nullptr, 20);
+    EXPECT_EQ(o.succeeded, c.succeeds) << c.what;
+    if (c.succeeds) continue;
+    ASSERT_TRUE(o.error) << c.what;
+    EXPECT_EQ(o.error->domain, platform::kUrlErrorDomain) << c.what;
+    EXPECT_EQ(o.error->code, net::kUrlErrorDataLengthExceedsMaximum) << c.what;
+  }
+
+  // A request that states its own limit keeps it.
+  auto session = HttpSessionManager::manager();
+  auto request = net::UrlRequest::requestWithUrl(url("/big?bytes=600&chunked=1"));
+  request.maximumResponseLength = 500;
+  std::optional<platform::Error> error;
+  bool done = false;
+  session->dataTaskWithRequestCompletionHandler(request, [&](const auto&, const auto&, const auto& e) {
+    error = e;
+    done = true;
+  })->resume();
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code, net::kUrlErrorDataLengthExceedsMaximum);
+}
+
+// A reply that keeps dripping bytes is never idle, yet the request still ends at its deadline.
+TEST_F(HttpSessionManagerTest, ADrippingReplyEndsAtTheRequestDeadline) {
+  auto session = HttpSessionManager::manager();
+  session->requestSerializer()->setTimeoutInterval(30);
+  session->responseSerializer()->setTimeoutIntervalForResource(0.5);
+  auto started = std::chrono::steady_clock::now();
+  auto o = run(session, "GET", url("/drip?every=0.02"), nullptr, 10);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(o.error);
+  EXPECT_EQ(o.error->code, platform::kUrlErrorTimedOut);
+  EXPECT_LT(took, 5.0);
+
+  // The setting for the kind applies when neither the reader nor the request states one.
+  net::RequestLimits::setForKind(net::ReplyKind::Json, {1u << 20, 0.4});
+  auto o2 = run(HttpSessionManager::manager(), "GET", url("/drip?every=0.02"), nullptr, 10);
+  ASSERT_TRUE(o2.error);
+  EXPECT_EQ(o2.error->code, platform::kUrlErrorTimedOut);
+  // A reply that arrives in time is not affected.
+  EXPECT_TRUE(echoed(run(HttpSessionManager::manager(), "GET", url("/echo"))).is_object());
+}
+
+// A reply nesting far deeper than any service does is a reply that is not JSON, not a crash.
+TEST_F(HttpSessionManagerTest, DeeplyNestedJsonRepliesFailToParse) {
+  for (int depth : {10000, 100000}) {
+    auto o = run(HttpSessionManager::manager(), "GET", url("/nested?depth=" + std::to_string(depth)));
+    ASSERT_TRUE(o.error) << depth;
+    EXPECT_EQ(o.error->code, net::kCocoaPropertyListReadCorruptError) << depth;
+    EXPECT_TRUE(o.error->response) << depth;
+  }
+  auto shallow = run(HttpSessionManager::manager(), "GET", url("/nested?depth=100"));
+  EXPECT_TRUE(shallow.succeeded);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +85,40 @@ class LoopbackServer {
         sink.write("{\"partial\"", 10);
         return false;
       });
+    });
+    // /big?bytes=N[&chunked=1]: a JSON reply of N bytes, with its length declared unless chunked.
+    s.Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t n = std::stoul(req.get_param_value("bytes"));
+      auto body = std::make_shared<std::string>("{\"pad\":\"" + std::string(n > 10 ? n - 10 : 0, 'x') + "\"}");
+      if (req.get_param_value("chunked") != "1") {
+        res.set_content(*body, "application/json");
+        return;
+      }
+      res.set_chunked_content_provider("application/json", [body](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+          sink.done();
+          return true;
+        }
+        const size_t piece = std::min<size_t>(65536, body->size() - offset);
+        return sink.write(body->data() + offset, piece);
+      });
+    });
+    // /drip?every=S: a JSON reply sent one byte every S seconds, so the connection is never idle for long.
+    s.Get("/drip", [this](const httplib::Request& req, httplib::Response& res) {
+      const double every = std::stod(req.get_param_value("every"));
+      auto body = std::make_shared<std::string>("{\"pad\":\"" + std::string(1000, 'x') + "\"}");
+      res.set_chunked_content_provider("application/json", [this, body, every](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size() || waitStopped(every)) {
+          sink.done();
+          return true;
+        }
+        return sink.write(body->data() + offset, 1);
+      });
+    });
+    // /nested?depth=N: {"modules": [[[...]]]}, arrays N deep inside an object.
+    s.Get("/nested", [](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t n = std::stoul(req.get_param_value("depth"));
+      res.set_content("{\"modules\":" + std::string(n, '[') + std::string(n, ']') + "}", "application/json");
     });
     s.Get("/cookie", [](const httplib::Request& req, httplib::Response& res) {
       res.set_header("Set-Cookie", req.get_param_value("name") + "=" + req.get_param_value("value") +
@@ -178,6 +213,11 @@ class LoopbackServer {
   void wait(double seconds) {
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+  }
+  // True when the server is stopping.
+  bool waitStopped(double seconds) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
   }
 
   std::unique_ptr<httplib::Server> owned_;

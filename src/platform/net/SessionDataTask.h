@@ -50,6 +50,8 @@ class SessionDataTask : public std::enable_shared_from_this<SessionDataTask> {
   void* easy_ = nullptr;
   void* headerList_ = nullptr;
   platform::Bytes body_;
+  std::size_t maximumBody_ = 0;
+  bool bodyTooLarge_ = false;
   platform::HeaderMap receivedHeaders_;
   std::uint64_t idleTimeout_ = 0;
   double lastActivity_ = 0;

@@ -12,6 +12,7 @@ inline constexpr long kUrlErrorCannotFindHost = -1003;
 inline constexpr long kUrlErrorNetworkConnectionLost = -1005;
 inline constexpr long kUrlErrorHttpTooManyRedirects = -1007;
 inline constexpr long kUrlErrorCannotParseResponse = -1017;
+inline constexpr long kUrlErrorDataLengthExceedsMaximum = -1103;
 inline constexpr long kUrlErrorServerCertificateUntrusted = -1202;
 inline constexpr long kUrlErrorClientCertificateRejected = -1205;
 

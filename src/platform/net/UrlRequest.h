@@ -19,6 +19,12 @@ struct UrlRequest {
   // Seconds without any progress (connecting, sending or receiving) after which the request fails with
   // -1001. It is an idle limit, not a limit on the whole transfer.
   double timeoutInterval = 60;
+  // Seconds the whole request may take, however steadily bytes arrive; past it the request fails with
+  // -1001. 0: the limit of the session's response reader (RequestLimits).
+  double timeoutIntervalForResource = 0;
+  // Body bytes accepted (after decompression); a longer reply fails with -1103. 0: the limit of the
+  // session's response reader (RequestLimits).
+  std::size_t maximumResponseLength = 0;
   // Kept for callers that state it; there is no response cache, so every request goes to the network.
   CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
 
