@@ -244,12 +244,18 @@ void ServiceCallManager::handleModules(
     criticalFailureWithErrorMessage("no modules returned");
     return;
   }
+  // Without a menu module nothing would be asked for and the start would wait for ever.
+  std::vector<std::shared_ptr<clients::RMQLayoutModule>> menus;
+  for (const auto& module : *modules) {
+    if (module && std::dynamic_pointer_cast<clients::RMQMenu>(module)) menus.push_back(module);
+  }
+  if (menus.empty()) {
+    criticalFailureWithErrorMessage("no menu module returned");
+    return;
+  }
   if (!moduleDataModel_) moduleDataModel_ = ModuleDataModel::init();
   moduleDataModel_->setDelegateModuleDataModel(std::static_pointer_cast<ModuleDataModelDelegate>(shared_from_this()));
-  for (const auto& module : *modules) {
-    if (!std::dynamic_pointer_cast<clients::RMQMenu>(module)) continue;
-    moduleDataModel_->getDataWithUrl(RequestId::kMenuModule, getModuleForIdURL(module->id));
-  }
+  for (const auto& module : menus) moduleDataModel_->getDataWithUrl(RequestId::kMenuModule, getModuleForIdURL(module->id));
 }
 
 std::vector<std::shared_ptr<MenuModel>> ServiceCallManager::menuModelsFromModuleData(const platform::Value& moduleData) {
@@ -269,6 +275,9 @@ void ServiceCallManager::moduleDataReady() {
   std::vector<std::shared_ptr<MenuModel>> menu;
   if (moduleDataModel_) menu = menuModelsFromModuleData(moduleDataModel_->moduleData());
   auto app = AppDelegate::shared();
+  // A start that already ended on an error screen (its time limit passed, a parse failed) stays there
+  // until the next become-active starts again.
+  if (app && !isInitComplete_ && app->loadingErrorViewController()) return;
   if (menu.empty()) {
     // An empty menu would give a tab bar with nothing to select: the start-up cannot go on.
     if (app) app->showStartupErrorWithMessage("Error Retrieving Data");
@@ -280,7 +289,16 @@ void ServiceCallManager::moduleDataReady() {
 }
 
 void ServiceCallManager::criticalFailureWithErrorMessage(const std::string& message) {
-  if (auto app = AppDelegate::shared()) app->showErrorPageWithErrorMessage(message);
+  auto app = AppDelegate::shared();
+  if (!app) return;
+  platform::Log::linef("ServiceCallManager: %s", message.c_str());
+  // During the first start an alert would leave the start waiting for ever: it ends on the start-up
+  // error screen, as every other failure of the start does.
+  if (!isInitComplete_ && app->isStartingUp()) {
+    app->showStartupErrorWithMessage("Error Retrieving Data");
+    return;
+  }
+  app->showErrorPageWithErrorMessage(message);
 }
 
 // --- Identity token ---

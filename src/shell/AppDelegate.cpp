@@ -9,6 +9,7 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Singletons.h"
 #include "platform/media/AudioSession.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
@@ -16,11 +17,23 @@
 #include "playback/VideoManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
+#include "shell/ErrorViewModel.h"
 #include "shell/UniversalAlert.h"
+
+namespace {
+struct StartupSettings {
+  double timeLimit = AppDelegate::kDefaultStartupTimeLimit;
+};
+std::shared_ptr<StartupSettings> startupSettings() { return platform::Singletons::get<StartupSettings>(); }
+}  // namespace
+
+double AppDelegate::startupTimeLimit() { return startupSettings()->timeLimit; }
+void AppDelegate::setStartupTimeLimit(double seconds) { startupSettings()->timeLimit = seconds; }
 
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
+  if (startupTimer_) startupTimer_->invalidate();
   auto center = platform::NotificationCenter::defaultCenter();
   if (parsingErrorToken_) center->removeObserver(*parsingErrorToken_);
   if (stopContentToken_) center->removeObserver(*stopContentToken_);
@@ -38,8 +51,30 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
   return true;
 }
 
+void AppDelegate::armStartupTimeLimit() {
+  endStartupTimeLimit();
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  startupTimer_ = platform::Timer::scheduled(startupTimeLimit(), false, [weak](platform::Timer&) {
+    if (auto self = weak.lock()) self->startupTimeLimitPassed();
+  });
+}
+
+void AppDelegate::endStartupTimeLimit() {
+  if (startupTimer_) startupTimer_->invalidate();
+  startupTimer_ = nullptr;
+}
+
+void AppDelegate::startupTimeLimitPassed() {
+  startupTimer_ = nullptr;
+  platform::Log::line("AppDelegate: the start did not finish in time");
+  const long code = platform::kUrlErrorTimedOut;
+  showStartupErrorWithMessage(ErrorViewModel::initWithCode(code).message);
+  ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(code, "ServiceResponse", "startup time limit");
+}
+
 void AppDelegate::startupApp() {
   startingUp_ = true;
+  armStartupTimeLimit();
   if (loadingError_) {
     if (loadingError_->isViewLoaded()) loadingError_->view()->removeFromSuperview();
     loadingError_ = nullptr;
@@ -108,6 +143,7 @@ void AppDelegate::applicationDidBecomeActive(ui::Application& app) {
 void AppDelegate::applicationWillTerminate(ui::Application&) { platform::Log::line("AppDelegate::applicationWillTerminate"); }
 
 void AppDelegate::setMainView() {
+  endStartupTimeLimit();
   trackAppStart();
   if (mainContainer_) mainContainer_->onConfigServicesLoadCompleted();
 }
@@ -121,6 +157,7 @@ void AppDelegate::trackAppStart() {
 }
 
 void AppDelegate::setMaintenanceMode(const std::string& message) {
+  endStartupTimeLimit();
   if (isPlayingContent_) {
     startListeningForStopContentCompletion();
     startMode_ = 0;
@@ -136,6 +173,7 @@ void AppDelegate::setMaintenanceMode(const std::string& message) {
 }
 
 void AppDelegate::setUpdateMode(const std::string& url) {
+  endStartupTimeLimit();
   if (isPlayingContent_) {
     startListeningForStopContentCompletion();
     startMode_ = 1;
@@ -175,6 +213,7 @@ bool AppDelegate::setErrorWithCodeMessageEventNameAdditionalContextInfo(long cod
 }
 
 void AppDelegate::showStartupErrorWithMessage(const std::string& message) {
+  endStartupTimeLimit();
   loadingError_ = LoadingErrorViewController::initWithErrorMessage(message);
   if (window_) window_->setRootViewController(loadingError_);
   if (mainContainer_) {
@@ -189,6 +228,7 @@ void AppDelegate::showErrorPageWithErrorMessage(const std::string& message) {
 }
 
 void AppDelegate::onServiceParsingError() {
+  endStartupTimeLimit();
   platform::NotificationCenter::defaultCenter()->post(kParsingErrorDisplayed);
   std::string text =
       platform::Bundle::mainBundle()->localizedStringForKeyValueTable("Generic Error", "", "LocalizableErrors");

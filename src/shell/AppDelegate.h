@@ -10,6 +10,7 @@
 //   platform::RunLoop::main().run();   // the start-up flow proceeds from the replies
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "shell/ModeScreens.h"
 
@@ -40,6 +41,15 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void applicationWillTerminate(ui::Application&) override;
 
   void startupApp();
+  // The longest a start may take, from the start sequence to the main view, a mode screen or an error
+  // screen: past it the start-up error screen replaces whatever is still loading (replies arriving later
+  // are ignored; the next become-active starts up again). A deployment setting; default
+  // kDefaultStartupTimeLimit seconds.
+  static constexpr double kDefaultStartupTimeLimit = 60;
+  static double startupTimeLimit();
+  static void setStartupTimeLimit(double seconds);
+  // True while a start sequence runs and has reached neither the main view nor a screen that ends it.
+  bool isStartupPending() const { return startupTimer_ != nullptr; }
   void setMainView();
   void trackAppStart();
   void setMaintenanceMode(const std::string& message);
@@ -92,6 +102,10 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   std::shared_ptr<MaintenanceViewController> maintenanceVC_;
   std::shared_ptr<UpdateViewController> updateVC_;
   bool returningFromBackground_ = false;
+  std::shared_ptr<platform::Timer> startupTimer_;
+  void armStartupTimeLimit();
+  void endStartupTimeLimit();
+  void startupTimeLimitPassed();
   bool trackedAppStart_ = false;
   std::optional<platform::ObserverToken> parsingErrorToken_;
   std::optional<platform::ObserverToken> stopContentToken_;
