@@ -26,9 +26,12 @@ void GeoLocationDataModel::parseDataResponseRequestId(const net::ResponseObject&
   try {
     const platform::Value* reply = data.json();
     if (!reply) throw std::invalid_argument("geolocation reply is not JSON");
-    model = GeolocationModel::initWithDictionary(*reply);
-    // Stored only once it has been read: an unreadable reply must not replace the last good one.
-    AppSettings::setGeoLocationData(*reply);
+    // Checked before anything is stored or used: a reply of the wrong shape must not replace the last
+    // good one. Only the fields that are read are kept.
+    auto valid = GeolocationModel::validatedReply(*reply);
+    if (!valid) throw std::invalid_argument("geolocation reply is not of the expected shape");
+    model = GeolocationModel::initWithDictionary(*valid);
+    AppSettings::setGeoLocationData(*valid);
   } catch (const std::exception&) {
     platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
     return;

@@ -3,9 +3,11 @@
 #include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
+#include "config/GeolocationModel.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "shell/DateFormatterUtility.h"
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
@@ -118,6 +120,69 @@ TEST_F(GeoLocationTest, TimeZoneAndServerClockComeFromTheStoredReply) {
   ASSERT_TRUE(request());
   EXPECT_FALSE(DateFormatterUtility::timeZoneWithGeoUserOffset().has_value());
   EXPECT_TRUE(ServiceCallManager::instance()->isServerTimeAcceptable());
+}
+
+// The shape of a reply is checked before anything of it is stored or used: values of the wrong kinds
+// leave the last good reply and the authorisation as they were.
+TEST_F(GeoLocationTest, AReplyOfTheWrongShapeNeverReplacesTheLastGoodOne) {
+  ASSERT_TRUE(request());
+  auto good = AppSettings::getGeoLocationData();
+  ASSERT_TRUE(good.has_value());
+  writeReply(R"({"user":{"allowed":"false"}})");
+  ASSERT_TRUE(request());
+  good = AppSettings::getGeoLocationData();
+  ASSERT_FALSE(GeoLocationManager::instance()->geoLocationAuthorized());
+  const std::string longText(GeolocationModel::kMaxTextBytes + 1, 'x');
+  const std::string bad[] = {
+      R"({"user":null,"server":{"time":"{now:+0000}"}})",
+      R"({"user":[{"allowed":"true"}]})",
+      R"({"user":"allowed"})",
+      R"({"user":{"allowed":["true"]}})",
+      R"({"user":{"allowed":{"value":true}}})",
+      R"({"user":{"allowed":1}})",
+      R"({"user":{"allowed":"true","time":1780315200}})",
+      R"({"user":{"allowed":"true","city":["New York"]}})",
+      R"({"user":{"allowed":"true","xff":"10.0.0.1"}})",
+      R"({"user":{"allowed":"true","xff":{"ip":10}}})",
+      R"({"user":{"allowed":"true","error":{"message":{}}}})",
+      R"({"user":{"allowed":"true"},"server":[]})",
+      R"({"user":{"allowed":"true"},"server":{"time":1780315200}})",
+      R"({"user":{"allowed":"true","id":")" + longText + R"("}})",
+  };
+  int errors = parseErrors_;
+  for (const auto& reply : bad) {
+    writeReply(reply);
+    ASSERT_TRUE(request()) << reply.substr(0, 80);
+    EXPECT_EQ(parseErrors_, ++errors) << reply.substr(0, 80);
+    EXPECT_EQ(AppSettings::getGeoLocationData(), good) << reply.substr(0, 80);
+    EXPECT_FALSE(GeoLocationManager::instance()->geoLocationAuthorized()) << reply.substr(0, 80);
+  }
+}
+
+// What is stored is what is read, whatever else a reply carries; a reply past the size limit of its
+// request is not read at all.
+TEST_F(GeoLocationTest, OnlyTheFieldsReadAreStoredAndOversizedRepliesFail) {
+  const std::string pad(1 << 20, 'p');
+  writeReply(R"({"pad":")" + pad + R"(","user":{"allowed":"true","city":"Springfield","ip":null,"extra":[")" + pad +
+             R"("],"xff":{"ip":"10.0.0.1","more":1}},"server":{"time":"{now:+0000}","load":[1,2,3]}})");
+  ASSERT_TRUE(request());
+  auto stored = AppSettings::getGeoLocationData();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, Value::parse(R"({"user":{"city":"Springfield","allowed":"true","xff":{"ip":"10.0.0.1"}},
+                                      "server":{"time":")" + (*stored)["server"]["time"].get<std::string>() + R"("}})"));
+  platform::UserDefaults::standardUserDefaults()->synchronize();
+  EXPECT_LT(std::filesystem::file_size(dataDir() + "/UserDefaults.plist"), 4096u);
+
+  backend::Fault large{backend::Fault::Large};
+  large.bytes = 9u << 20;
+  services_->setFault("/geo", large);
+  int before = ready_ + parseErrors_;
+  services_->clearRequests();
+  GeoLocationManager::instance()->makeGeoRequest();
+  ASSERT_TRUE(runUntil([&] { return !services_->requests().empty(); }, 5));
+  runUntil([&] { return ready_ + parseErrors_ > before; }, 1);
+  EXPECT_EQ(ready_ + parseErrors_, before) << "the reply was not read";
+  EXPECT_EQ(AppSettings::getGeoLocationData(), stored);
 }
 
 }  // namespace

@@ -10,6 +10,52 @@ std::shared_ptr<GeolocationModel> GeolocationModel::initWithDictionary(const pla
   return m;
 }
 
+namespace {
+
+// Copies the texts named from `from` into `to`; false when one of them is of another kind.
+bool copyTexts(const platform::Value& from, platform::Value& to, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const platform::Value* v = platform::find(from, key);
+    if (!v || v->is_null()) continue;
+    if (!v->is_string() || v->get_ref<const std::string&>().size() > GeolocationModel::kMaxTextBytes) return false;
+    to[key] = *v;
+  }
+  return true;
+}
+
+// An object holding only texts among `keys`, or absent; false when it is of another shape.
+bool copyObjectOfTexts(const platform::Value& from, platform::Value& to, const char* key,
+                       std::initializer_list<const char*> keys) {
+  const platform::Value* v = platform::find(from, key);
+  if (!v) return true;
+  if (!v->is_object()) return false;
+  platform::Value out = platform::Value::object();
+  if (!copyTexts(*v, out, keys)) return false;
+  to[key] = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+std::optional<platform::Value> GeolocationModel::validatedReply(const platform::Value& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  platform::Value out = platform::Value::object();
+  if (const platform::Value* user = platform::find(reply, "user")) {
+    if (!user->is_object()) return std::nullopt;
+    platform::Value u = platform::Value::object();
+    if (!copyTexts(*user, u, {"id", "time", "ip", "proxy", "zipcode", "city", "country", "state"})) return std::nullopt;
+    if (const platform::Value* allowed = platform::find(*user, "allowed"); allowed && !allowed->is_null()) {
+      if (allowed->is_boolean()) u["allowed"] = *allowed;
+      else if (!copyTexts(*user, u, {"allowed"})) return std::nullopt;
+    }
+    if (!copyObjectOfTexts(*user, u, "xff", {"ip"}) || !copyObjectOfTexts(*user, u, "error", {"message"}))
+      return std::nullopt;
+    out["user"] = std::move(u);
+  }
+  if (!copyObjectOfTexts(reply, out, "server", {"time"})) return std::nullopt;
+  return out;
+}
+
 void GeolocationModel::storeDictionary(const platform::Value& reply) {
   if (!reply.is_object()) throw std::invalid_argument("geolocation reply is not a dictionary");
   auto text = [&reply](const char* path) {
