@@ -5,12 +5,15 @@
 #include "config/ServiceCallManager.h"
 #include "config/VOSKAKeychain.h"
 #include "config/ValueReading.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "shell/StringUtility.h"
+
+#include <cctype>
 
 namespace {
 constexpr const char* kGeoKey = "GeoLocationServerTimeStamp";
@@ -96,20 +99,75 @@ std::optional<std::string> AppSettings::getConfigUrl() {
 
 void AppSettings::setConfigUrlOverride(std::optional<std::string> url) { state().configUrlOverride = std::move(url); }
 
+// --- Form of the identity values ---
+
+namespace {
+
+bool isBase64UrlText(std::string_view s) {
+  for (char c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+// A base64url segment (no padding) that holds a JSON object.
+bool isJsonObjectSegment(std::string_view segment) {
+  if (segment.empty() || segment.size() % 4 == 1) return false;
+  std::string text(segment);
+  for (char& c : text) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  text.append((4 - text.size() % 4) % 4, '=');
+  auto bytes = platform::Base64::decode(text);
+  if (!bytes) return false;
+  platform::JsonLimits limits;
+  limits.maxDepth = 8;
+  auto v = platform::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), limits);
+  return v && v->is_object();
+}
+
+// The cookie's keychain item is a small property list; anything much larger is not one of ours.
+constexpr std::size_t kMaxKVUNItemBytes = 4096;
+
+}  // namespace
+
+bool AppSettings::isWellFormedJWTToken(std::string_view token) {
+  if (token.empty() || token.size() > kMaxJWTTokenBytes) return false;
+  const auto first = token.find('.');
+  if (first == std::string_view::npos) return false;
+  const auto second = token.find('.', first + 1);
+  if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return false;
+  const std::string_view header = token.substr(0, first), claims = token.substr(first + 1, second - first - 1),
+                         signature = token.substr(second + 1);
+  return isBase64UrlText(header) && isBase64UrlText(claims) && isBase64UrlText(signature) &&
+         isJsonObjectSegment(header) && isJsonObjectSegment(claims);
+}
+
+bool AppSettings::isWellFormedKVUN(std::string_view value) {
+  if (value.empty() || value.size() > kMaxKVUNBytes) return false;
+  for (char c : value) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+  }
+  return true;
+}
+
 // --- Identity cookie ---
 
 std::optional<net::HttpCookie> AppSettings::KVUNCookieFromHTTPStorage() {
+  // A cookie of that name whose value is not an identity counts as absent: it is never kept or sent on.
   for (const auto& c : net::CookieStorage::sharedStorage()->cookies()) {
-    if (c.name == kKVUNCookieName) return c;
+    if (c.name == kKVUNCookieName && isWellFormedKVUN(c.value)) return c;
   }
   return std::nullopt;
 }
 
 void AppSettings::removeKVUNFromCookieStorage() {
-  if (auto c = KVUNCookieFromHTTPStorage()) net::CookieStorage::sharedStorage()->deleteCookie(*c);
+  auto storage = net::CookieStorage::sharedStorage();
+  for (const auto& c : storage->cookies()) {
+    if (c.name == kKVUNCookieName) storage->deleteCookie(c);
+  }
 }
 
 void AppSettings::persistKVUNCookie(const net::HttpCookie& cookie) {
+  if (cookie.name != kKVUNCookieName || !isWellFormedKVUN(cookie.value)) return;
   auto data = platform::PropertyList::writeBinary(cookie.properties());
   if (!data) return;
   keychain()->store(kKVUNItem, *data);
@@ -118,11 +176,11 @@ void AppSettings::persistKVUNCookie(const net::HttpCookie& cookie) {
 
 std::optional<net::HttpCookie> AppSettings::fetchKVUNCookie() {
   auto data = keychain()->find(kKVUNItem);
-  if (!data) return std::nullopt;
+  if (!data || data->size() > kMaxKVUNItemBytes) return std::nullopt;
   auto props = platform::PropertyList::read(*data);
   if (!props) return std::nullopt;
   auto cookie = net::HttpCookie::cookieWithProperties(*props);
-  if (!cookie) return std::nullopt;
+  if (!cookie || cookie->name != kKVUNCookieName || !isWellFormedKVUN(cookie->value)) return std::nullopt;
   state().cachedKVUN = cookie->value;
   return cookie;
 }
@@ -151,7 +209,7 @@ std::optional<std::string> AppSettings::cachedKVUN() { return state().cachedKVUN
 // --- Identity token ---
 
 void AppSettings::persistJWTToken(const std::optional<std::string>& token) {
-  if (!token || !StringUtility::isValidJWTToken(*token)) return;
+  if (!token || !StringUtility::isValidJWTToken(*token) || !isWellFormedJWTToken(*token)) return;
   keychain()->store(kJWTItem, platform::Bytes(token->begin(), token->end()));
 }
 
@@ -159,9 +217,9 @@ void AppSettings::setJWTToken(const std::optional<std::string>& token) { persist
 
 std::optional<std::string> AppSettings::fetchJWTToken() {
   auto data = keychain()->find(kJWTItem);
-  if (!data) return std::nullopt;
+  if (!data || data->size() > kMaxJWTTokenBytes) return std::nullopt;
   std::string text(data->begin(), data->end());
-  if (!StringUtility::isValidUtf8(text) || !StringUtility::isValidJWTToken(text)) return std::nullopt;
+  if (!StringUtility::isValidJWTToken(text) || !isWellFormedJWTToken(text)) return std::nullopt;
   return text;
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class AppSettings {
  public:
@@ -56,6 +57,13 @@ class AppSettings {
   static void setLastWatchedTimeStampForVideoTimeStamp(const std::string& videoId, platform::Date timeStamp);
 
   // Identity cookie and token.
+  // Only values of the form the service issues are stored, sent or read back: a token is a JWT (three
+  // base64url segments, the first two JSON objects) of at most kMaxJWTTokenBytes; the identity is 1 to
+  // kMaxKVUNBytes letters, digits or dashes.
+  static constexpr std::size_t kMaxJWTTokenBytes = 4096;
+  static constexpr std::size_t kMaxKVUNBytes = 64;
+  static bool isWellFormedJWTToken(std::string_view token);
+  static bool isWellFormedKVUN(std::string_view value);
   static void refreshJWTKVUNTokenStatus();
   static void pushKVUNCookieToKeychain();
   static void pullKVUNCookieFromKeychain();

@@ -29,7 +29,9 @@ void ProfileDataModel::parseDataResponseRequestId(const net::ResponseObject& dat
   if (!d) return;
   const platform::Value* json = data.json();
   const platform::Value* jwt = json && json->is_object() ? platform::find(*json, "jwt") : nullptr;
-  if (jwt && jwt->is_string() && StringUtility::isValidJWTToken(jwt->get<std::string>())) {
+  // Only a token of the form the service issues is taken; anything else is an invalid token.
+  if (jwt && jwt->is_string() && StringUtility::isValidJWTToken(jwt->get<std::string>()) &&
+      AppSettings::isWellFormedJWTToken(jwt->get<std::string>())) {
     d->profileDataModelDidReturnJWTToken(*this, jwt->get<std::string>());
     return;
   }

@@ -116,4 +116,33 @@ TEST_F(ProfileDataModelTest, ATokenReplyOfNullIsInvalid) {
   EXPECT_EQ(delegate->status, 201);
 }
 
+// A token reply whose token is not of the service's form is an invalid token: nothing is stored, and the
+// token kept from before stays.
+TEST_F(ProfileDataModelTest, TokenRepliesOfAnotherFormAreInvalidAndStoreNothing) {
+  obtainToken();
+  const auto kept = AppSettings::cachedJWTToken();
+  const std::string replies[] = {
+      R"({"jwt":"opaque-token"})",
+      R"({"jwt":"a.b.c"})",
+      R"({"jwt":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.s\nX: 1"})",
+      R"({"jwt":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.s\u0000"})",
+      R"({"jwt":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.\u00e9"})",
+      R"({"jwt":"eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.)" + std::string(100000, 'a') + R"("})",
+      R"({"jwt":["eyJhbGciOiJub25lIn0.eyJzdWIiOiJ4In0.s"]})",
+      R"({"jwt":null})",
+  };
+  auto manager = ServiceCallManager::instance();
+  auto monitoring = clients::Monitoring::shared();
+  for (const auto& reply : replies) {
+    backend::Fault body{backend::Fault::Body};
+    body.body = reply;
+    services().setFault("/token", body);
+    size_t events = monitoring->recordedEvents().size();
+    manager->requestJWT();
+    ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > events; }, 5)) << reply.substr(0, 60);
+    EXPECT_EQ(monitoring->recordedEvents().back().attributes.value("errorCode", ""), "ERR-1057") << reply.substr(0, 60);
+    EXPECT_EQ(AppSettings::cachedJWTToken(), kept) << reply.substr(0, 60);
+  }
+}
+
 }  // namespace
