@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <mutex>
 #include <random>
@@ -63,6 +65,45 @@ bool syncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+namespace {
+// "<file>.tmp-<digits and dashes>": the position of ".tmp-", or npos for any other name.
+std::size_t temporarySuffixAt(const std::string& name) {
+  const auto at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0 || at + 5 >= name.size()) return std::string::npos;
+  if (name.find_first_not_of("0123456789-", at + 5) != std::string::npos) return std::string::npos;
+  return at;
+}
+}  // namespace
+
+std::vector<std::string> AtomicFile::filesWithTemporaries(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    const auto at = temporarySuffixAt(name);
+    if (at == std::string::npos) continue;
+    std::string file = folder + "/" + name.substr(0, at);
+    if (std::find(out.begin(), out.end(), file) == out.end()) out.push_back(std::move(file));
+  }
+  return out;
+}
+
+void AtomicFile::removeStaleTemporaries(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const auto slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    // Only names of the form this class makes: digits and dashes after the prefix.
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        temporarySuffixAt(name) != prefix.size() - 5)
+      continue;
+    std::error_code removeError;
+    if (entry.is_regular_file(removeError) || entry.is_symlink(removeError)) std::filesystem::remove(entry.path(), removeError);
+  }
+}
 
 void AtomicFile::setCrashHookForTesting(std::function<bool(Step)> hook) {
   std::lock_guard lock(gHookMutex);

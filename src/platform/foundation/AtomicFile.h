@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,9 +27,17 @@ class AtomicFile {
   static std::optional<Bytes> read(const std::string& path, ReadResult* result = nullptr,
                                    std::size_t maxBytes = kDefaultMaxBytes);
 
-  // Replaces the file's content atomically; the file gets `mode` (e.g. 0600) from its creation on.
+  // Replaces the file's content atomically; the file gets `mode` (e.g. 0600) from its creation on. Its
+  // temporary file is "<path>.tmp-<pid>-<n>-<random>".
   // False when any step fails; the target then keeps its old content.
   static bool write(const std::string& path, const Bytes& data, mode_t mode = 0644);
+
+  // Removes the temporary files that interrupted writes of this file left behind (each a complete or
+  // partial copy of the content). Call it while holding the file's FileLock, under which every write of
+  // the file runs: a temporary file that exists then belongs to no write in progress.
+  static void removeStaleTemporaries(const std::string& path);
+  // The files of `folder` that have temporary files of such writes beside them (existing or not).
+  static std::vector<std::string> filesWithTemporaries(const std::string& folder);
 
   // Tests simulate a crash: when the hook returns true for a step, the write stops there as if the
   // process had died (a temporary file written halfway stays behind) and write returns false.

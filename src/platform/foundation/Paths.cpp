@@ -1,6 +1,9 @@
 #include "ZelvorSourceDir.h"
 #include "platform/foundation/Paths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -19,8 +22,17 @@ std::string envOr(const char* name) {
 }  // namespace
 
 bool Paths::makeDirectories(const std::string& dir) {
+  // Each folder made here is the owner's alone (0700, whatever the umask): other users of the machine
+  // must not list, delete or plant files of the stores. Folders that exist already are left as they are.
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::path path(dir);
+  std::filesystem::path built;
+  for (const auto& part : path) {
+    built /= part;
+    if (built.empty() || std::filesystem::is_directory(built, ec)) continue;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    ::chmod(built.c_str(), 0700);  // mkdir applies the umask, which may take the owner's bits away
+  }
   return std::filesystem::is_directory(dir, ec);
 }
 

@@ -3,12 +3,14 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singletons.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace platform {
@@ -86,7 +88,18 @@ std::shared_ptr<SecureStore> SecureStore::defaultStore() {
 }
 
 SecureStore::SecureStore(std::string directory, std::string defaultAccessGroup)
-    : directory_(std::move(directory)), defaultGroup_(std::move(defaultAccessGroup)) {}
+    : directory_(std::move(directory)), defaultGroup_(std::move(defaultAccessGroup)) {
+  // Interrupted writes leave complete copies of a group's items behind: remove them (each group under its
+  // lock, so that no write in progress loses its file).
+  const std::string prefix = directory_ + "/" + kFilePrefix;
+  for (const auto& file : AtomicFile::filesWithTemporaries(directory_)) {
+    if (file.compare(0, prefix.size(), prefix) != 0 || file.size() < std::strlen(kFileSuffix) ||
+        file.compare(file.size() - std::strlen(kFileSuffix), std::string::npos, kFileSuffix) != 0)
+      continue;
+    FileLock lock(file);
+    if (lock.held()) AtomicFile::removeStaleTemporaries(file);
+  }
+}
 
 std::string SecureStore::fileForGroup(const std::string& group) const {
   return directory_ + "/" + kFilePrefix + escapeGroup(group) + kFileSuffix;
@@ -118,11 +131,12 @@ std::vector<std::string> SecureStore::groupsFor(const SecureItemAttributes& quer
   return groups;
 }
 
-SecureStore::Group SecureStore::loadGroup(const std::string& name) const {
+SecureStore::Group SecureStore::loadGroup(const std::string& name, bool* unreadable) const {
   Group group{name, {}};
   const std::string path = fileForGroup(name);
   AtomicFile::ReadResult result;
   auto bytes = AtomicFile::read(path, &result);
+  if (unreadable) *unreadable = result == AtomicFile::ReadResult::Failed;
   if (!bytes) {
     if (result == AtomicFile::ReadResult::Failed && reportedDamage_.insert(path).second) {
       Log::linef("SecureStore: the items of access group %s cannot be read; they count as absent", name.c_str());
@@ -217,7 +231,11 @@ long SecureStore::add(const SecureItemAttributes& attributes, const Bytes& data,
   item.data = data;
   item.created = item.modified = Date::now().secondsSince1970;
 
-  Group group = loadGroup(*item.attributes.accessGroup);
+  Paths::makeDirectories(directory_);
+  FileLock fileLock(fileForGroup(*item.attributes.accessGroup));
+  bool unreadable = false;
+  Group group = loadGroup(*item.attributes.accessGroup, &unreadable);
+  if (!fileLock.held() || unreadable) return kSecIoError;  // never write over items that could not be read
   // The identity of an item: its class, account, service and group.
   SecureItemAttributes identity;
   identity.itemClass = item.attributes.itemClass;
@@ -255,7 +273,10 @@ long SecureStore::update(const SecureItemAttributes& query, const Bytes& data) {
   std::lock_guard lock(mutex_);
   bool any = false;
   for (const auto& name : groupsFor(query)) {
-    Group g = loadGroup(name);
+    FileLock fileLock(fileForGroup(name));
+    bool unreadable = false;
+    Group g = loadGroup(name, &unreadable);
+    if (unreadable) return kSecIoError;
     bool changed = false;
     for (auto& item : g.items) {
       if (!matches(item, query)) continue;
@@ -263,7 +284,7 @@ long SecureStore::update(const SecureItemAttributes& query, const Bytes& data) {
       item.modified = Date::now().secondsSince1970;
       changed = true;
     }
-    if (changed && !saveGroup(g)) return kSecIoError;
+    if (changed && (!fileLock.held() || !saveGroup(g))) return kSecIoError;
     any = any || changed;
   }
   return any ? kSecSuccess : kSecItemNotFound;
@@ -274,11 +295,14 @@ long SecureStore::remove(const SecureItemAttributes& query) {
   std::lock_guard lock(mutex_);
   bool any = false;
   for (const auto& name : groupsFor(query)) {
-    Group g = loadGroup(name);
+    FileLock fileLock(fileForGroup(name));
+    bool unreadable = false;
+    Group g = loadGroup(name, &unreadable);
+    if (unreadable) return kSecIoError;
     const auto before = g.items.size();
     std::erase_if(g.items, [&](const Item& item) { return matches(item, query); });
     if (g.items.size() == before) continue;
-    if (!saveGroup(g)) return kSecIoError;
+    if (!fileLock.held() || !saveGroup(g)) return kSecIoError;
     any = true;
   }
   return any ? kSecSuccess : kSecItemNotFound;

@@ -21,8 +21,11 @@
 //
 // Backend: one binary property-list file per access group in the data directory
 // ("SecureStore-<group>.plist"), created with mode 0600 and replaced atomically. Every operation reads
-// the files afresh, so that other processes sharing a group are seen. Item values and attributes are
-// never logged.
+// the files afresh, so that other processes sharing a group are seen; a change locks the group's file
+// (FileLock) from its read to its write, so that processes adding to one group never lose each other's
+// items. A group file that exists but cannot be read (no permission, too large) is never written over:
+// changes to that group fail with kSecIoError. Temporary files of interrupted writes are removed when
+// the store is made. Item values and attributes are never logged.
 
 #include "platform/foundation/Value.h"
 
@@ -94,7 +97,8 @@ class SecureStore {
 
   bool validQuery(const SecureItemAttributes& q) const;
   std::vector<std::string> groupsFor(const SecureItemAttributes& query) const;
-  Group loadGroup(const std::string& name) const;
+  // unreadable (when given) is set when the group's file exists but cannot be read.
+  Group loadGroup(const std::string& name, bool* unreadable = nullptr) const;
   bool saveGroup(const Group& group) const;
   static bool matches(const Item& item, const SecureItemAttributes& query);
   long findFirst(const SecureItemAttributes& query, Item* found) const;

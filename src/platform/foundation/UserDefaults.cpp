@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -47,6 +48,11 @@ bool textIsYes(const std::string& s) {
   return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+std::string folderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
@@ -62,6 +68,13 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
+  {
+    // Copies left by interrupted writes (of this or another process) go; the file itself is sound.
+    if (!AtomicFile::filesWithTemporaries(folderOf(path_)).empty()) {
+      FileLock lock(path_);
+      if (lock.held()) AtomicFile::removeStaleTemporaries(path_);
+    }
+  }
   AtomicFile::ReadResult result;
   auto bytes = AtomicFile::read(path_, &result);
   if (!bytes) {
@@ -142,6 +155,7 @@ bool UserDefaults::setObjectForKey(const Value& value, const std::string& key) {
   {
     std::lock_guard lock(mutex_);
     values_[key] = value;
+    changedKeys_.insert(key);
   }
   changed();
   return true;
@@ -162,6 +176,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   {
     std::lock_guard lock(mutex_);
     if (values_.erase(key) == 0) return;
+    changedKeys_.insert(key);
   }
   changed();
 }
@@ -198,14 +213,38 @@ bool UserDefaults::synchronize() {
 }
 
 bool UserDefaults::flushLocked() {
-  auto bytes = PropertyList::writeBinary(values_);
-  if (!bytes) return false;
-  auto slash = path_.rfind('/');
-  if (slash != std::string::npos) Paths::makeDirectories(path_.substr(0, slash));
-  if (!AtomicFile::write(path_, *bytes, 0600)) {
+  Paths::makeDirectories(folderOf(path_));
+  FileLock lock(path_);
+  if (!lock.held()) {
+    Log::line("UserDefaults: the settings file cannot be locked; the settings were not saved");
+    return false;
+  }
+  AtomicFile::ReadResult result;
+  auto bytes = AtomicFile::read(path_, &result);
+  if (result == AtomicFile::ReadResult::Failed) {
+    // Writing now would replace every key of a file we cannot see.
+    Log::line("UserDefaults: the settings file cannot be read; it is left as it is and the settings were not saved");
+    return false;
+  }
+  auto onDisk = bytes ? PropertyList::read(*bytes) : std::nullopt;
+  Value merged;
+  if (onDisk && onDisk->is_object()) {
+    merged = std::move(*onDisk);
+    for (const auto& key : changedKeys_) {
+      if (const Value* v = find(values_, key)) merged[key] = *v;
+      else merged.erase(key);
+    }
+  } else {
+    merged = values_;  // no file, or a damaged one: this store's content is all there is
+  }
+  auto out = PropertyList::writeBinary(merged);
+  if (!out) return false;
+  if (!AtomicFile::write(path_, *out, 0600)) {
     Log::line("UserDefaults: the settings could not be saved");
     return false;
   }
+  values_ = std::move(merged);
+  changedKeys_.clear();
   dirty_ = false;
   return true;
 }

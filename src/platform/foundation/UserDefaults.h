@@ -6,6 +6,12 @@
 // change posts to the main run loop, and when the store is destroyed. The file is replaced atomically.
 // A damaged or truncated file gives empty defaults and one console line.
 //
+// Several processes may share the file: a flush locks it (FileLock), reads it again and writes back what
+// is there with only this store's own changes applied, so keys that another process changed meanwhile
+// are kept (and adopted). A file that exists but cannot be read (no permission, too large) is never
+// written over: the flush fails and the changes stay in memory. Temporary files of interrupted writes
+// are removed when the store is opened.
+//
 // Thread-safe: every method may be called from any thread.
 
 #include "platform/foundation/Date.h"
@@ -14,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
@@ -72,6 +79,7 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   const std::string path_;
   mutable std::mutex mutex_;
   Value values_ = Value::object();
+  std::set<std::string> changedKeys_;  // set or removed since the last flush
   bool dirty_ = false;
   bool flushPosted_ = false;
 };

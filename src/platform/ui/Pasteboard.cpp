@@ -1,11 +1,13 @@
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singletons.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -65,7 +67,16 @@ std::shared_ptr<Pasteboard> Pasteboard::pasteboardWithNameCreate(const std::stri
   std::lock_guard lock(registry->mutex);
   if (auto it = registry->boards.find(name); it != registry->boards.end()) return it->second;
   std::error_code ec;
-  const bool onDevice = std::filesystem::exists(fileForName(name), ec);
+  const std::string file = fileForName(name);
+  {
+    // Copies left by interrupted writes go, under the lock every write holds.
+    auto withTemporaries = platform::AtomicFile::filesWithTemporaries(directory());
+    if (std::find(withTemporaries.begin(), withTemporaries.end(), file) != withTemporaries.end()) {
+      platform::FileLock lock(file);
+      if (lock.held()) platform::AtomicFile::removeStaleTemporaries(file);
+    }
+  }
+  const bool onDevice = std::filesystem::exists(file, ec);
   if (!onDevice && !create) return nullptr;
   auto board = std::make_shared<Pasteboard>(Key{}, name, onDevice);
   registry->boards.emplace(name, board);
@@ -90,7 +101,9 @@ void Pasteboard::removePasteboardWithName(const std::string& name) {
     board->item_ = platform::Value::object();
   }
   std::error_code ec;
+  platform::FileLock lock(fileForName(name));
   std::filesystem::remove(fileForName(name), ec);
+  if (lock.held()) platform::AtomicFile::removeStaleTemporaries(fileForName(name));
 }
 
 bool Pasteboard::isPersistent() const {
@@ -128,8 +141,18 @@ bool Pasteboard::writeFile(const std::string& name, const platform::Value& item)
       platform::Value::object({{"version", kFormatVersion}, {"name", name}, {"items", std::move(items)}}));
   if (!bytes) return false;
   platform::Paths::makeDirectories(directory());
+  const std::string file = fileForName(name);
+  platform::FileLock lock(file);
+  if (!lock.held()) return false;
+  // A file that is there but cannot be read may hold what another application stored: leave it.
+  platform::AtomicFile::ReadResult result;
+  platform::AtomicFile::read(file, &result);
+  if (result == platform::AtomicFile::ReadResult::Failed) {
+    platform::Log::linef("Pasteboard: the file of pasteboard %s cannot be read; it is not written over", name.c_str());
+    return false;
+  }
   // Other users of the machine must not read what applications hand each other.
-  return platform::AtomicFile::write(fileForName(name), *bytes, 0600);
+  return platform::AtomicFile::write(file, *bytes, 0600);
 }
 
 platform::Value Pasteboard::currentItemLocked() const {

@@ -173,4 +173,39 @@ TEST_F(PasteboardTest, FailedFileWriteIsReportedAndKeepsTheOldContent) {
   EXPECT_FALSE(board->setDataForPasteboardType(Bytes{3}, kType));
 }
 
+// Copies left by interrupted writes are removed when the pasteboard is next opened; a file that is
+// there but cannot be read is never written over.
+TEST_F(PasteboardTest, StaleTemporaryFilesGoAndUnreadableFilesStay) {
+  auto board = Pasteboard::pasteboardWithNameCreate("shared", true);
+  board->setPersistent(true);
+  ASSERT_TRUE(board->setDataForPasteboardType(Bytes{1}, kType));
+  for (auto step : {platform::AtomicFile::Step::WriteTemp, platform::AtomicFile::Step::SyncTemp,
+                    platform::AtomicFile::Step::Rename}) {
+    platform::AtomicFile::setCrashHookForTesting([step](platform::AtomicFile::Step s) { return s == step; });
+    EXPECT_FALSE(board->setDataForPasteboardType(Bytes{2}, kType));
+    platform::AtomicFile::setCrashHookForTesting({});
+  }
+  auto temporaries = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Pasteboard::directory()))
+      n += e.path().filename().string().rfind("shared.plist.tmp-", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 3);
+  board.reset();
+  platform::Singletons::resetForTesting();  // a new process
+  auto reopened = Pasteboard::pasteboardWithNameCreate("shared", false);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(reopened->dataForPasteboardType(kType), (Bytes{1}));
+
+  const std::string file = Pasteboard::fileForName("shared");
+  const auto size = std::filesystem::file_size(file);
+  std::filesystem::resize_file(file, platform::AtomicFile::kDefaultMaxBytes + 1);
+  EXPECT_FALSE(reopened->setDataForPasteboardType(Bytes{3}, kType));
+  EXPECT_EQ(std::filesystem::file_size(file), platform::AtomicFile::kDefaultMaxBytes + 1);
+  std::filesystem::resize_file(file, size);
+  EXPECT_EQ(reopened->dataForPasteboardType(kType), (Bytes{1}));
+}
+
 }  // namespace
