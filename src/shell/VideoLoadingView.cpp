@@ -162,13 +162,13 @@ void VideoLoadingView::addObservers() {
   auto center = platform::NotificationCenter::defaultCenter();
   observedEndItem_ = player_->currentItem();
   if (observedEndItem_) {
-    center->addObserver(this, media::AVPlayerItemDidPlayToEndTimeNotification, observedEndItem_.get(),
+    center->addObserver(this, media::AVPlayerItemDidPlayToEndTimeNotification, observedEndItem_,
                         [weak](const platform::Notification& n) {
                           if (auto self = weak.lock()) self->videoPlayerDidReachEnd(n);
                         });
   }
   observeStatusOfCurrentItem();
-  center->addObserver(this, media::AVAudioSessionRouteChangeNotification, media::AudioSession::sharedInstance().get(),
+  center->addObserver(this, media::AVAudioSessionRouteChangeNotification, media::AudioSession::sharedInstance(),
                       [weak](const platform::Notification& n) {
                         if (auto self = weak.lock()) self->audioRouteDidChange(n);
                       });
