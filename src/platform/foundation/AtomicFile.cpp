@@ -159,6 +159,8 @@ bool AtomicFile::write(const std::string& path, const Bytes& data, mode_t mode) 
     ::unlink(temp.c_str());
     return false;
   };
+  // Exactly the mode asked for: the umask may have taken bits away, even the owner's.
+  if (::fchmod(fd, mode) != 0) return fail();
 
   if (crashAt(Step::WriteTemp)) {
     writeAll(fd, data.data(), data.size() / 2);

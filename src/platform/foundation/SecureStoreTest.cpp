@@ -150,7 +150,7 @@ TEST_F(SecureStoreTest, FilesArePrivateAndGroupsCannotNameOtherPaths) {
     ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
   }
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(files, 2) << "the group's file and its lock file";
   EXPECT_EQ(std::filesystem::path(store_->fileForGroup(*q.accessGroup)).parent_path(), dataDir());
   Bytes data;
   ASSERT_EQ(store_->copyMatchingData(itemQuery("k", "s", std::nullopt), &data), platform::kSecSuccess);

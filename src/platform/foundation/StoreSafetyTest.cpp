@@ -153,10 +153,10 @@ TEST_F(StoreSafetyTest, ProcessesChangingOneFileAtOnceLoseNothing) {
       EXPECT_EQ(defaults.integerForKey("c" + std::to_string(child) + "-" + std::to_string(i)), i) << child << "-" << i;
 
   // A store that was open all along keeps the other processes' keys when it saves its own.
-  defaults.setStringForKey("mine", "late");
+  defaults.setStringForKey("late", "mine");
   ASSERT_TRUE(inChildren(1, [&](int) {
     UserDefaults other(settingsFile());
-    other.setStringForKey("theirs", "meanwhile");
+    other.setStringForKey("meanwhile", "theirs");
     other.removeObjectForKey("c0-0");
     if (!other.synchronize()) ::_exit(1);
   }));
@@ -175,27 +175,27 @@ TEST_F(StoreSafetyTest, TemporaryFilesOfInterruptedWritesAreRemovedOnOpen) {
     SCOPED_TRACE(int(step));
     {
       UserDefaults defaults(settingsFile());
-      defaults.setStringForKey("complete", "k");
+      defaults.setStringForKey("complete", "state");
       ASSERT_TRUE(defaults.synchronize());
       SecureStore store(dataDir(), "TEAM.app");
       store.remove(item("k", kGroup));
       ASSERT_EQ(store.add(item("k", kGroup), Bytes{1}), platform::kSecSuccess);
       AtomicFile::setCrashHookForTesting([step](AtomicFile::Step s) { return s == step; });
-      defaults.setStringForKey("interrupted", "k");
+      defaults.setStringForKey("interrupted", "later");
       EXPECT_FALSE(defaults.synchronize());
       EXPECT_EQ(store.update(item("k", kGroup), Bytes{2}), platform::kSecIoError);
       AtomicFile::setCrashHookForTesting({});
       ASSERT_FALSE(temporariesOf(settingsFile()).empty());
       ASSERT_FALSE(temporariesOf(store.fileForGroup(kGroup)).empty());
-      defaults.removeObjectForKey("interrupted");
+      defaults.removeObjectForKey("later");
     }
     // Names that only look alike are not ours and stay.
     std::ofstream(settingsFile() + ".tmp-notes") << "x";
     std::ofstream(dataDir() + "/Other.plist.tmp-1-2-3") << "x";
 
     UserDefaults reopened(settingsFile());
-    EXPECT_EQ(reopened.stringForKey("complete"), "k");
-    EXPECT_FALSE(reopened.stringForKey("interrupted").has_value());
+    EXPECT_EQ(reopened.stringForKey("state"), "complete");
+    EXPECT_FALSE(reopened.stringForKey("later").has_value());
     SecureStore store(dataDir(), "TEAM.app");
     Bytes data;
     ASSERT_EQ(store.copyMatchingData(item("k", kGroup), &data), platform::kSecSuccess);
@@ -226,7 +226,7 @@ TEST_F(StoreSafetyTest, FoldersAreMadeForTheOwnerOnly) {
     platform::Paths::setDataDirectory(base + "/data");
     const std::string data = platform::Paths::dataDirectory();
     UserDefaults defaults(base + "/store/UserDefaults.plist");
-    defaults.setStringForKey("v", "k");
+    defaults.setStringForKey("v", "key");
     const bool saved = defaults.synchronize();
     ::umask(old);
     EXPECT_TRUE(made);
