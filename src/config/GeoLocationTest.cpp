@@ -163,12 +163,12 @@ TEST_F(GeoLocationTest, AReplyOfTheWrongShapeNeverReplacesTheLastGoodOne) {
 // request is not read at all.
 TEST_F(GeoLocationTest, OnlyTheFieldsReadAreStoredAndOversizedRepliesFail) {
   const std::string pad(1 << 20, 'p');
-  writeReply(R"({"pad":")" + pad + R"(","user":{"allowed":"true","city":"Springfield","ip":null,"extra":[")" + pad +
+  writeReply(R"({"pad":")" + pad + R"(","user":{"allowed":"true","city":"Springfield","zipcode":null,"extra":[")" + pad +
              R"("],"xff":{"ip":"10.0.0.1","more":1}},"server":{"time":"{now:+0000}","load":[1,2,3]}})");
   ASSERT_TRUE(request());
   auto stored = AppSettings::getGeoLocationData();
   ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(*stored, Value::parse(R"({"user":{"city":"Springfield","allowed":"true","xff":{"ip":"10.0.0.1"}},
+  EXPECT_EQ(*stored, Value::parse(R"({"user":{"ip":"127.0.0.1","city":"Springfield","allowed":"true","xff":{"ip":"10.0.0.1"}},
                                       "server":{"time":")" + (*stored)["server"]["time"].get<std::string>() + R"("}})"));
   platform::UserDefaults::standardUserDefaults()->synchronize();
   EXPECT_LT(std::filesystem::file_size(dataDir() + "/UserDefaults.plist"), 4096u);
