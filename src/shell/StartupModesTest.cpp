@@ -188,31 +188,27 @@ TEST_F(StartupModesTest, EveryMenuModuleOfTheLayoutIsFetchedAndEachReplyReplaces
   EXPECT_TRUE(n == 1 || n == 6) << "the last reply wins";
 }
 
-TEST_F(StartupModesTest, AMenuModuleWithoutIdAsksForModuleMinusOneAndSaysSo) {
+TEST_F(StartupModesTest, AMenuModuleWithoutIdAsksForModuleMinusOneAndEndsOnTheErrorScreen) {
   writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", {{{"type", "menu"}}}}});
   launch();
-  // The alert goes up as the request leaves; the request's failure then puts the start-up error screen in
-  // place of the screen the alert was shown over, which takes the alert off screen.
-  ASSERT_TRUE(runUntil([] {
-    auto alert = UniversalAlert::visibleAlert();
-    return alert && alert->message() == "module id was not returned from the service";
-  }, 10));
+  // During the first start an alert would leave the start waiting: the start-up error screen comes up.
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
   ASSERT_TRUE(runUntil([&] {
     auto p = paths();
     return std::count(p.begin(), p.end(), "/module/-1") == 1;
   }, 10));
-  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
-  EXPECT_FALSE(UniversalAlert::isAlertVisible()) << "an alert taken off screen must not hold back later ones";
+  runUntil([] { return UniversalAlert::isAlertVisible(); }, 0.3);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  EXPECT_FALSE(mainViewShown());
 }
 
-TEST_F(StartupModesTest, ALayoutWithoutModulesShowsTheCriticalAlert) {
+TEST_F(StartupModesTest, ALayoutWithoutModulesEndsOnTheStartUpErrorScreen) {
   writeJson("common/layout/12.json", Value{{"type", "12"}, {"modules", Value::array()}});
   launch();
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::isAlertVisible(); }, 10));
-  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Error Retrieving Data");
-  EXPECT_EQ(UniversalAlert::visibleAlert()->message(), "no modules returned");
-  ASSERT_EQ(UniversalAlert::visibleAlert()->actions().size(), 1u);
-  EXPECT_EQ(UniversalAlert::visibleAlert()->actions()[0]->title(), "Ok");
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  runUntil([] { return UniversalAlert::isAlertVisible(); }, 0.3);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  EXPECT_FALSE(mainViewShown());
 }
 
 TEST_F(StartupModesTest, ATokenReplyWithoutATokenRecordsAnEventAndStoresNothing) {
