@@ -96,6 +96,16 @@ Size Label::intrinsicContentSize() const {
   return measureText(spec(width, numberOfLines_));
 }
 
+size_t Label::characterIndexAtPoint(Point point) const {
+  if (text_.empty()) return 0;
+  Rect b = bounds();
+  TextLayoutSpec s = spec(b.width(), numberOfLines_);
+  // The text is drawn centred vertically, as drawTextInRect places it.
+  double h = std::min(measureText(s).height, b.height());
+  double top = b.y() + std::floor((b.height() - h) / 2);
+  return ui::characterIndexAtPoint(s, Point{point.x - b.x(), point.y - top});
+}
+
 Rect Label::textRectForBoundsLimitedToNumberOfLines(const Rect& b, long lines) const {
   if (text_.empty()) return Rect(b.origin, {0, 0});
   Size s = measureText(spec(b.width(), lines));

@@ -54,6 +54,8 @@ class Label : public View {
   virtual void drawTextInRect(const Rect& rect, GraphicsContext& context);
   void drawRect(const Rect& rect, GraphicsContext& context) override;
   bool drawingKey(DrawingKey& key) const override;
+  // The byte offset in text() of the character nearest to a point in the label's coordinates, as drawn.
+  size_t characterIndexAtPoint(Point point) const;
 
  protected:
   void describeProperties(std::string& out) const override;

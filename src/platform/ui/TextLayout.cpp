@@ -159,4 +159,14 @@ void drawText(const TextLayoutSpec& spec, GraphicsContext& context, const Rect& 
   g_object_unref(layout);
 }
 
+size_t characterIndexAtPoint(const TextLayoutSpec& spec, Point point) {
+  if (spec.text.string().empty()) return 0;
+  PangoLayout* layout = makeLayout(spec);
+  int index = 0, trailing = 0;
+  // Outside the text Pango answers the nearest position of the nearest line.
+  pango_layout_xy_to_index(layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
+  g_object_unref(layout);
+  return size_t(std::max(0, index));
+}
+
 }  // namespace ui

@@ -29,5 +29,7 @@ struct TextLayoutSpec {
 Size measureText(const TextLayoutSpec& spec);
 // Draws the text with its top-left at rect's origin, wrapped in rect's width.
 void drawText(const TextLayoutSpec& spec, GraphicsContext& context, const Rect& rect);
+// The byte offset of the character under (or nearest to) a point given relative to the text's top-left.
+size_t characterIndexAtPoint(const TextLayoutSpec& spec, Point point);
 
 }  // namespace ui
