@@ -5,8 +5,12 @@
 #   *Test.cpp files, a test executable <target>_tests registered with ctest. Files are globbed so that
 #   adding a class needs no edit here.
 
+set(ZELVOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
 # -Wno-restrict: GCC 12 reports std::string appends as overlapping copies at -O3 (a known false positive).
-set(ZELVOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers -Wno-restrict)
+# Clang has no such warning and rejects the flag.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZELVOR_WARNINGS -Wno-restrict)
+endif()
 
 function(zelvor_warnings target)
   target_compile_options(${target} PRIVATE ${ZELVOR_WARNINGS})

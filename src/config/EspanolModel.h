@@ -24,7 +24,9 @@ class EspanolModel : public PageLayoutModel {
   std::shared_ptr<EspanolModelDelegate> espanolModelDelegate() const { return espanolModelDelegate_.lock(); }
   void setEspanolModelDelegate(std::weak_ptr<EspanolModelDelegate> d) { espanolModelDelegate_ = std::move(d); }
 
-  // A module entry of the layout; only slideshow and tile-group modules are requested.
+  // A module entry of the layout; only slideshow and tile-group modules are requested. The request by
+  // module id stays available beside it.
+  using PageLayoutModel::getModuleDataForId;
   void getModuleDataForId(const platform::Value& module);
   void getNextTileGroupPageForModuleIdWithStart(const std::string& moduleId, long start);
   std::string generateTileGroupQueryWithModuleTypeWithStartWithSize(const std::string& moduleType, long start,

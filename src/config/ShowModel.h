@@ -28,7 +28,9 @@ class ShowModel : public PageLayoutModel {
   void setShowModelDelegate(std::weak_ptr<ShowModelDelegate> d) { showModelDelegate_ = std::move(d); }
 
   void getLayoutData();
-  // A module entry of the layout; only slideshow and tile-group modules are requested.
+  // A module entry of the layout; only slideshow and tile-group modules are requested. The request by
+  // module id stays available beside it.
+  using PageLayoutModel::getModuleDataForIdSize;
   void getModuleDataForIdSize(const platform::Value& module, long size);
   void getNextTileGroupPageForModuleIdStartSize(const std::string& moduleId, long start, long size);
   std::string generateTileGroupQueryWithModuleTypeWithShowIdWithStartWithSize(const std::string& moduleType,

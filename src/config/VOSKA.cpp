@@ -178,7 +178,8 @@ platform::Value VOSKA::getAppsGroupInfo() const {
   if (!record || !appEntry(*record, appID_)) return nullptr;
   platform::Value out = platform::Value::array();
   for (const auto& [id, entry] : (*record)["apps"].items()) {
-    out.push_back(platform::Value{id, entry.is_object() ? entry.value("last_accessed", 0.0) : 0.0});
+    // Other applications write the record too: a time of another kind counts as none.
+    out.push_back(platform::Value{id, entry.is_object() ? numberOr(entry, "last_accessed") : 0.0});
   }
   return out;
 }

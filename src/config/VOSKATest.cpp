@@ -148,6 +148,34 @@ TEST_F(VOSKATest, SiblingsWhoseSchemeNoLongerOpensAreDropped) {
   EXPECT_EQ(again->appGroupInfo().size(), 2u);
 }
 
+TEST_F(VOSKATest, RecordFieldsOfOtherKindsWrittenByOtherApplicationsAreReadAsAbsent) {
+  // Each case: the record another application of the group left, with our own entry in it.
+  const std::vector<Value> entries = {
+      Value{{"last_accessed", "yesterday"}, {"url_scheme", "voskazelvorchannel"}},
+      Value{{"last_accessed", Value::array({1, 2})}, {"url_scheme", "voskazelvorchannel"}},
+      Value{{"last_accessed", nullptr}, {"url_scheme", "voskazelvorchannel"}, {"appData", 7}},
+      Value{{"last_accessed", true}, {"url_scheme", 42}},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.dump());
+    Value record{{"voska_u", 5}, {"voska_d", "D"}, {"last_accessed", "x"}, {"last_updated", Value::object()},
+                 {"apps", {{"com_zelvor_channel", entry}, {"com_other", "not an entry"}}}};
+    platform::Singletons::resetForTesting();
+    installOwnScheme({"voskaother"});
+    ASSERT_TRUE(VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska")
+                    ->store("VOSKA", *platform::KeyedArchiver::archivedDataWithRootValue(record)));
+    auto v = VOSKA::sharedInstance();
+    EXPECT_EQ(v->voskau(), "");
+    EXPECT_EQ(v->voskad(), "D");
+    EXPECT_EQ(v->lastAccessedVOSKADate().secondsSince1970, 0);
+    ASSERT_TRUE(v->appGroupInfo().is_array());
+    EXPECT_EQ(v->appGroupInfo()[0], (Value{"com_zelvor_channel", 0.0}));
+    EXPECT_FALSE(v->lastUpdatedAppDate().has_value());
+    EXPECT_TRUE(v->setAppDataError(Value{{"k", "v"}}));
+    EXPECT_EQ(v->appData(), (Value{{"k", "v"}}));
+  }
+}
+
 TEST_F(VOSKATest, AnApplicationWithoutItsOwnSchemeCannotCreateTheRecord) {
   ui::Application::sharedApplication()->setInstalledURLSchemes({});
   EXPECT_THROW(VOSKA::sharedInstance(), std::logic_error);

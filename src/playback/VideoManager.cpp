@@ -27,14 +27,32 @@ std::shared_ptr<VideoChannelDataModel> VideoManager::dataModel() {
 
 void VideoManager::requestChannelsData() { dataModel()->requestChannels(); }
 
+const platform::Value* VideoManager::channelFromReply(const platform::Value* reply) {
+  const platform::Value* channel = reply ? ValueReading::path(*reply, "channels.channel") : nullptr;
+  return ValueReading::isPresent(channel) ? channel : nullptr;
+}
+
+std::vector<std::shared_ptr<DistributorDataModel>> VideoManager::distributorsFromReply(const platform::Value* reply) {
+  const platform::Value* list = reply ? ValueReading::path(*reply, "distributors.distributor") : nullptr;
+  std::vector<std::shared_ptr<DistributorDataModel>> out;
+  if (list && list->is_array()) {
+    for (const auto& d : *list) {
+      if (d.is_object()) out.push_back(DistributorDataModel::initWithDictionary(d));
+    }
+  } else if (list && list->is_object()) {
+    out.push_back(DistributorDataModel::initWithDictionary(*list));
+  }
+  return out;
+}
+
 void VideoManager::onDataReadyResponseRequestId(const net::ResponseObject& data,
                                                 const std::optional<platform::HttpUrlResponse>&,
                                                 ServiceRequestId requestId) {
   const platform::Value* json = data.json();
   auto center = platform::NotificationCenter::defaultCenter();
   if (requestId == RequestId::kChannels) {
-    const platform::Value* channel = json ? ValueReading::path(*json, "channels.channel") : nullptr;
-    if (!ValueReading::isPresent(channel)) {
+    const platform::Value* channel = channelFromReply(json);
+    if (!channel) {
       // Nothing usable: keep what we had and report the reply as unreadable.
       center->post(kServiceParsingError);
       return;
@@ -45,15 +63,7 @@ void VideoManager::onDataReadyResponseRequestId(const net::ResponseObject& data,
     return;
   }
   if (requestId == RequestId::kDistributors) {
-    const platform::Value* list = json ? ValueReading::path(*json, "distributors.distributor") : nullptr;
-    std::vector<std::shared_ptr<DistributorDataModel>> out;
-    if (list && list->is_array()) {
-      for (const auto& d : *list) {
-        if (d.is_object()) out.push_back(DistributorDataModel::initWithDictionary(d));
-      }
-    } else if (list && list->is_object()) {
-      out.push_back(DistributorDataModel::initWithDictionary(*list));
-    }
+    auto out = distributorsFromReply(json);
     if (out.empty()) {
       center->post(kServiceParsingError);
       return;

@@ -37,6 +37,11 @@ class VideoManager : public BaseDataModelDelegate, public std::enable_shared_fro
   void setVideoQualityWifi(long level);
   void setVideoQualityCell(long level);
 
+  // The readers of the two replies: the current channel ("channels.channel"; nullptr when absent or empty)
+  // and the providers ("distributors.distributor", a list or a single object; empty when there are none).
+  static const platform::Value* channelFromReply(const platform::Value* reply);
+  static std::vector<std::shared_ptr<DistributorDataModel>> distributorsFromReply(const platform::Value* reply);
+
   void onDataReadyResponseRequestId(const net::ResponseObject& data,
                                     const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;

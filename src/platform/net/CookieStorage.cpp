@@ -60,7 +60,10 @@ std::string netscapeLine(const HttpCookie& c) {
   return out.str();
 }
 
-std::optional<HttpCookie> parseNetscapeLine(std::string line) {
+}  // namespace
+
+std::optional<HttpCookie> HttpCookie::fromCookieListLine(const std::string& text) {
+  std::string line = text;
   HttpCookie c;
   static const std::string kHttpOnly = "#HttpOnly_";
   if (line.rfind(kHttpOnly, 0) == 0) {
@@ -88,8 +91,6 @@ std::optional<HttpCookie> parseNetscapeLine(std::string line) {
   c.value = f.size() > 6 ? f[6] : "";
   return c;
 }
-
-}  // namespace
 
 platform::Value HttpCookie::properties() const {
   platform::Value p = platform::Value::object();
@@ -171,7 +172,7 @@ std::vector<HttpCookie> CookieStorage::cookies() const {
   std::vector<HttpCookie> out;
   double now = double(std::time(nullptr));  // curl judges expiry by the wall clock
   for (auto& line : lines()) {
-    auto c = parseNetscapeLine(line);
+    auto c = HttpCookie::fromCookieListLine(line);
     if (!c) continue;
     if (c->expiresDate && c->expiresDate->secondsSince1970 <= now) continue;
     out.push_back(std::move(*c));

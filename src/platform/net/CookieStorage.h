@@ -44,6 +44,10 @@ struct HttpCookie {
   // HttpOnly and Discard accept true or "TRUE". Nothing when a field is missing or holds a control
   // character, or a name holds characters a cookie name cannot have.
   static std::optional<HttpCookie> cookieWithProperties(const platform::Value& properties);
+  // One line of the cookie list curl keeps (its Netscape format: [#HttpOnly_]domain, subdomains flag, path,
+  // secure flag, expiry in seconds since 1970, name, value, separated by tabs); nothing for a comment or
+  // a line with too few fields.
+  static std::optional<HttpCookie> fromCookieListLine(const std::string& line);
 
   bool operator==(const HttpCookie&) const = default;
 };

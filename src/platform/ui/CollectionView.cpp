@@ -398,7 +398,10 @@ void CollectionView::performUpdate(const std::vector<IndexPath>& inserted, const
       it = shown_.erase(it);
     }
   }
-  for (auto& [key, attributes] : wanted) {
+  for (auto& entry : wanted) {
+    // Named references rather than a structured binding: the lambdas below capture them.
+    const auto& key = entry.first;
+    auto& attributes = entry.second;
     if (auto it = shown_.find(key); it != shown_.end()) {
       // A shown element starts from where it is, unless the layout says where.
       if (auto initial = initialAttributes(key))

@@ -198,7 +198,6 @@ class TableView : public ScrollView {
   std::weak_ptr<TableViewCell> highlighted_;
   int batchDepth_ = 0;
   PendingUpdate pending_;
-  bool updating_ = false;
 };
 
 }  // namespace ui
