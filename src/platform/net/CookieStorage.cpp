@@ -48,6 +48,17 @@ bool flagOf(const platform::Value& props, const char* key) {
   return false;
 }
 
+// The expiry as curl's list holds it: 0 for a session cookie, else whole seconds since 1970. An expiry
+// before 1970 becomes 1 (already expired); one past the year 9999, or not a number, is held at the end of
+// 9999, so that no date converts to an integer it cannot fit.
+long long listExpiry(const HttpCookie& c) {
+  if (!c.expiresDate) return 0;
+  constexpr double kLatest = 253402300799.0;  // 9999-12-31 23:59:59 UTC
+  const double s = std::ceil(c.expiresDate->secondsSince1970);
+  if (!(s < kLatest)) return static_cast<long long>(kLatest);
+  return s <= 1 ? 1 : static_cast<long long>(s);
+}
+
 // One line of curl's Netscape cookie format:
 // [#HttpOnly_]domain  subdomains  path  secure  expires  name  value
 std::string netscapeLine(const HttpCookie& c) {
@@ -55,8 +66,7 @@ std::string netscapeLine(const HttpCookie& c) {
   std::ostringstream out;
   out << (c.httpOnly ? "#HttpOnly_" : "") << c.domain << '\t' << (tail ? "TRUE" : "FALSE") << '\t'
       << (c.path.empty() ? "/" : c.path) << '\t' << (c.secure ? "TRUE" : "FALSE") << '\t'
-      << (c.expiresDate ? std::max<long long>(1, (long long)std::ceil(c.expiresDate->secondsSince1970)) : 0LL)
-      << '\t' << c.name << '\t' << c.value;
+      << listExpiry(c) << '\t' << c.name << '\t' << c.value;
   return out.str();
 }
 

@@ -5,6 +5,9 @@
 #include "platform/foundation/Singletons.h"
 #include "testing/ZelvorTest.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using net::CookieStorage;
@@ -128,6 +131,30 @@ TEST_F(CookieStorageTest, PropertyDictionaries) {
   EXPECT_EQ(minimal->path, "/");
   EXPECT_TRUE(minimal->isSessionOnly());
   EXPECT_FALSE(HttpCookie::cookieWithProperties(cases[1].props)->isSessionOnly());
+}
+
+TEST_F(CookieStorageTest, ExpiriesBeyondAnyCalendarAreHeldAtTheLastOne) {
+  // Expiries from a reply, a keychain item or another program's dictionary can be any number.
+  struct Case {
+    double expires;
+    bool listed;
+  };
+  const double kLatest = 253402300799.0;
+  const Case cases[] = {{1e300, true}, {9.3e18, true}, {std::numeric_limits<double>::infinity(), true},
+                        {std::nan(""), true}, {-1e300, false}, {0.5, false}, {4102444800.0, true}};
+  auto storage = CookieStorage::sharedStorage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expires);
+    storage->setCookie(HttpCookie{"far", "v", "h", "/", platform::Date{c.expires}, false, false});
+    auto back = storage->cookieNamed("far");
+    ASSERT_EQ(back.has_value(), c.listed);
+    if (back) EXPECT_EQ(back->expiresDate->secondsSince1970, c.expires == 4102444800.0 ? c.expires : kLatest);
+    storage->deleteCookie(HttpCookie{"far", "v", "h", "/", std::nullopt, false, false});
+  }
+  // A line of curl's list with an expiry past its integers reads as that far date.
+  auto line = HttpCookie::fromCookieListLine("h\tFALSE\t/\tFALSE\t99999999999999999999\tn\tv");
+  ASSERT_TRUE(line.has_value());
+  EXPECT_GT(line->expiresDate->secondsSince1970, kLatest);
 }
 
 TEST_F(CookieStorageTest, ResetStartsEmpty) {
