@@ -148,7 +148,9 @@ TEST_F(CookieStorageTest, ExpiriesBeyondAnyCalendarAreHeldAtTheLastOne) {
     storage->setCookie(HttpCookie{"far", "v", "h", "/", platform::Date{c.expires}, false, false});
     auto back = storage->cookieNamed("far");
     ASSERT_EQ(back.has_value(), c.listed);
-    if (back) EXPECT_EQ(back->expiresDate->secondsSince1970, c.expires == 4102444800.0 ? c.expires : kLatest);
+    if (back) {
+      EXPECT_EQ(back->expiresDate->secondsSince1970, c.expires == 4102444800.0 ? c.expires : kLatest);
+    }
     storage->deleteCookie(HttpCookie{"far", "v", "h", "/", std::nullopt, false, false});
   }
   // A line of curl's list with an expiry past its integers reads as that far date.
