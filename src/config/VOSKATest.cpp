@@ -154,7 +154,7 @@ TEST_F(VOSKATest, RecordFieldsOfOtherKindsWrittenByOtherApplicationsAreReadAsAbs
       Value{{"last_accessed", "yesterday"}, {"url_scheme", "voskazelvorchannel"}},
       Value{{"last_accessed", Value::array({1, 2})}, {"url_scheme", "voskazelvorchannel"}},
       Value{{"last_accessed", nullptr}, {"url_scheme", "voskazelvorchannel"}, {"appData", 7}},
-      Value{{"last_accessed", true}, {"url_scheme", 42}},
+      Value{{"last_accessed", true}, {"url_scheme", "voskazelvorchannel"}, {"appData", Value::array()}},
   };
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.dump());
