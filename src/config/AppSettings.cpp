@@ -69,6 +69,9 @@ void AppSettings::setOptionalUpgradeDismissedVersion(const std::string& version)
   defaults()->setStringForKey(version, kOptionalUpgradeKey);
 }
 
+bool AppSettings::shouldPresentAdDisclosure() { return !defaults()->boolForKey("AdDisclosureHasBeenPresented"); }
+void AppSettings::setAdDisclosureHasBeenPresented() { defaults()->setBoolForKey(true, "AdDisclosureHasBeenPresented"); }
+
 std::string AppSettings::getAppVersion() { return infoText("CFBundleShortVersionString"); }
 std::string AppSettings::getAppBuild() { return infoText("CFBundleVersion"); }
 

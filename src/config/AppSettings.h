@@ -32,6 +32,9 @@ class AppSettings {
   static void setAuthenticated(bool v);
   static std::optional<std::string> getOptionalUpgradeDismissedVersion();
   static void setOptionalUpgradeDismissedVersion(const std::string& version);
+  // The one-time advertising disclosure on the splash: shown until it has been shown once.
+  static bool shouldPresentAdDisclosure();
+  static void setAdDisclosureHasBeenPresented();
 
   // Application facts.
   static std::string getAppVersion();

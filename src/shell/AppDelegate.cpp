@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "shell/AudioStateManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
 #include "shell/ErrorViewModel.h"
@@ -46,6 +47,9 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value&) {
   net::Reachability::sharedManager()->startMonitoring();
   platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - start");
+  // Browsing screens mix with whatever else plays until a player takes the session.
+  AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(false);
+  // Links that launch the application are taken once links into the application are built.
   startupApp();
   platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - end");
   return true;
@@ -102,7 +106,7 @@ void AppDelegate::startupApp() {
   app->setStatusBarStyleAnimated(lightBar ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default, true);
   app->setStatusBarHidden(true);
   mainContainer_ = std::make_shared<MainContainerViewController>();
-  window_->setRootViewController(mainContainer_);
+  replaceRootViewController(mainContainer_);
   window_->setBackgroundColor(ui::Color::whiteColor());
   window_->makeKeyAndVisible();
 }
@@ -215,7 +219,7 @@ bool AppDelegate::setErrorWithCodeMessageEventNameAdditionalContextInfo(long cod
 void AppDelegate::showStartupErrorWithMessage(const std::string& message) {
   endStartupTimeLimit();
   loadingError_ = LoadingErrorViewController::initWithErrorMessage(message);
-  if (window_) window_->setRootViewController(loadingError_);
+  replaceRootViewController(loadingError_);
   if (mainContainer_) {
     if (mainContainer_->isViewLoaded()) mainContainer_->view()->removeFromSuperview();
     mainContainer_ = nullptr;
@@ -258,7 +262,52 @@ void AppDelegate::stopListeningForStopContentCompletion() {
 
 void AppDelegate::stopContentDidComplete() {
   isPlayingContent_ = false;
+  showDeferredModeIfNeeded();
+}
+
+void AppDelegate::setIsPlayingContent(bool v) {
+  bool wasPlaying = isPlayingContent_;
+  isPlayingContent_ = v;
+  // Only a stopped game says so with a notification; a video screen just clears the flag as it closes, and
+  // the mode it held back must not wait for the next trip to the background.
+  if (wasPlaying && !v) showDeferredModeIfNeeded();
+}
+
+void AppDelegate::showDeferredModeIfNeeded() {
   if (!startModeMsg_) return;
   if (startMode_ == 1) setUpdateMode(*startModeMsg_);
   else if (startMode_ == 0) setMaintenanceMode(*startModeMsg_);
+}
+
+void AppDelegate::replaceRootViewController(const std::shared_ptr<ui::ViewController>& vc) {
+  if (!window_) return;
+  if (auto old = window_->rootViewController(); old && old != vc && old->presentedViewController())
+    old->dismissViewControllerAnimatedCompletion(false, nullptr);
+  window_->setRootViewController(vc);
+}
+
+void AppDelegate::showTabBar() {
+  if (mainContainer_) mainContainer_->setTabBarHidden(false);
+}
+
+void AppDelegate::hideTabBar() {
+  if (mainContainer_) mainContainer_->setTabBarHidden(true);
+}
+
+double AppDelegate::tabBarHeight() const { return mainContainer_ ? mainContainer_->tabBarHeight() : 0; }
+
+std::shared_ptr<ui::Button> AppDelegate::zelvorLogoButton() const {
+  return mainContainer_ ? mainContainer_->zelvorLogoButton() : nullptr;
+}
+
+void AppDelegate::enableUserInteractionTabBar(bool enabled) {
+  if (mainContainer_) mainContainer_->enableUserInteractionTabBar(enabled);
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::tabBarSelectedViewController() const {
+  return mainContainer_ ? mainContainer_->tabBarSelectedViewController() : nullptr;
+}
+
+void AppDelegate::openLiveTabBarController() {
+  if (mainContainer_) mainContainer_->tabBarPresentLiveViewController();
 }

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "shell/MainContainerViewController.h"
 #include "shell/ModeScreens.h"
 
 #include <memory>
@@ -24,6 +25,10 @@ inline constexpr const char* kAppWillEnterForeground = "sAppWillEnterForeground"
 inline constexpr const char* kAppDidBecomeActive = "sAppDidBecomeActive";
 inline constexpr const char* kStopContentComplete = "sStopContentComplete";
 inline constexpr const char* kParsingErrorDisplayed = "ParsingErrorDisplayed";
+
+namespace ui {
+class Button;
+}
 
 class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
@@ -39,6 +44,8 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void applicationWillEnterForeground(ui::Application&) override;
   void applicationDidBecomeActive(ui::Application&) override;
   void applicationWillTerminate(ui::Application&) override;
+  std::optional<unsigned long> applicationSupportedInterfaceOrientationsForWindow(ui::Application&,
+                                                                                 ui::Window* window) override;
 
   void startupApp();
   // The longest a start may take, from the start sequence to the main view, a mode screen or an error
@@ -67,8 +74,18 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void startListeningForStopContentCompletion();
   void stopListeningForStopContentCompletion();
 
+  // The tab bar, reached through the main container; before it exists these answer nil, NO or 0.
+  void showTabBar();
+  void hideTabBar();
+  double tabBarHeight() const;
+  std::shared_ptr<ui::Button> zelvorLogoButton() const;
+  void enableUserInteractionTabBar(bool enabled);
+  std::shared_ptr<ui::ViewController> tabBarSelectedViewController() const;
+  void openLiveTabBarController();
+
   bool isPlayingContent() const { return isPlayingContent_; }
-  void setIsPlayingContent(bool v) { isPlayingContent_ = v; }
+  // A player screen that closes clears this; a maintenance or update mode that waited for it is shown then.
+  void setIsPlayingContent(bool v);
   bool isPresentingVODViewController() const { return isPresentingVODViewController_; }
   void setIsPresentingVODViewController(bool v) { isPresentingVODViewController_ = v; }
   bool isPresentingLiveViewControllerFullScreen() const { return isPresentingLiveViewControllerFullScreen_; }
@@ -82,12 +99,18 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void setStartingUp(bool v) { startingUp_ = v; }
   int startMode() const { return startMode_; }
   std::shared_ptr<ui::Window> window() const { return window_; }
+  void setWindow(std::shared_ptr<ui::Window> w) { window_ = std::move(w); }
   std::shared_ptr<MainContainerViewController> mainContainerViewController() const { return mainContainer_; }
   std::shared_ptr<LoadingErrorViewController> loadingErrorViewController() const { return loadingError_; }
   std::shared_ptr<MaintenanceViewController> maintenanceVC() const { return maintenanceVC_; }
   std::shared_ptr<UpdateViewController> updateVC() const { return updateVC_; }
 
  private:
+  // Shows the maintenance or update mode that waited for playing content to stop.
+  void showDeferredModeIfNeeded();
+  // Makes the controller the window's root; whatever the old root presents (an alert) is dismissed first, so
+  // that it does not stay in the window above the new root.
+  void replaceRootViewController(const std::shared_ptr<ui::ViewController>& vc);
   bool isPlayingContent_ = false;
   bool isPresentingVODViewController_ = false;
   bool isPresentingLiveViewControllerFullScreen_ = false;

@@ -13,18 +13,6 @@ class ImageView;
 class Label;
 }
 
-// The root screen. It builds the tab bar from the menu once the start-up flow says the main view can be
-// shown; until the tab bar exists it only counts those calls.
-class MainContainerViewController : public ui::ViewController {
- public:
-  std::string className() const override { return "MainContainerViewController"; }
-  void onConfigServicesLoadCompleted() { ++loadCompletedCount_; }
-  long loadCompletedCount() const { return loadCompletedCount_; }
-
- private:
-  long loadCompletedCount_ = 0;
-};
-
 // The parts shared by the maintenance and start-up error screens: a full-screen brand background (the
 // "LaunchErrorImage" picture, or a gradient for the third brand), the "BrandLogo" and the message below it.
 struct LaunchMessageViews {

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
@@ -124,6 +125,47 @@ TEST_F(StartupModesTest, MaintenanceWaitsUntilPlayingContentHasStopped) {
   EXPECT_EQ(delegate_->maintenanceVC()->message(), "Zelvor is getting a tune-up. Please come back soon!");
   EXPECT_FALSE(delegate_->isPlayingContent());
   EXPECT_EQ(delegate_->startMode(), 2);
+}
+
+TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
+  // A video screen does not say it stopped: it only clears the playing flag as it closes.
+  for (bool maintenance : {true, false}) {
+    SCOPED_TRACE(maintenance ? "maintenance" : "update");
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    editConfig([&](Value& c) {
+      c["features"]["init"]["params"]["isMaintenanceState"] = maintenance;
+      c["applicationData"]["requiredVersion"] = maintenance ? "0.1" : "9.0";
+    });
+    launch();
+    delegate_->setIsPlayingContent(true);
+    ASSERT_TRUE(runUntil([&] { return configArrived() && delegate_->startModeMsg().has_value(); }, 5));
+    EXPECT_EQ(delegate_->maintenanceVC(), nullptr);
+    EXPECT_EQ(delegate_->updateVC(), nullptr);
+    delegate_->setIsPlayingContent(false);
+    EXPECT_EQ(delegate_->maintenanceVC() != nullptr, maintenance);
+    EXPECT_EQ(delegate_->updateVC() != nullptr, !maintenance);
+    EXPECT_EQ(delegate_->startMode(), 2);
+    delegate_->setIsPlayingContent(true);  // a later video shows nothing twice
+    delegate_->setIsPlayingContent(false);
+    EXPECT_EQ(delegate_->startMode(), 2);
+    advance(5);
+  }
+}
+
+TEST_F(StartupModesTest, TheStartUpErrorScreenTakesTheWindowWithoutTheAlertOfTheOldRoot) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
+  auto alert = UniversalAlert::visibleAlert();
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(delegate_->isStartingUp());
+  EXPECT_TRUE(delegate_->setErrorWithCodeMessageEventNameAdditionalContextInfo(404, "Gone", "ServiceResponse", ""));
+  auto window = delegate_->window();
+  EXPECT_EQ(window->rootViewController(), delegate_->loadingErrorViewController());
+  EXPECT_EQ(alert->viewIfLoaded() ? alert->viewIfLoaded()->window() : nullptr, nullptr) << "the alert left with its root";
+  EXPECT_EQ(UniversalAlert::visibleAlert(), nullptr);
 }
 
 TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
@@ -115,9 +116,25 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 }
 
 unsigned long Application::defaultOrientations() const {
-  return Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad
-             ? InterfaceOrientationMaskAll
-             : InterfaceOrientationMaskAllButUpsideDown;
+  bool pad = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
+  // The bundle declares them, per idiom; a bundle that says nothing allows what the device usually does.
+  auto bundle = platform::Bundle::mainBundle();
+  platform::Value declared = bundle->objectForInfoDictionaryKey(pad ? "UISupportedInterfaceOrientations~ipad"
+                                                                    : "UISupportedInterfaceOrientations");
+  if (!declared.is_array()) declared = bundle->objectForInfoDictionaryKey("UISupportedInterfaceOrientations");
+  unsigned long mask = 0;
+  if (declared.is_array()) {
+    static const std::pair<const char*, InterfaceOrientation> names[] = {
+        {"UIInterfaceOrientationPortrait", InterfaceOrientation::Portrait},
+        {"UIInterfaceOrientationPortraitUpsideDown", InterfaceOrientation::PortraitUpsideDown},
+        {"UIInterfaceOrientationLandscapeLeft", InterfaceOrientation::LandscapeLeft},
+        {"UIInterfaceOrientationLandscapeRight", InterfaceOrientation::LandscapeRight}};
+    for (const auto& item : declared)
+      for (const auto& [name, orientation] : names)
+        if (item.is_string() && item.get<std::string>() == name) mask |= maskForOrientation(orientation);
+  }
+  if (mask) return mask;
+  return pad ? InterfaceOrientationMaskAll : InterfaceOrientationMaskAllButUpsideDown;
 }
 
 unsigned long Application::allowedOrientations() const {
