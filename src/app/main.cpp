@@ -113,12 +113,12 @@ bool loadScript(const std::string& file, std::vector<ui::ScriptStep>& steps) {
   return true;
 }
 
-// What the script runner cannot know of this program: when the main view is up (or the start-up error screen
-// shows instead), and how its screenshots are written.
+// What the script runner cannot know of this program: when the main view is up (the splash has ended and the
+// tab bar shows), or the start-up error screen shows instead, and how its screenshots are written.
 ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
   ui::ScriptHooks hooks;
   hooks.mainViewState = [delegate](std::string& message) {
-    if (auto mc = delegate->mainContainerViewController(); mc && mc->loadCompletedCount() > 0)
+    if (auto mc = delegate->mainContainerViewController(); mc && mc->isSplashFinished())
       return ui::MainViewState::Shown;
     if (auto error = delegate->loadingErrorViewController()) {
       message = error->errorMessage();

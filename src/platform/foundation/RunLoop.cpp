@@ -18,7 +18,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgstreamer-1.0.so\nleak:libgstbase-1.0.so\nleak:libgstpbutils-1.0.so\nleak:libgstvideo-1.0.so\n"
          "leak:libgstaudio-1.0.so\nleak:libgsttag-1.0.so\nleak:libgstapp-1.0.so\nleak:libgstplayback.so\n"
          "leak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\nleak:libavcodec.so\n"
-         "leak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n";
+         "leak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n"
+         "leak:libsrt-gnutls.so\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
