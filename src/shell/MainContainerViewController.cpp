@@ -21,21 +21,6 @@
 #include "shell/ZelvorFonts.h"
 #include "signin/DistributorDataModel.h"
 
-namespace {
-
-// The splash's small print: 10 points on a phone, 14 on a tablet, in the brand's light-weight face.
-std::shared_ptr<ui::Font> adDisclosureFont() {
-  double size = DeviceUtility::isTablet() ? 14 : 10;
-  switch (ServiceCallDM::getBrand()) {
-    case 0: return ZelvorFonts::mediumFontWithSize(size);
-    case 1: return ZelvorFonts::regularFontWithSize(size);
-    case 2: return ZelvorFonts::lightFontWithSize(size);
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 MainContainerViewController::MainContainerViewController() = default;
 
 MainContainerViewController::~MainContainerViewController() {
@@ -72,7 +57,7 @@ std::shared_ptr<ui::Label> MainContainerViewController::createCopyrightLabel() {
   auto label = std::make_shared<ui::Label>();
   auto text = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("SplashCopyright");
   label->setText(text.is_string() ? text.get<std::string>() : "");
-  label->setFont(adDisclosureFont());
+  label->setFont(ZelvorFonts::adDisclosureFont());
   label->setTextAlignment(ui::TextAlignment::Center);
   if (auto color = ZelvorColors::adDisclosureFontColor()) label->setTextColor(*color);
   return label;
@@ -83,7 +68,7 @@ void MainContainerViewController::presentAdDisclosureIfNeeded() {
   AppSettings::setAdDisclosureHasBeenPresented();
   auto label = std::make_shared<ui::Label>();
   label->setText("This app contains advertising messages.");
-  label->setFont(adDisclosureFont());
+  label->setFont(ZelvorFonts::adDisclosureFont());
   label->setTextAlignment(ui::TextAlignment::Center);
   if (auto color = ZelvorColors::adDisclosureFontColor()) label->setTextColor(*color);
   label->setAlpha(0);
