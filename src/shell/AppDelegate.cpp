@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/MediaFramework.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -51,6 +52,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
   AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(false);
   // Links that launch the application are taken once links into the application are built.
   startupApp();
+  // The first video or splash clip should not pay for loading the media framework: load it off the main loop
+  // while start-up waits for its replies.
+  media::warmUp();
   platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - end");
   return true;
 }
