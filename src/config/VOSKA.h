@@ -1,5 +1,5 @@
 #pragma once
-// The device record that the maker's applications share in one keychain item of a shared access group:
+// The device record that our family of applications shares in one keychain item of a shared access group:
 // two random device ids, access and update times, and one entry per application (its URL scheme, its
 // last write time and up to 4 KiB of its own data).
 //

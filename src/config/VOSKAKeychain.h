@@ -1,5 +1,5 @@
 #pragma once
-// Generic-password items of one service in a shared access group, as the maker's applications share
+// Generic-password items of one service in a shared access group, as our family of applications shares
 // them. The group is given without the bundle seed id; the seed is put before it ("<seed>.<group>").
 // Failures are reported by the results and logged with the key and status only, never the data.
 
@@ -27,7 +27,7 @@ class VOSKAKeychain {
   bool store(const std::string& key, const platform::Bytes& data) const;
 
   // Deletes every item of the class that belongs to this application alone (its own access group), of
-  // any service. Shared groups are left alone: the maker's other applications keep their items there,
+  // any service. Shared groups are left alone: the family's other applications keep their items there,
   // and one application's reset must never wipe them. The store's status is not reported.
   void deleteAllKeysForSecClass(platform::SecItemClass itemClass) const;
   // deleteAllKeysForSecClass for generic and internet passwords, certificates, keys and identities.

@@ -57,7 +57,7 @@ TEST_F(VOSKATest, KeychainResetRemovesOnlyTheApplicationsOwnItems) {
                          item(SecItemClass::Certificate, "c", own), item(SecItemClass::Key, "d", own),
                          item(SecItemClass::Identity, "e", own)};
   for (const auto& a : ownItems) ASSERT_EQ(store->add(a, {1}), platform::kSecSuccess);
-  // The shared record of the maker's applications, and another application's own group.
+  // The record our family of applications shares, and another application's own group.
   auto shared = VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska");
   ASSERT_TRUE(shared->insert("VOSKA", {2}));
   const auto foreign = item(SecItemClass::GenericPassword, "a", "OTHERSEED.com.other.app");

@@ -1,5 +1,5 @@
 #pragma once
-// The maker's reactive wrapper: a library observable paired with the dispose bag of whoever subscribes.
+// The reactive wrapper of the content and configuration libraries: a library observable paired with the dispose bag of whoever subscribes.
 // Each subscription goes into that bag and lives as long as the bag, so the bag's owner must outlive
 // the wrapper's use (the owners are process-long managers). Blocks run on the main thread.
 
