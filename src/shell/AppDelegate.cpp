@@ -12,6 +12,7 @@
 #include "platform/foundation/Singletons.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaFramework.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -103,6 +104,7 @@ void AppDelegate::startupApp() {
   session->setActiveError(true);
   GeoLocationManager::instance();
   window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  net::NetworkActivityIndicatorManager::sharedManager().setEnabled(true);
   AppSettings::refreshJWTKVUNTokenStatus();
   ServiceCallManager::instance()->getConfigServices();
   auto app = ui::Application::sharedApplication();

@@ -4,6 +4,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/UrlErrors.h"
 #include "platform/net/LoopbackServer.h"
+#include "platform/net/NetworkActivityIndicatorManager.h"
 #include "platform/net/RequestLimits.h"
 #include "testing/ZelvorTest.h"
 
@@ -210,6 +211,22 @@ TEST_F(HttpSessionManagerTest, StalledReplyTimesOut) {
   ASSERT_TRUE(o.error);
   EXPECT_EQ(o.error->code, platform::kUrlErrorTimedOut);
   EXPECT_FALSE(o.error->response);
+}
+
+TEST_F(HttpSessionManagerTest, ActivityIndicatorShowsWhileATransferRunsOnceEnabled) {
+  auto& indicator = net::NetworkActivityIndicatorManager::sharedManager();
+  auto session = HttpSessionManager::manager();
+  session->requestSerializer()->setTimeoutInterval(0.3);
+  bool done = false;
+  auto end = [&done](auto&&...) { done = true; };
+  indicator.setEnabled(false);
+  session->GET(url("/stall"), nullptr, end, end);
+  EXPECT_FALSE(indicator.isNetworkActivityIndicatorVisible());
+  indicator.setEnabled(true);
+  EXPECT_TRUE(indicator.isNetworkActivityIndicatorVisible());
+  ASSERT_TRUE(runUntil([&] { return done; }, 10));
+  EXPECT_FALSE(indicator.isNetworkActivityIndicatorVisible());
+  indicator.setEnabled(false);
 }
 
 TEST_F(HttpSessionManagerTest, TransportFailures) {
