@@ -33,3 +33,7 @@ void GeoLocationManager::onDataReadyResponseRequestId(const net::ResponseObject&
                                                       ServiceRequestId) {
   platform::NotificationCenter::defaultCenter()->post(kGeolocationDataReady);
 }
+
+void GeoLocationManager::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId) {
+  platform::NotificationCenter::defaultCenter()->post(kGeolocationRequestFailed);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The long-lived owner of one geolocation model: keeps the geolocation-authorised flag and announces
-// every reply that was read with "GeolocationDataReady".
+// every reply that was read with "GeolocationDataReady", and a failed request with "GeolocationRequestFailed".
 
 #include "config/GeoLocationDataModel.h"
 
@@ -21,6 +21,8 @@ class GeoLocationManager : public GeoLocationDataModelDelegate,
   void onDataReadyResponseRequestId(const net::ResponseObject& data,
                                     const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;
+  // Posts "GeolocationRequestFailed", so that whoever waits for a reply can stop waiting.
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
 
  private:
   bool geoLocationAuthorized_ = true;

@@ -5,6 +5,7 @@
 #include "platform/foundation/Singletons.h"
 
 #include <ifaddrs.h>
+#include <mutex>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -78,10 +79,18 @@ void Reachability::setNetworkReachabilityStatus(NetworkReachabilityStatus status
   platform::NotificationCenter::defaultCenter()->post(kReachabilityDidChangeNotification, nullptr, info);
 }
 
-bool Reachability::isHostReachable(const std::string& host) const {
-  if (host.empty() || status_ == NetworkReachabilityStatus::NotReachable) return false;
-  if (status_ == NetworkReachabilityStatus::Unknown && probeInterfaces() == NetworkReachabilityStatus::NotReachable)
-    return false;
+namespace {
+
+std::mutex resolverMutex;
+std::function<bool(const std::string&)> resolverForTesting;
+
+bool resolves(const std::string& host) {
+  std::function<bool(const std::string&)> resolver;
+  {
+    std::lock_guard lock(resolverMutex);
+    resolver = resolverForTesting;
+  }
+  if (resolver) return resolver(host);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -89,6 +98,56 @@ bool Reachability::isHostReachable(const std::string& host) const {
   if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return false;
   freeaddrinfo(result);
   return true;
+}
+
+}  // namespace
+
+void Reachability::setResolverForTesting(std::function<bool(const std::string& host)> resolver) {
+  static std::once_flag hook;
+  std::call_once(hook, [] { platform::Singletons::addResetHook([] { setResolverForTesting({}); }); });
+  std::lock_guard lock(resolverMutex);
+  resolverForTesting = std::move(resolver);
+}
+
+bool Reachability::isHostReachable(const std::string& host) const {
+  if (host.empty() || status_ == NetworkReachabilityStatus::NotReachable) return false;
+  if (status_ == NetworkReachabilityStatus::Unknown && probeInterfaces() == NetworkReachabilityStatus::NotReachable)
+    return false;
+  return resolves(host);
+}
+
+void Reachability::checkHostReachable(const std::string& host, double timeout,
+                                      std::function<void(bool reachable)> completion) {
+  // Whichever comes first, the answer or the time-out, completes; the other finds the block gone.
+  struct Pending {
+    std::function<void(bool)> completion;
+    std::shared_ptr<platform::Timer> timer;
+    void finish(bool reachable) {
+      if (timer) timer->invalidate();
+      timer.reset();
+      auto done = std::move(completion);
+      completion = nullptr;
+      if (done) done(reachable);
+    }
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->completion = std::move(completion);
+  auto& loop = platform::RunLoop::main();
+  if (host.empty() || status_ == NetworkReachabilityStatus::NotReachable) {
+    loop.post([pending] { pending->finish(false); });
+    return;
+  }
+  bool checkInterfaces = status_ == NetworkReachabilityStatus::Unknown;
+  std::weak_ptr<Pending> weak = pending;
+  pending->timer = platform::Timer::scheduled(timeout, false, [weak](platform::Timer&) {
+    if (auto p = weak.lock()) p->finish(false);
+  }, platform::RunLoopMode::Common);
+  // The worker holds the request until it answers; the answer is handed to the main thread.
+  platform::WorkerQueue::global().async([pending, host, checkInterfaces] {
+    bool reachable = !(checkInterfaces && probeInterfaces() == NetworkReachabilityStatus::NotReachable) &&
+                     resolves(host);
+    platform::RunLoop::main().postFromAnyThread([pending, reachable] { pending->finish(reachable); });
+  });
 }
 
 }  // namespace net

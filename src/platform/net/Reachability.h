@@ -9,6 +9,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,14 @@ class Reachability : public std::enable_shared_from_this<Reachability> {
   // A synchronous check that a host could be reached now: the network is not known to be down and the name
   // resolves. Sends nothing to the host. Main thread (it may wait for name resolution).
   bool isHostReachable(const std::string& host) const;
+
+  // The same check off the main loop: the name is resolved on a worker thread and the answer comes back on
+  // the main thread, exactly once. No answer within timeout seconds (run-loop clock) counts as not
+  // reachable; a late answer is then dropped. A network known to be down answers false on the next turn.
+  void checkHostReachable(const std::string& host, double timeout, std::function<void(bool reachable)> completion);
+
+  // Tests: replaces name resolution (called on the worker thread); an empty function restores it.
+  static void setResolverForTesting(std::function<bool(const std::string& host)> resolver);
 
   // The status the interfaces give now.
   static NetworkReachabilityStatus probeInterfaces();

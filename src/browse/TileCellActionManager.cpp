@@ -1,0 +1,433 @@
+#include "browse/TileCellActionManager.h"
+
+#include "config/AppSettings.h"
+#include "config/ContentRecordArchive.h"
+#include "config/GeoLocationManager.h"
+#include "config/Notifications.h"
+#include "config/RMQConfigurationValues.h"
+#include "config/ServiceCallManager.h"
+#include "config/SlideDataModel.h"
+#include "config/TileDataModel.h"
+#include "config/VOSKA.h"
+#include "config/ValueReading.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "shell/AppDelegate.h"
+#include "shell/ErrorManager.h"
+#include "shell/TabBarController.h"
+#include "shell/UniversalAlert.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Used when the configuration names no probe host.
+constexpr const char* kDefaultProbeHost = "www.example.com";
+constexpr long kGeolocationNotAuthorizedCode = -4031;
+constexpr const char* kEventName = "TileCellAction";
+
+void radioNotAvailable(const char* step) {
+  platform::Log::linef("TileCellActionManager: the radio is not available yet (%s skipped)", step);
+}
+
+std::string lowerScheme(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  std::string scheme = url.substr(0, colon);
+  // A scheme is a letter followed by letters, digits, "+", "-" or ".".
+  if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return {};
+  for (char& c : scheme) {
+    auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return {};
+    c = static_cast<char>(std::tolower(u));
+  }
+  return scheme;
+}
+
+}  // namespace
+
+TileCellActionManager::TileCellActionManager() = default;
+
+TileCellActionManager::~TileCellActionManager() {
+  auto center = platform::NotificationCenter::defaultCenter();
+  if (geoReadyToken_) center->removeObserver(geoReadyToken_);
+  if (geoFailedToken_) center->removeObserver(geoFailedToken_);
+  if (gameLaunchTimer_) gameLaunchTimer_->invalidate();
+}
+
+std::shared_ptr<TileCellActionManager> TileCellActionManager::initWithNavigationControllerMenuModelType(
+    const std::shared_ptr<ui::NavigationController>& navigationController, const std::string& menuModelType) {
+  auto manager = initWithNavigationController(navigationController);
+  manager->menuModelType_ = menuModelType;
+  return manager;
+}
+
+std::shared_ptr<TileCellActionManager> TileCellActionManager::initWithNavigationController(
+    const std::shared_ptr<ui::NavigationController>& navigationController) {
+  auto manager = std::make_shared<TileCellActionManager>();
+  manager->navigationController_ = navigationController;
+  return manager;
+}
+
+// --- Entries ---
+
+void TileCellActionManager::handleTileTap(const std::shared_ptr<TileDataModel>& tile) {
+  handleTileTapBypassVideoAuthentication(tile, false);
+}
+
+void TileCellActionManager::handleTileTapBypassVideoAuthentication(const std::shared_ptr<TileDataModel>& tile,
+                                                                   bool bypass) {
+  if (!tile) return;
+  // One tap at a time: a pending game launch or a probe still out drops every later tap, silently.
+  if (tileTapped_ || probing_) return;
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  runProbe([weak, tile, bypass](bool reachable) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!reachable) {
+      self->showConnectionError();
+      return;
+    }
+    self->tileDataModel_ = tile;
+    self->dispatchTile(tile, bypass);
+  });
+}
+
+void TileCellActionManager::handleSlideTap(const std::shared_ptr<SlideDataModel>& slide) {
+  if (!slide) return;
+  if (slide->linkType() == "url") {
+    handleURLTap(slide);
+    return;
+  }
+  handleTileTap(slide->convertToTileDataModel());
+}
+
+void TileCellActionManager::handleURLTap(const std::shared_ptr<SlideDataModel>& slide) {
+  if (!slide) return;
+  followLink(slide->linkTarget(), slide->linkExternal(), slide->linkValue());
+}
+
+void TileCellActionManager::handleURLTileTap(const std::shared_ptr<TileDataModel>& tile) {
+  if (!tile) return;
+  const auto& link = tile->linkDataModel();
+  if (!link) {
+    followLink({}, {}, {});
+    return;
+  }
+  followLink(link->target(), link->external(), link->value());
+}
+
+// --- The connectivity probe ---
+
+std::string TileCellActionManager::probeHost() {
+  auto config = ServiceCallManager::instance()->config();
+  auto setting = RMQConfigurationValues::text(config.get(), FeatureType::info, "connectivityProbe");
+  if (!setting || setting->empty()) return kDefaultProbeHost;
+  // The setting is a host name or an address whose host is meant.
+  if (setting->find("://") != std::string::npos) {
+    auto url = platform::Url::fromString(*setting);
+    if (url && !url->host().empty()) return url->host();
+    return kDefaultProbeHost;
+  }
+  return *setting;
+}
+
+void TileCellActionManager::runProbe(std::function<void(bool reachable)> then) {
+  probing_ = true;
+  std::uint64_t generation = ++probeGeneration_;
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  net::Reachability::sharedManager()->checkHostReachable(
+      probeHost(), kProbeTimeout, [weak, generation, then = std::move(then)](bool reachable) {
+        auto self = weak.lock();
+        if (!self || generation != self->probeGeneration_) return;
+        self->probing_ = false;
+        then(reachable);
+      });
+}
+
+void TileCellActionManager::showConnectionError() {
+  std::string title =
+      platform::Bundle::mainBundle()->localizedStringForKeyValueTable("CONNECTION_ERROR", "", "LocalizableErrors");
+  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      navigationController(), title, std::string(), std::string("Close"), std::nullopt, {}, nullptr);
+}
+
+// --- Dispatch ---
+
+void TileCellActionManager::dispatchTile(const std::shared_ptr<TileDataModel>& tile, bool bypass) {
+  auto center = platform::NotificationCenter::defaultCenter();
+  switch (tile->type()) {
+    case TileTypeVideo: handleVideoTapBypassAuth(bypass); break;
+    case TileTypeGame: handleGameTap(); break;
+    case TileTypeGames: center->post(kDeepLinkLaunchGames); break;
+    case TileTypeShow:
+    case TileTypeCollection: handleShowTap(); break;
+    case TileTypeShows: center->post(kDeepLinkLaunchShows); break;
+    case TileTypeLink: handleURLTileTap(tile); break;
+    default: break;  // clips, tiles without a kind, view-more tiles and unknown kinds do nothing
+  }
+}
+
+void TileCellActionManager::handleVideoTapBypassAuth(bool bypass) {
+  const auto& video = tileDataModel_->videoData();
+  unsigned long level = video ? video->accessLevel() : 0;
+  bool play = bypass || level == 0 || (level == 1 && ServiceCallManager::instance()->isUserAuthenticated());
+  if (play) launchVideo();
+  else launchMVPD();
+}
+
+void TileCellActionManager::launchVideo() {
+  std::string videoId = tileDataModel_->videoData() ? tileDataModel_->videoData()->videoId() : std::string();
+  if (!GeoLocationManager::instance()->geoLocationAuthorized()) {
+    ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(
+        kGeolocationNotAuthorizedCode, kEventName, "videoId=" + videoId, navigationController(), nullptr);
+    return;
+  }
+  // No cast receiver can be connected while casting is not built, so the video always opens here.
+  launchVODPlayer();
+}
+
+void TileCellActionManager::launchVODPlayer() {
+  notAvailableYet("The video player");
+}
+
+void TileCellActionManager::launchMVPD() {
+  const char* origin = tileDataModel_ && tileDataModel_->type() == TileTypeGame ? "games" : "allshows";
+  platform::Log::linef("TileCellActionManager: sign-in from \"%s\" asked for", origin);
+  notAvailableYet("Signing in with a TV provider");
+}
+
+void TileCellActionManager::handleGameTap() {
+  // The probe runs again for games: the version check and the game itself need the network.
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  runProbe([weak](bool reachable) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!reachable) {
+      self->showConnectionError();
+      return;
+    }
+    self->continueGameTap();
+  });
+}
+
+void TileCellActionManager::continueGameTap() {
+  auto tile = tileDataModel_;
+  if (!tile) return;
+  if (tile->accessLevel() == 1 && !ServiceCallManager::instance()->isUserAuthenticated()) {
+    launchMVPD();
+    return;
+  }
+  setTileTapped(true);
+  // The game version check belongs to the games host, which is not built: the launch goes on as if the
+  // installed version were recent enough.
+  platform::Log::line("TileCellActionManager: the game version check is not available yet; continuing");
+  makeGeoRequest();
+  platform::Value info = platform::Value::object();
+  if (auto archive = ContentRecordArchive::archivedTile(tile))
+    info[kGameTileGroupModelKey] = platform::Value::binary(*archive);
+  platform::NotificationCenter::defaultCenter()->post(kGameNotifyFavorites, shared_from_this(), info);
+}
+
+std::shared_ptr<TileDataModel> TileCellActionManager::tileFromNotification(const platform::Notification& notification) {
+  if (!notification.userInfo.is_object()) return nullptr;
+  auto it = notification.userInfo.find(kGameTileGroupModelKey);
+  if (it == notification.userInfo.end() || !it->is_binary()) return nullptr;
+  const auto& bytes = it->get_binary();
+  return ContentRecordArchive::unarchivedTile(platform::Bytes(bytes.begin(), bytes.end()));
+}
+
+void TileCellActionManager::setTileTapped(bool v) {
+  tileTapped_ = v;
+  if (gameLaunchTimer_) gameLaunchTimer_->invalidate();
+  gameLaunchTimer_.reset();
+  if (!v) return;
+  // A geolocation request can end without a reply that reaches us: never keep every later tap blocked.
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  gameLaunchTimer_ = platform::Timer::scheduled(
+      kGameLaunchTimeout, false,
+      [weak](platform::Timer&) {
+        auto self = weak.lock();
+        if (!self || !self->tileTapped_) return;
+        platform::Log::line("TileCellActionManager: no geolocation reply for the game launch; taps accepted again");
+        self->endGameLaunchWait();
+      },
+      platform::RunLoopMode::Common);
+}
+
+void TileCellActionManager::makeGeoRequest() {
+  auto center = platform::NotificationCenter::defaultCenter();
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  if (!geoReadyToken_)
+    geoReadyToken_ = center->addObserverForName(kGeolocationDataReady, nullptr, [weak](const platform::Notification&) {
+      if (auto self = weak.lock()) self->onGeoReady();
+    });
+  if (!geoFailedToken_)
+    geoFailedToken_ =
+        center->addObserverForName(kGeolocationRequestFailed, nullptr, [weak](const platform::Notification&) {
+          if (auto self = weak.lock()) self->onGeoFailed();
+        });
+  GeoLocationManager::instance()->makeGeoRequest();
+}
+
+void TileCellActionManager::endGameLaunchWait() {
+  setTileTapped(false);
+  auto center = platform::NotificationCenter::defaultCenter();
+  if (geoReadyToken_) center->removeObserver(geoReadyToken_);
+  if (geoFailedToken_) center->removeObserver(geoFailedToken_);
+  geoReadyToken_ = 0;
+  geoFailedToken_ = 0;
+}
+
+void TileCellActionManager::onGeoReady() {
+  endGameLaunchWait();
+  if (GeoLocationManager::instance()->geoLocationAuthorized()) {
+    launchGame();
+    return;
+  }
+  std::string gameId;
+  if (tileDataModel_ && tileDataModel_->gameDataModel()) gameId = tileDataModel_->gameDataModel()->gameId();
+  ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(
+      kGeolocationNotAuthorizedCode, kEventName, "gameId=" + gameId, navigationController(), nullptr);
+}
+
+void TileCellActionManager::onGeoFailed() {
+  // The failed request shows its own alert; the launch ends so that the viewer can tap again.
+  endGameLaunchWait();
+}
+
+void TileCellActionManager::launchGame() {
+  radioNotAvailable("stop");
+  notAvailableYet("Games");
+}
+
+void TileCellActionManager::handleShowTap() {
+  auto tile = tileDataModel_;
+  std::string pageId;
+  long contentType = tile->type();
+  if (contentType == TileTypeCollection) {
+    pageId = tile->linkValue();
+  } else if (tile->showDataModel()) {
+    pageId = tile->showDataModel()->showId();
+  }
+  if (pageId.empty()) return;
+  platform::Log::linef("TileCellActionManager: %s page asked for", contentType == TileTypeCollection ? "collection" : "show");
+  notAvailableYet(contentType == TileTypeCollection ? "The collection page" : "The show page");
+}
+
+// --- Links ---
+
+bool TileCellActionManager::isSchemeAllowedOutside(const std::string& url) {
+  std::string scheme = lowerScheme(url);
+  if (scheme.empty()) return false;
+  if (scheme == "http" || scheme == "https") return true;
+  std::string appId = platform::Bundle::mainBundle()->bundleIdentifier();
+  std::replace(appId.begin(), appId.end(), '.', '_');
+  return !appId.empty() && scheme == VOSKA::createURLScheme(appId);
+}
+
+void TileCellActionManager::followLink(const std::string& target, const std::string& external,
+                                       const std::string& value) {
+  if (target == "_app") {
+    if (external == "1") openOutside(value);
+    else openAppDeepLink(value);
+  } else if (target == "_self") {
+    openAppDeepLink(value);
+  } else if (target == "_blank" && external == "1") {
+    openParentExit(value);
+  } else {
+    openInAppWebPage(value);
+  }
+}
+
+void TileCellActionManager::openOutside(const std::string& value) {
+  // Leaving the application is for grown-ups: through the parental gate like every other way out, and
+  // only to web pages or back into this application.
+  if (!isSchemeAllowedOutside(value)) {
+    platform::Log::line("TileCellActionManager: a link to outside the application with another scheme is refused");
+    return;
+  }
+  openParentExit(value);
+}
+
+void TileCellActionManager::openAppDeepLink(const std::string&) { notAvailableYet("Links into the application"); }
+
+void TileCellActionManager::openParentExit(const std::string&) { notAvailableYet("The parental gate"); }
+
+void TileCellActionManager::openInAppWebPage(const std::string&) { notAvailableYet("The in-app web page"); }
+
+void TileCellActionManager::notAvailableYet(const std::string& what) {
+  platform::Log::line("TileCellActionManager: " + what + " is not available yet");
+  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      navigationController(), std::string("Not available yet"), what + " is not available yet.", std::string("Close"),
+      std::nullopt, {}, nullptr);
+}
+
+// --- Cast request chain ---
+
+void TileCellActionManager::onVideoReady(const platform::Value& reply) {
+  const platform::Value* count = reply.is_object() ? ValueReading::path(reply, "count") : nullptr;
+  if (ValueReading::integerValue(count) <= 0) {
+    // One empty reply must not take the whole application down: the viewer is told and can go on.
+    platform::Log::line("TileCellActionManager: Service does not contain any videos.");
+    UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+        navigationController(), std::string(), std::string("Service does not contain any videos."),
+        std::string("Close"), std::nullopt, {}, nullptr);
+    return;
+  }
+  platform::Log::line("TileCellActionManager: casting is not available yet; the video reply is not used");
+}
+
+void TileCellActionManager::onShowlistReady() {
+  platform::Log::line("TileCellActionManager: casting is not available yet; the show list is not used");
+}
+
+void TileCellActionManager::onPlayManifestReady(const platform::Value&) {
+  platform::Log::line("TileCellActionManager: casting is not available yet; the play manifest is not used");
+}
+
+// --- Screens and flows this manager started ---
+
+void TileCellActionManager::vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>&) {
+  radioNotAvailable("pause");
+}
+
+void TileCellActionManager::vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>&) {
+  radioNotAvailable("resume");
+}
+
+void TileCellActionManager::vodViewControllerShouldOpenNextVideoWithTile(const std::shared_ptr<ui::ViewController>&,
+                                                                         const std::shared_ptr<TileDataModel>& tile) {
+  handleTileTap(tile);
+}
+
+void TileCellActionManager::gameLoaderViewControllerDidLoadGameWithSuccess(const std::shared_ptr<ui::ViewController>&,
+                                                                           bool success) {
+  if (!success) {
+    tileDataModel_.reset();
+    return;
+  }
+  radioNotAvailable("stop");
+  platform::Log::line("TileCellActionManager: saving the game as a user activity is not available yet");
+}
+
+void TileCellActionManager::gameLoaderViewControllerDidCloseGame(const std::shared_ptr<ui::ViewController>& loader) {
+  if (loader) loader->dismissViewControllerAnimatedCompletion(false, nullptr);
+  if (ui::Device::currentDevice()->userInterfaceIdiom() != ui::UserInterfaceIdiom::Pad) {
+    if (auto app = AppDelegate::shared()) app->showTabBar();
+  }
+  radioNotAvailable("resume");
+  tileDataModel_.reset();
+}
+
+void TileCellActionManager::didFinishPlayingCongratsVideo() {
+  if (!tileDataModel_) return;
+  radioNotAvailable("resume");
+  handleTileTap(tileDataModel_);
+}
