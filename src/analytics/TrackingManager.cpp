@@ -3,6 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 
+#include <iterator>
+
 std::shared_ptr<TrackingManager> TrackingManager::sharedInstance() { return platform::Singletons::get<TrackingManager>(); }
 
 std::string TrackingManager::appEventName(AppTrackerEventType type) {
@@ -13,6 +15,14 @@ std::string TrackingManager::appEventName(AppTrackerEventType type) {
   return "";
 }
 
+std::string TrackingManager::adEventName(AdTrackerEventType type) {
+  static const char* const names[] = {"DEBUG",           "BREAKSTART",  "BREAKCOMPLETE",   "ADSTARTED",
+                                      "ADRESUMEDFROMPAUSE", "ADCOMPLETED", "ADFIRSTQUARTILE", "ADMIDPOINT",
+                                      "ADTHIRDQUARTILE", "ADERROR",     "ADSKIPPED",       "ADLOADED"};
+  auto index = static_cast<long>(type);
+  return index >= 0 && index < long(std::size(names)) ? names[index] : "";
+}
+
 platform::Value TrackingManager::payloadOf(const Trackable& t) {
   return platform::Value{{"contextData", t.contextData}, {"props", t.props}, {"eVars", t.eVars}, {"events", t.events}};
 }
@@ -21,6 +31,12 @@ void TrackingManager::trackAppTrackable(AppTrackerEventType type, const std::sha
   std::string name = appEventName(type);
   platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};
   platform::NotificationCenter::defaultCenter()->post(kAppTrackerEvents, shared_from_this(), info);
+}
+
+void TrackingManager::trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
+  std::string name = adEventName(type);
+  platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};
+  platform::NotificationCenter::defaultCenter()->post(kAdTrackerEvents, shared_from_this(), info);
 }
 
 void TrackingManager::trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,

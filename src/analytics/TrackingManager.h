@@ -9,8 +9,14 @@
 
 inline constexpr const char* kAppTrackerEvents = "AppTrackerEvents";
 inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
+inline constexpr const char* kAdTrackerEvents = "AdTrackerEvents";
 
 enum class AppTrackerEventType : long { LAUNCH = 1, APPSTATE = 4 };
+
+enum class AdTrackerEventType : long {
+  DEBUG = 0, BREAKSTART, BREAKCOMPLETE, ADSTARTED, ADRESUMEDFROMPAUSE, ADCOMPLETED, ADFIRSTQUARTILE, ADMIDPOINT,
+  ADTHIRDQUARTILE, ADERROR, ADSKIPPED, ADLOADED
+};
 
 class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
  public:
@@ -19,6 +25,9 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
 
   // Posts "AppTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  static std::string adEventName(AdTrackerEventType type);
+  // Posts "AdTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
+  void trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   // Posts "LinkTrackerEvents" with "trackable", "linkName" and "linkType".
   void trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,
                                   const std::shared_ptr<Trackable>& trackable);
