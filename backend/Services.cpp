@@ -364,6 +364,7 @@ int Services::start(int port) {
   Router router{*server, *impl};
   impl->registerServiceRoutes(router);
   impl->registerDebugRoutes(router);
+  registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.
   auto notFound = [](const httplib::Request&, httplib::Response& res) { replyError(res, 404, "no such service"); };
   router.Get(".*", notFound);

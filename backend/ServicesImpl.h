@@ -71,6 +71,8 @@ struct Services::Impl {
   void registerDebugRoutes(Router& s);    // DebugRoutes.cpp
 };
 
+void registerWebRoutes(Router& s);  // WebRoutes.cpp
+
 // Helpers shared by the route files.
 std::multimap<std::string, std::string> parseQueryText(const std::string& text);
 std::multimap<std::string, std::string> queryOf(const httplib::Request& req);

@@ -19,7 +19,10 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgstaudio-1.0.so\nleak:libgsttag-1.0.so\nleak:libgstapp-1.0.so\nleak:libgstplayback.so\n"
          "leak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\nleak:libavcodec.so\n"
          "leak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n"
-         "leak:libsrt-gnutls.so\n";
+         "leak:libsrt-gnutls.so\n"
+         "leak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libgtk-3.so\nleak:libgdk-3.so\n"
+         "leak:libdbus-1.so\nleak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libatspi.so\nleak:libX11.so\n"
+         "leak:libEGL_mesa.so\nleak:libgallium\nleak:libepoxy.so\nleak:libharfbuzz.so\nleak:libgdk_pixbuf-2.0.so\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -1,0 +1,127 @@
+#pragma once
+// A web page as a view of the toolkit, drawn by the browser engine (WebKitGTK).
+//
+// The page lives in a window of its own on the web layer's display (web::Display) at the size of this view's
+// bounds in pixels, zoomed by the screen's scale, so that the page lays out at the view's width in points. The
+// renderer draws the last snapshot of that window in the view's place, so a screenshot of the application's
+// window shows the page as the engine drew it. Snapshots are taken after every load and size change.
+//
+// Loading never blocks: the engine runs in its own processes and talks to us through GLib's main context,
+// which the run loop pumps. Every call and every delegate call is on the main thread.
+//
+// Hardened for pages we do not control: no file access and no universal access from pages, no developer
+// extras, no clipboard, no camera or microphone, no pop-ups (a new-window request is asked of the delegate
+// and, when allowed, opens in this view), no downloads, TLS errors fail the load, file: addresses are never
+// loaded. Each web view has its own, in-memory cookie store and cache: nothing is shared between web views or
+// written to disk.
+
+#include "platform/foundation/Bitmap.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace web {
+
+inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
+// A navigation that the decision hook (or the engine's own rules) refused after its load had started, such
+// as a server redirect to a refused address.
+inline constexpr long kWebKitErrorFrameLoadInterruptedByPolicyChange = 102;
+// The web layer has no display (web::Display::reason() says why); nothing can load.
+inline constexpr long kWebKitErrorNoDisplay = 900;
+
+enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+struct NavigationAction {
+  std::string url;
+  NavigationType type = NavigationType::Other;
+  bool newWindow = false;    // a target=_blank link or window.open
+  bool redirect = false;     // a server redirect of a load under way
+  bool userGesture = false;  // started by a tap
+};
+
+class WebView;
+
+// All optional; a web view without a delegate allows every navigation (file: addresses aside).
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  // Every navigation of the main frame, every new-window request and every server redirect; false refuses it
+  // (nothing loads, and no failure is reported for a load that had not started yet).
+  virtual bool webViewShouldStartNavigation(WebView& webView, const NavigationAction& action) { return true; }
+  virtual void webViewDidStartLoad(WebView& webView) {}
+  virtual void webViewDidFinishLoad(WebView& webView) {}
+  // A load that could not complete: network errors, TLS errors, a redirect the hook refused (code 102). A load
+  // that a newer one replaced is not a failure.
+  virtual void webViewDidFailLoadWithError(WebView& webView, const platform::Error& error) {}
+  // window.webkit.messageHandlers.<name>.postMessage(value) of a page, for a name added with
+  // addScriptMessageHandler; the value as JSON.
+  virtual void webViewDidReceiveScriptMessage(WebView& webView, const std::string& name,
+                                              const platform::Value& body) {}
+};
+
+class WebView : public ui::View {
+ public:
+  using ScriptResult = std::function<void(std::optional<platform::Value> result, std::optional<platform::Error> error)>;
+
+  WebView();
+  ~WebView() override;
+  std::string className() const override { return "WebView"; }
+
+  // False when the web layer has no display: loads then fail with kWebKitErrorNoDisplay.
+  bool isAvailable() const;
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+  void loadUrl(const std::string& url);
+  // The page's links and resources resolve against baseUrl.
+  void loadHtmlString(const std::string& html, const std::string& baseUrl);
+  void goBack();
+  void goForward();
+  void reload();
+  void stopLoading();
+  bool canGoBack() const;
+  bool canGoForward() const;
+  bool isLoading() const;
+  std::string title() const;
+  std::string url() const;
+
+  // Runs the script in the page; the callback gets its value as JSON (undefined is null) or the error it
+  // threw. Never called after the web view is gone.
+  void evaluateJavaScript(const std::string& script, ScriptResult callback);
+  // Lets pages post to window.webkit.messageHandlers.<name>; the messages reach the delegate.
+  void addScriptMessageHandler(const std::string& name);
+
+  void setCustomUserAgent(const std::string& userAgent);
+  std::string userAgent() const;
+  // Off: the page cannot be scrolled (its overflow is hidden).
+  void setScrollEnabled(bool enabled);
+  bool isScrollEnabled() const { return scrollEnabled_; }
+
+  // The last picture of the page, in pixels of the view at the screen's scale; null before the first.
+  std::shared_ptr<const platform::Bitmap> snapshot() const { return snapshot_; }
+  // Takes a new picture now; done(true) once it is in place.
+  void takeSnapshot(std::function<void(bool)> done = nullptr);
+
+  void drawRect(const ui::Rect& rect, ui::GraphicsContext& context) override;
+  void layoutSubviews() override;
+
+  struct Impl;
+
+ private:
+  friend struct Impl;
+  void deliverFailure(const platform::Error& error);
+  void scheduleSnapshots();
+
+  std::unique_ptr<Impl> impl_;
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::shared_ptr<const platform::Bitmap> snapshot_;
+  bool scrollEnabled_ = true;
+};
+
+}  // namespace web
