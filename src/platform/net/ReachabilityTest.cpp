@@ -1,6 +1,7 @@
 #include "platform/net/Reachability.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "testing/ZelvorTest.h"
 
 namespace {
@@ -60,6 +61,56 @@ TEST_F(ReachabilityTest, HostProbe) {
   EXPECT_FALSE(r->isHostReachable("no-such-host.invalid"));
   r->setNetworkReachabilityStatus(NetworkReachabilityStatus::NotReachable);
   EXPECT_FALSE(r->isHostReachable("127.0.0.1"));
+}
+
+// The asynchronous probe answers once, on the main thread, from the resolver or the network status.
+TEST_F(ReachabilityTest, AsynchronousHostProbeAnswersOnceOnTheMainLoop) {
+  auto r = Reachability::sharedManager();
+  r->setNetworkReachabilityStatus(NetworkReachabilityStatus::ReachableViaWiFi);
+  struct Case {
+    const char* host;
+    NetworkReachabilityStatus status;
+    bool reachable;
+  } cases[] = {{"127.0.0.1", NetworkReachabilityStatus::ReachableViaWiFi, true},
+               {"no-such-host.invalid", NetworkReachabilityStatus::ReachableViaWiFi, false},
+               {"", NetworkReachabilityStatus::ReachableViaWiFi, false},
+               {"127.0.0.1", NetworkReachabilityStatus::NotReachable, false}};
+  for (const auto& c : cases) {
+    r->setNetworkReachabilityStatus(c.status);
+    std::vector<bool> answers;
+    bool onMain = false;
+    r->checkHostReachable(c.host, 30, [&](bool reachable) {
+      answers.push_back(reachable);
+      onMain = platform::RunLoop::main().isMainThread();
+    });
+    EXPECT_TRUE(answers.empty()) << c.host << ": never inside the call";
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); })) << c.host;
+    platform::WorkerQueue::global().drain();
+    runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(answers, std::vector<bool>{c.reachable}) << c.host;
+    EXPECT_TRUE(onMain);
+  }
+}
+
+// A name that does not resolve in time counts as unreachable; its late answer is dropped.
+TEST_F(ReachabilityTest, AsynchronousHostProbeTimesOutOnTheRunLoopClock) {
+  auto r = Reachability::sharedManager();
+  r->setNetworkReachabilityStatus(NetworkReachabilityStatus::ReachableViaWiFi);
+  auto release = std::make_shared<platform::Semaphore>();
+  Reachability::setResolverForTesting([release](const std::string&) {
+    release->wait(10);
+    return true;
+  });
+  std::vector<bool> answers;
+  r->checkHostReachable("slow.example", 3, [&](bool reachable) { answers.push_back(reachable); });
+  advance(2.9);
+  EXPECT_TRUE(answers.empty());
+  advance(0.1);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  release->signal();
+  platform::WorkerQueue::global().drain();
+  runUntil([] { return false; }, 0.05);
+  EXPECT_EQ(answers, std::vector<bool>{false}) << "the late answer is dropped";
 }
 
 }  // namespace

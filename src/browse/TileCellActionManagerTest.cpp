@@ -1,0 +1,375 @@
+// Tile and slide taps: the dispatch of every tile kind signed in or out and on or off line, the one-tap-at-a-time
+// guard and how a pending game launch ends, the link rules and the schemes that may leave the application.
+#include "browse/TileCellActionManager.h"
+
+#include "config/AppSettings.h"
+#include "config/GeoLocationManager.h"
+#include "config/ServiceCallManager.h"
+#include "config/SlideDataModel.h"
+#include "config/TileDataModel.h"
+#include "platform/clients/Monitoring.h"
+#include "platform/clients/RMQConfiguration.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "shell/TabBarController.h"
+#include "shell/UniversalAlert.h"
+#include "testing/BackendFixture.h"
+
+#include <map>
+
+namespace {
+
+using net::NetworkReachabilityStatus;
+using platform::Value;
+
+constexpr const char* kConnectionError = "connection error";
+constexpr const char* kNothing = "nothing";
+
+class TileCellActionManagerTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    Value doc = {{"webServices", {{"geolocation", {{"url", baseUrl() + "/geo"}}}}},
+                 {"features", {{"info", {{"params", {{"connectivityProbe", baseUrl()}}}}}}}};
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
+    setOnline(true);
+
+    window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    nav_ = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
+    window_->setRootViewController(nav_);
+    window_->makeKeyAndVisible();
+    manager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(nav_, "home");
+
+    auto center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : {kDeepLinkLaunchGames, kDeepLinkLaunchShows, kGameNotifyFavorites})
+      tokens_.push_back(center->addObserverForName(name, nullptr, [this](const platform::Notification& n) {
+        posted_.push_back(n.name);
+        if (n.name == kGameNotifyFavorites) favoriteTile_ = TileCellActionManager::tileFromNotification(n);
+      }));
+  }
+  void TearDown() override {
+    for (auto token : tokens_) platform::NotificationCenter::defaultCenter()->removeObserver(token);
+    manager_.reset();
+    nav_.reset();
+    window_.reset();
+    BackendTest::TearDown();
+  }
+
+  // The application's own notice of a lost connection is closed: the taps' alerts are the ones looked at.
+  void setOnline(bool online) {
+    net::Reachability::sharedManager()->setNetworkReachabilityStatus(
+        online ? NetworkReachabilityStatus::ReachableViaWiFi : NetworkReachabilityStatus::NotReachable);
+    if (auto alert = UniversalAlert::visibleAlert()) {
+      alert->tapAction(alert->actions().front());
+      advance(1);
+    }
+  }
+
+  static std::shared_ptr<TileDataModel> tile(long type) {
+    auto t = std::make_shared<TileDataModel>();
+    t->setType(type);
+    return t;
+  }
+  static std::shared_ptr<TileDataModel> video(unsigned long level, const std::string& id = "v1") {
+    auto t = tile(TileTypeVideo);
+    auto v = std::make_shared<VideoDataModel>();
+    v->setAccessLevel(level);
+    v->setVideoId(id);
+    t->setVideoData(v);
+    return t;
+  }
+  static std::shared_ptr<TileDataModel> game(unsigned long level) {
+    auto t = tile(TileTypeGame);
+    t->setAccessLevel(level);
+    auto g = std::make_shared<GameDataModel>();
+    g->setGameId("g7");
+    t->setGameDataModel(g);
+    t->setLinkValue("https://games.example/g7");
+    return t;
+  }
+  static std::shared_ptr<TileDataModel> show(const std::string& id) {
+    auto t = tile(TileTypeShow);
+    auto s = std::make_shared<ShowDataModel>();
+    s->setShowId(id);
+    t->setShowDataModel(s);
+    return t;
+  }
+  static std::shared_ptr<TileDataModel> collection(const std::string& id) {
+    auto t = tile(TileTypeCollection);
+    t->setLinkValue(id);
+    return t;
+  }
+  static std::shared_ptr<TileDataModel> link(const std::string& target, const std::string& external,
+                                             const std::string& value) {
+    auto t = tile(TileTypeLink);
+    auto l = std::make_shared<LinkDataModel>();
+    l->setTarget(target);
+    l->setExternal(external);
+    l->setValue(value);
+    t->setLinkDataModel(l);
+    return t;
+  }
+
+  // Runs the loop until the manager has settled (no probe out, no game launch waiting).
+  void settle() {
+    ASSERT_TRUE(runUntil([&] { return !manager_->isProbing() && !manager_->isTileTapped(); }));
+  }
+
+  // What the viewer got from the last step: the alert's title or message (the alert is closed), the
+  // section a notification asked for, or nothing.
+  std::string outcome() {
+    std::string result = kNothing;
+    if (auto alert = UniversalAlert::visibleAlert()) {
+      std::string title = alert->alertTitle().value_or("");
+      std::string message = alert->message().value_or("");
+      result = title == "Not available yet" || title.empty() ? message : title;
+      if (title == connectionErrorTitle()) result = kConnectionError;
+      alert->tapAction(alert->actions().front());
+      advance(1);
+    } else if (!posted_.empty()) {
+      result = posted_.back();
+    }
+    posted_.clear();
+    return result;
+  }
+  static std::string connectionErrorTitle() {
+    return platform::Bundle::mainBundle()->localizedStringForKeyValueTable("CONNECTION_ERROR", "",
+                                                                           "LocalizableErrors");
+  }
+  std::string tap(const std::shared_ptr<TileDataModel>& t, bool bypass = false) {
+    manager_->handleTileTapBypassVideoAuthentication(t, bypass);
+    settle();
+    return outcome();
+  }
+
+  std::shared_ptr<ui::Window> window_;
+  std::shared_ptr<ui::NavigationController> nav_;
+  std::shared_ptr<TileCellActionManager> manager_;
+  std::vector<platform::ObserverToken> tokens_;
+  std::vector<std::string> posted_;
+  std::shared_ptr<TileDataModel> favoriteTile_;
+};
+
+const std::string kPlayer = "The video player is not available yet.";
+const std::string kSignIn = "Signing in with a TV provider is not available yet.";
+const std::string kGames = "Games is not available yet.";
+const std::string kShowPage = "The show page is not available yet.";
+const std::string kCollectionPage = "The collection page is not available yet.";
+const std::string kWebPage = "The in-app web page is not available yet.";
+const std::string kGate = "The parental gate is not available yet.";
+const std::string kDeepLink = "Links into the application is not available yet.";
+
+TEST_F(TileCellActionManagerTest, EveryTileKindSignedInOrOutAndOnOrOffLine) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<TileDataModel> tile;
+    std::string signedOut, signedIn;
+  } cases[] = {
+      {"free video", video(0), kPlayer, kPlayer},
+      {"video for the signed-in", video(1), kSignIn, kPlayer},
+      {"video for subscribers", video(2), kSignIn, kSignIn},
+      {"video without a video record", tile(TileTypeVideo), kPlayer, kPlayer},
+      {"free game", game(0), kGames, kGames},
+      {"game for the signed-in", game(1), kSignIn, kGames},
+      {"games section", tile(TileTypeGames), kDeepLinkLaunchGames, kDeepLinkLaunchGames},
+      {"clip", tile(TileTypeClip), kNothing, kNothing},
+      {"show", show("s1"), kShowPage, kShowPage},
+      {"show without id", show(""), kNothing, kNothing},
+      {"show without record", tile(TileTypeShow), kNothing, kNothing},
+      {"shows section", tile(TileTypeShows), kDeepLinkLaunchShows, kDeepLinkLaunchShows},
+      {"link", link("_blank", "0", "https://example.org/"), kWebPage, kWebPage},
+      {"collection", collection("c9"), kCollectionPage, kCollectionPage},
+      {"collection without id", collection(""), kNothing, kNothing},
+      {"no kind", tile(TileTypeNone), kNothing, kNothing},
+      {"view more", tile(9), kNothing, kNothing},
+      {"other kind", tile(TileTypeOther), kNothing, kNothing},
+  };
+  for (const auto& c : cases) {
+    for (bool signedIn : {false, true}) {
+      AppSettings::setAuthenticated(signedIn);
+      manager_->setTileDataModel(nullptr);
+      setOnline(false);
+      EXPECT_EQ(tap(c.tile), kConnectionError) << c.name;
+      EXPECT_EQ(manager_->tileDataModel(), nullptr) << c.name << ": an offline tap is not kept";
+      setOnline(true);
+      EXPECT_EQ(tap(c.tile), signedIn ? c.signedIn : c.signedOut) << c.name << (signedIn ? " signed in" : " signed out");
+      EXPECT_EQ(manager_->tileDataModel(), c.tile) << c.name << ": every tap that got through is kept";
+    }
+  }
+}
+
+TEST_F(TileCellActionManagerTest, BypassPlaysAnyVideoAndGeolocationRefusalStopsIt) {
+  AppSettings::setAuthenticated(false);
+  EXPECT_EQ(tap(video(2), true), kPlayer);
+  EXPECT_EQ(tap(video(1), true), kPlayer);
+
+  services().setFault("/geo", {backend::Fault::Body, 0, 0, R"({"user":{"allowed":"false"}})"});
+  GeoLocationManager::instance()->makeGeoRequest();
+  ASSERT_TRUE(runUntil([] { return !GeoLocationManager::instance()->geoLocationAuthorized(); }));
+  EXPECT_EQ(tap(video(0, "v42"), true), "Not Available");
+  bool reported = false;
+  for (const auto& e : clients::Monitoring::shared()->recordedEvents())
+    reported |= e.attributes.dump().find("videoId=v42") != std::string::npos;
+  EXPECT_TRUE(reported) << "the refusal is reported with the video id";
+}
+
+TEST_F(TileCellActionManagerTest, SignInReplaysTheLastTapAndAFailedGameForgetsIt) {
+  AppSettings::setAuthenticated(false);
+  auto locked = video(1);
+  EXPECT_EQ(tap(locked), kSignIn);
+  AppSettings::setAuthenticated(true);
+  manager_->didFinishPlayingCongratsVideo();
+  settle();
+  EXPECT_EQ(outcome(), kPlayer) << "the same tile is tapped again and now plays";
+
+  manager_->gameLoaderViewControllerDidLoadGameWithSuccess(nullptr, false);
+  EXPECT_EQ(manager_->tileDataModel(), nullptr);
+  manager_->didFinishPlayingCongratsVideo();
+  EXPECT_FALSE(manager_->isProbing()) << "nothing to replay";
+  EXPECT_EQ(outcome(), kNothing);
+}
+
+// A game tap waits for the geolocation reply; the favourites hear of it with the tile.
+TEST_F(TileCellActionManagerTest, GameLaunchWaitsForGeolocationAndTellsFavourites) {
+  auto g = game(0);
+  manager_->handleTileTap(g);
+  ASSERT_TRUE(runUntil([&] { return manager_->isTileTapped(); }));
+  ASSERT_NE(favoriteTile_, nullptr);
+  EXPECT_EQ(favoriteTile_->gameDataModel()->gameId(), "g7");
+  EXPECT_EQ(posted_, std::vector<std::string>{kGameNotifyFavorites});
+  posted_.clear();
+
+  // While the launch is pending every tap is dropped, even offline: no probe, no alert.
+  setOnline(false);
+  manager_->handleTileTap(tile(TileTypeGames));
+  EXPECT_FALSE(manager_->isProbing());
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  setOnline(true);
+
+  settle();
+  EXPECT_EQ(outcome(), kGames);
+
+  services().setFault("/geo", {backend::Fault::Body, 0, 0, R"({"user":{"allowed":"false"}})"});
+  EXPECT_EQ(tap(g), "Not Available") << "a refused game is not launched";
+  bool reported = false;
+  for (const auto& e : clients::Monitoring::shared()->recordedEvents())
+    reported |= e.attributes.dump().find("gameId=g7") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(TileCellActionManagerTest, AFailedOrSilentGeolocationRequestEndsTheGameLaunch) {
+  // The request fails: the launch ends at once.
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  manager_->handleTileTap(game(0));
+  ASSERT_TRUE(runUntil([&] { return manager_->isTileTapped(); }));
+  ASSERT_TRUE(runUntil([&] { return !manager_->isTileTapped(); }));
+  runUntil([] { return false; }, 0.1);
+  if (auto alert = UniversalAlert::visibleAlert()) {
+    EXPECT_NE(alert->message().value_or(""), kGames) << "no game after a failed request";
+    alert->tapAction(alert->actions().front());
+    advance(1);
+  }
+  EXPECT_EQ(tap(tile(TileTypeGames)), kDeepLinkLaunchGames) << "taps are accepted again";
+
+  // No reply comes in time: the launch ends after the time-out, on the run-loop clock.
+  services().setFault("/geo", {backend::Fault::Delay, 0, 30});
+  manager_->handleTileTap(game(0));
+  ASSERT_TRUE(runUntil([&] { return manager_->isTileTapped(); }));
+  advance(TileCellActionManager::kGameLaunchTimeout - 1);
+  EXPECT_TRUE(manager_->isTileTapped());
+  advance(1);
+  EXPECT_FALSE(manager_->isTileTapped());
+  EXPECT_EQ(tap(tile(TileTypeShows)), kDeepLinkLaunchShows);
+}
+
+TEST_F(TileCellActionManagerTest, OneTapAtATimeWhileTheProbeIsOutAndASlowProbeCountsAsOffline) {
+  auto release = std::make_shared<platform::Semaphore>();
+  net::Reachability::setResolverForTesting([release](const std::string&) {
+    release->wait(10);
+    return true;
+  });
+  manager_->handleTileTap(tile(TileTypeGames));
+  EXPECT_TRUE(manager_->isProbing());
+  manager_->handleTileTap(tile(TileTypeShows));  // dropped: the first tap is under way
+  advance(TileCellActionManager::kProbeTimeout);
+  EXPECT_FALSE(manager_->isProbing());
+  EXPECT_EQ(outcome(), kConnectionError);
+  release->signal();
+  platform::WorkerQueue::global().drain();
+  runUntil([] { return false; }, 0.05);
+  EXPECT_EQ(outcome(), kNothing) << "the late answer opens nothing";
+  EXPECT_EQ(manager_->tileDataModel(), nullptr);
+
+  net::Reachability::setResolverForTesting({});
+  EXPECT_EQ(tap(tile(TileTypeShows)), kDeepLinkLaunchShows);
+}
+
+TEST_F(TileCellActionManagerTest, UrlSlidesFollowTheirLinkEvenWhileAGameLaunchIsPending) {
+  manager_->setTileTapped(true);
+  auto slide = std::make_shared<SlideDataModel>();
+  slide->setLinkType("url");
+  slide->setLinkTarget("_blank");
+  slide->setLinkValue("https://example.org/");
+  manager_->handleSlideTap(slide);
+  EXPECT_EQ(outcome(), kWebPage);
+
+  slide->setLinkType("show");
+  manager_->handleSlideTap(slide);
+  EXPECT_FALSE(manager_->isProbing()) << "any other slide is a guarded tile tap";
+  EXPECT_EQ(outcome(), kNothing);
+  manager_->setTileTapped(false);
+}
+
+TEST_F(TileCellActionManagerTest, LinkRules) {
+  struct Case {
+    const char* target;
+    const char* external;
+    const char* value;
+    std::string result;
+  } cases[] = {
+      // Ways out of the application all pass the parental gate.
+      {"_app", "1", "https://example.org/", kGate},
+      {"_app", "1", "HTTP://example.org/", kGate},
+      {"_app", "1", "voskazelvorchannel://show/1", kGate},
+      // ... and only to web pages or back into the application.
+      {"_app", "1", "javascript:alert(1)", kNothing},
+      {"_app", "1", "file:///etc/passwd", kNothing},
+      {"_app", "1", "tel:123", kNothing},
+      {"_app", "1", "", kNothing},
+      {"_app", "0", "zelvor://show/1", kDeepLink},
+      {"_app", "", "zelvor://show/1", kDeepLink},
+      {"_self", "1", "zelvor://video/2", kDeepLink},
+      {"_blank", "1", "https://example.org/", kGate},
+      {"_blank", "0", "https://example.org/", kWebPage},
+      {"_Blank", "1", "https://example.org/", kWebPage},
+      {"", "1", "https://example.org/", kWebPage},
+      {"_top", "", "https://example.org/", kWebPage},
+  };
+  for (const auto& c : cases) {
+    manager_->handleURLTileTap(link(c.target, c.external, c.value));
+    EXPECT_EQ(outcome(), c.result) << c.target << " " << c.external << " " << c.value;
+    auto slide = std::make_shared<SlideDataModel>();
+    slide->setLinkTarget(c.target);
+    slide->setLinkExternal(c.external);
+    slide->setLinkValue(c.value);
+    manager_->handleURLTap(slide);
+    EXPECT_EQ(outcome(), c.result) << "slide " << c.target << " " << c.external << " " << c.value;
+  }
+  manager_->handleURLTileTap(tile(TileTypeLink));
+  EXPECT_EQ(outcome(), kWebPage) << "a link tile without link record";
+}
+
+TEST_F(TileCellActionManagerTest, AnEmptyVideoReplyOfTheCastChainIsAnAlertNotTheErrorPage) {
+  for (const char* reply : {R"({"count":0,"video":[]})", R"({"count":"-1"})", R"({})", R"([])"}) {
+    manager_->onVideoReady(Value::parse(reply));
+    EXPECT_EQ(outcome(), "Service does not contain any videos.") << reply;
+    EXPECT_EQ(window_->rootViewController(), nav_) << "the application stays";
+  }
+}
+
+}  // namespace
