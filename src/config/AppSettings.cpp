@@ -71,6 +71,12 @@ void AppSettings::setOptionalUpgradeDismissedVersion(const std::string& version)
 
 bool AppSettings::shouldPresentAdDisclosure() { return !defaults()->boolForKey("AdDisclosureHasBeenPresented"); }
 void AppSettings::setAdDisclosureHasBeenPresented() { defaults()->setBoolForKey(true, "AdDisclosureHasBeenPresented"); }
+void AppSettings::setAuthenticationFlowHasBeenPresented() {
+  defaults()->setDateForKey(platform::Date::now(), "AuthenticationFlowHasBeenPresented");
+}
+std::optional<platform::Date> AppSettings::authenticationFlowPresentationDate() {
+  return defaults()->dateForKey("AuthenticationFlowHasBeenPresented");
+}
 
 std::string AppSettings::getAppVersion() { return infoText("CFBundleShortVersionString"); }
 std::string AppSettings::getAppBuild() { return infoText("CFBundleVersion"); }

@@ -35,6 +35,9 @@ class AppSettings {
   // The one-time advertising disclosure on the splash: shown until it has been shown once.
   static bool shouldPresentAdDisclosure();
   static void setAdDisclosureHasBeenPresented();
+  // When the sign-in flow was last offered (a deep link counts, so that the start does not offer it too).
+  static void setAuthenticationFlowHasBeenPresented();
+  static std::optional<platform::Date> authenticationFlowPresentationDate();
 
   // Application facts.
   static std::string getAppVersion();

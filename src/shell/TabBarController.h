@@ -10,6 +10,7 @@
 #include "config/ShowModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/CustomTabBarController.h"
+#include "shell/DeepLinkNotifications.h"
 #include "shell/TabBarControllerView.h"
 #include "shell/TabBarDataSource.h"
 
@@ -24,15 +25,6 @@ class NavigationController;
 }  // namespace ui
 class DistributorDataModel;
 
-// Posted by the deep-link manager, at most one per link.
-inline constexpr const char* kDeepLinkLaunchFeatured = "DeepLinkLaunchFeatured";
-inline constexpr const char* kDeepLinkMVPDStart = "DeepLinkMVPDStart";
-inline constexpr const char* kDeepLinkLaunchShows = "DeepLinkLaunchShows";
-inline constexpr const char* kDeepLinkLaunchShow = "DeepLinkLaunchShow";
-inline constexpr const char* kDeepLinkLaunchVideo = "DeepLinkLaunchVideo";
-inline constexpr const char* kDeepLinkLaunchGame = "DeepLinkLaunchGame";
-inline constexpr const char* kDeepLinkLaunchGames = "DeepLinkLaunchGames";
-inline constexpr const char* kDeepLinkLaunchLive = "DeepLinkLaunchLive";
 // Posted by the sign-in and cast subsystems.
 inline constexpr const char* kAdobePassLoggedOut = "AdobePassLoggedOut";
 inline constexpr const char* kChromecastBecameAvailableNotification = "chromecastBecameAvailableNotification";

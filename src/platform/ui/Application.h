@@ -5,6 +5,7 @@
 // Lifecycle changes are driven by the program (launch) and by tests and scripts (resignActive,
 // enterBackground, ...); each calls the delegate and posts the matching notification.
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -37,11 +38,26 @@ inline constexpr const char* kApplicationLaunchOptionsSourceApplicationKey =
 inline constexpr const char* kApplicationLaunchOptionsUserActivityDictionaryKey =
     "UIApplicationLaunchOptionsUserActivityDictionaryKey";
 
-// A handed-over activity (a search result or a hand-off): its type, title and user info.
+// What the search index shows of an item: its kind (a uniform type such as "public.image"), texts and a
+// small picture.
+struct SearchableItemAttributeSet {
+  std::string contentType;
+  std::string title;
+  std::string contentDescription;
+  std::vector<std::string> keywords;
+  std::optional<platform::Bytes> thumbnailData;
+};
+
+// A handed-over activity (a search result or a hand-off): its type, title and user info; an activity that
+// is eligible for search is kept by the search index (SearchIndex) when it becomes current.
 struct UserActivity {
   std::string activityType;
   std::string title;
   platform::Value userInfo = platform::Value::object();
+  std::set<std::string> keywords;
+  bool eligibleForSearch = false;
+  std::optional<SearchableItemAttributeSet> contentAttributeSet;
+  std::optional<platform::Date> expirationDate;  // none: never expires
 };
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
