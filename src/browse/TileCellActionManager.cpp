@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/ErrorManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
@@ -317,8 +318,8 @@ void TileCellActionManager::handleShowTap() {
     pageId = tile->showDataModel()->showId();
   }
   if (pageId.empty()) return;
-  platform::Log::linef("TileCellActionManager: %s page asked for", contentType == TileTypeCollection ? "collection" : "show");
   notAvailableYet(contentType == TileTypeCollection ? "The collection page" : "The show page");
+  DeepLinkManager::sharedManager()->saveShowActivityWithTileDataModel(tile);
 }
 
 // --- Links ---

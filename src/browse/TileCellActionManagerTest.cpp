@@ -14,6 +14,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SearchIndex.h"
 #include "platform/ui/Window.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
@@ -200,6 +201,21 @@ TEST_F(TileCellActionManagerTest, EveryTileKindSignedInOrOutAndOnOrOffLine) {
       EXPECT_EQ(manager_->tileDataModel(), c.tile) << c.name << ": every tap that got through is kept";
     }
   }
+}
+
+// The viewer's way to a show is kept as a searchable activity; a tile that opens nothing keeps nothing.
+TEST_F(TileCellActionManagerTest, AShowTapIsKeptAsAUserActivity) {
+  auto index = ui::SearchIndex::shared();
+  auto untitled = show("");
+  untitled->showDataModel()->setTitle("Nothing");
+  EXPECT_EQ(tap(untitled), kNothing);
+  EXPECT_EQ(index->currentActivity(), nullptr);
+
+  auto s = show("s1");
+  s->showDataModel()->setTitle("Puddle Jumpers");
+  EXPECT_EQ(tap(s), kShowPage);
+  ASSERT_NE(index->currentActivity(), nullptr);
+  EXPECT_EQ(index->currentActivity()->title, "Puddle Jumpers");
 }
 
 TEST_F(TileCellActionManagerTest, BypassPlaysAnyVideoAndGeolocationRefusalStopsIt) {
