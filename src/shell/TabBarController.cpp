@@ -288,8 +288,9 @@ void TabBarController::addNotifications() {
       {kChromecastBecameAvailableNotification, &TabBarController::chromecastBecameAvailableNotificationReceived},
       {kAppDidBecomeActive, &TabBarController::appDidBecomeActive},
   };
-  for (auto& [name, handler] : table) {
-    observers_.push_back(center->addObserverForName(name, nullptr, [weak, handler](const platform::Notification& n) {
+  for (auto& entry : table) {
+    auto handler = entry.second;
+    observers_.push_back(center->addObserverForName(entry.first, nullptr, [weak, handler](const platform::Notification& n) {
       if (auto self = weak.lock()) ((*self).*handler)(n);
     }));
   }
