@@ -376,20 +376,6 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     replyJson(res, withBase(std::move(module)));
   });
 
-  // Ads. A slideshow sponsor request (a form naming the "slide", from the slide's ad marker) gets that
-  // slide's sponsor logo as one ad under "ads"."ad"; any other request (videos, games) gets no ad breaks,
-  // which the application treats as a video without ads.
-  s.Post("/ads", [this, caller](const httplib::Request& req, httplib::Response& res) {
-    auto fields = fieldsOf(req);
-    auto who = caller(fields, res);
-    if (!who) return;
-    std::string slide = queryValue(fields, "slide");
-    auto sponsors = slide.empty() ? std::nullopt : readBrandJson(who->first.network, who->second, "sponsors.json");
-    const platform::Value* ad = sponsors ? platform::find(*sponsors, slide) : nullptr;
-    if (!ad) return replyJson(res, platform::Value::object());
-    replyJson(res, withBase(platform::Value{{"ads", {{"ad", platform::Value::array({*ad})}}}}));
-  });
-
   // Monitoring events of the application ({"token", "event", "attributes"}): they are read back from the
   // request log; a body that is not an event is refused.
   s.Post("/monitoring/events", [](const httplib::Request& req, httplib::Response& res) {

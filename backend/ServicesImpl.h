@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,10 @@ struct Services::Impl {
   std::map<std::string, std::string> issuedTokens;  // token -> identity it was issued for
   std::map<std::string, std::string> tokenBrands;   // token -> network code it was issued under
   std::map<std::string, std::vector<std::string>> watchedVideos;  // identity -> video ids, latest first
+  // The record of a video id for a brand and device kind, as the video service serves it; set by the
+  // routes that serve the records, read by the ads route for the video's cues. Unset: no video is known.
+  std::function<std::optional<platform::Value>(const std::string& network, DeviceKind kind, const std::string& id)>
+      videoRecord;
 
   std::string baseUrl() const;
   double now() const;
@@ -80,5 +85,7 @@ std::string queryValue(const std::multimap<std::string, std::string>& q, const s
 void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
 void replyError(httplib::Response& res, int status, const std::string& message);
 std::string contentTypeForPath(const std::string& path);  // by the file name's extension
+
+void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
 
 }  // namespace backend

@@ -288,7 +288,7 @@ TEST_F(ServicesTest, ProfileListHoldsTheVideosTheIdentityWatchedLatestFirst) {
   EXPECT_EQ(forged->status, 403);
 }
 
-TEST_F(ServicesTest, SponsorLogosAnswerSlidesAndOtherAdRequestsGetNoBreaks) {
+TEST_F(ServicesTest, SponsorLogosAnswerSlides) {
   auto c = client();
   const char* form = "application/x-www-form-urlencoded";
   auto r = c.Post("/ads?brand=004&device=003_1", "slot=spotlight&slide=900", form);
@@ -299,13 +299,14 @@ TEST_F(ServicesTest, SponsorLogosAnswerSlidesAndOtherAdRequestsGetNoBreaks) {
   ASSERT_EQ(ad.size(), 1u);
   EXPECT_EQ(ad[0]["id"], "7001");
   EXPECT_EQ(ad[0]["asset"], services().baseUrl() + "/media/images/logo.png");
-  for (const char* body : {"slot=spotlight&slide=999", "video=v-1001-101&mvpd=&key=k", "game=g-1&type=game"}) {
-    SCOPED_TRACE(body);
-    auto none = c.Post("/ads?brand=004&device=003_1", body, form);
-    ASSERT_TRUE(none);
-    EXPECT_EQ(none->status, 200);
-    EXPECT_EQ(jsonOf(none), platform::Value::object());
-  }
+  auto none = c.Post("/ads?brand=004&device=003_1", "slot=spotlight&slide=999", form);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 200);
+  EXPECT_EQ(jsonOf(none), platform::Value::object());
+  // Video and game requests get their breaks (AdsRoutesTest); a video request with a wrong key, none.
+  auto wrongKey = c.Post("/ads?brand=004&device=003_1", "video=v-1001-101&mvpd=&key=k", form);
+  ASSERT_TRUE(wrongKey);
+  EXPECT_EQ(wrongKey->status, 403);
   auto unknown = c.Post("/ads?brand=123&device=003_1", "slide=900", form);
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);

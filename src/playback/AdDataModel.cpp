@@ -2,6 +2,7 @@
 
 #include "config/AppPropertiesFiles.h"
 #include "config/Notifications.h"
+#include "config/RecordValues.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
@@ -63,7 +64,7 @@ void AdDataModel::postForm(const platform::Value& parameters) {
 }
 
 std::optional<platform::Value> AdDataModel::adBreaksOfReply(const platform::Value& reply) {
-  const platform::Value* breaks = reply.is_object() ? platform::find(reply, "adbreak") : nullptr;
+  const platform::Value* breaks = platform::find(RecordValues::requireDictionary(reply, "ads reply"), "adbreak");
   if (!breaks) return std::nullopt;
   if (breaks->is_array()) return *breaks;
   if (breaks->is_object()) return platform::Value::array({*breaks});

@@ -12,7 +12,8 @@
 class AdDataModelDelegate : public BaseDataModelDelegate {
  public:
   // The reply's ad-break objects as a list (a lone break as a list of one), or nullopt when the reply has
-  // none. A failed or unreadable reply goes to onRequestFailedWithRequestId with request id 8 instead.
+  // none. A failed request, an empty reply or one that is not an object goes to
+  // onRequestFailedWithRequestId with request id 8 instead (the last also posts "sServiceParsingError").
   virtual void onVideoAdsReady(const std::optional<platform::Value>& adBreaks) = 0;
 };
 
@@ -37,6 +38,7 @@ class AdDataModel : public BaseDataModel {
   void setDelegate(std::weak_ptr<AdDataModelDelegate> d);
 
   // The ad breaks of a reply: "adbreak" as a list, a lone break object as a list of one, else nullopt.
+  // Throws std::invalid_argument for a reply that is not an object.
   static std::optional<platform::Value> adBreaksOfReply(const platform::Value& reply);
   // The request key of the device's kind (tablet idiom: the tablet key; otherwise the phone key).
   static std::string requestKey();
