@@ -215,6 +215,13 @@ void View::detachFromSuperview(bool notifySuperview) {
 }
 
 void View::notifyWindowChange(Window* newWindow, bool did) {
+  if (!did) {
+    // A view that leaves its window stops taking typed text there.
+    if (auto w = window(); w && w.get() != newWindow && w->firstResponder().get() == this) {
+      resignFirstResponder();
+      if (w->firstResponder().get() == this) w->setFirstResponder(nullptr);
+    }
+  }
   if (auto vc = owningController_.lock()) vc->viewWindowChange(newWindow != nullptr, did);
   if (did)
     didMoveToWindow();
@@ -536,6 +543,43 @@ std::string View::recursiveDescription() const {
   std::string out;
   appendDescription(out, 0);
   return out;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+bool View::isFirstResponder() const {
+  auto w = window();
+  return w && w->firstResponder().get() == this;
+}
+
+bool View::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  auto w = window();
+  if (!w || !canBecomeFirstResponder()) return false;
+  if (auto current = w->firstResponder()) {
+    if (!current->resignFirstResponder()) return false;
+  }
+  w->setFirstResponder(shared_from_this());
+  return true;
+}
+
+bool View::resignFirstResponder() {
+  if (!canResignFirstResponder()) return false;
+  if (auto w = window(); w && w->firstResponder().get() == this) w->setFirstResponder(nullptr);
+  return true;
+}
+
+bool View::endEditing(bool force) {
+  auto w = window();
+  if (!w) return true;
+  auto current = w->firstResponder();
+  if (!current || !current->isDescendantOfView(this)) return true;
+  if (current->resignFirstResponder()) return true;
+  if (!force) return false;
+  w->setFirstResponder(nullptr);
+  return true;
 }
 
 }  // namespace ui

@@ -259,6 +259,19 @@ class View : public std::enable_shared_from_this<View> {
   void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
 
+  // --- First responder ---
+  // One view per window receives typed text: the window's first responder. Making a view first responder
+  // makes the previous one resign first; a view that leaves its window resigns.
+  virtual bool canBecomeFirstResponder() const { return false; }
+  virtual bool canResignFirstResponder() const { return true; }
+  // False when the view cannot become first responder, is not in a window or the current one refuses to go.
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
+  bool isFirstResponder() const;
+  // Makes the first responder resign when it is this view or one of its descendants; force ignores its
+  // refusal. True when no first responder is left in the subtree.
+  bool endEditing(bool force);
+
   // --- Coordinate conversion (a null view means the window's coordinates) ---
   Point convertPointToView(Point point, const View* view) const;
   Point convertPointFromView(Point point, const View* view) const;

@@ -1,0 +1,67 @@
+#pragma once
+// The software keyboard: a panel along the bottom of the window that comes up when a view that takes text
+// becomes first responder and goes down when it resigns. A responder with an input view (a date picker) shows
+// that view in the panel in place of the keys.
+//
+// Screens keep their fields above it through the notifications: "UIKeyboardWillShowNotification" and
+// "UIKeyboardDidShowNotification" when it comes up (or changes its input view), "UIKeyboardWillHideNotification"
+// and "UIKeyboardDidHideNotification" when it goes, all with the window as sender. The user info holds the
+// frames before and after ("UIKeyboardFrameBeginUserInfoKey", "UIKeyboardFrameEndUserInfoKey", window
+// coordinates as {"x", "y", "width", "height"}; read them with rectFromValue) and the animation's duration
+// ("UIKeyboardAnimationDurationUserInfoKey"). The will and did notifications are posted together: the panel's
+// frame is final at once.
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <optional>
+
+namespace ui {
+
+class Window;
+
+inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+// The panel in the window: the keys, or the responder's input view filling it.
+class KeyboardView : public View {
+ public:
+  using View::View;
+  std::string className() const override { return "KeyboardView"; }
+  std::shared_ptr<View> inputView() const { return inputView_; }
+  void setInputView(std::shared_ptr<View> view);
+  void layoutSubviews() override;
+  void drawRect(const Rect& rect, GraphicsContext& context) override;
+
+ private:
+  std::shared_ptr<View> inputView_;
+};
+
+class Keyboard {
+ public:
+  static constexpr double kAnimationDuration = 0.25;
+
+  // Brings the panel up in the responder's window (or swaps its input view when it is up) and posts the show
+  // notifications. Nothing happens for a responder outside a window.
+  static void showForResponder(View& responder, std::shared_ptr<View> inputView);
+  // Takes the panel down and posts the hide notifications; nothing when it is not up.
+  static void hideInWindow(Window& window);
+  // The panel when it is up in the window, else null.
+  static std::shared_ptr<KeyboardView> keyboardViewInWindow(const Window& window);
+  // The height of the keys for the device and the orientation, or of the input view (its height, else the
+  // keys' height).
+  static double heightForInputView(const View* inputView);
+
+  static platform::Value valueFromRect(const Rect& rect);
+  // nullopt unless the value is an object with the four numbers.
+  static std::optional<Rect> rectFromValue(const platform::Value* value);
+};
+
+}  // namespace ui

@@ -1,0 +1,160 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+bool isContinuationByte(unsigned char c) { return (c & 0xc0) == 0x80; }
+size_t boundaryAtOrBefore(const std::string& s, size_t p) {
+  p = std::min(p, s.size());
+  while (p > 0 && p < s.size() && isContinuationByte(static_cast<unsigned char>(s[p]))) --p;
+  return p;
+}
+}  // namespace
+
+TextView::TextView() : TextView(Rect{0, 0, 0, 0}) {}
+TextView::TextView(const Rect& frame) : View(frame) { setBackgroundColor(Color::whiteColor()); }
+
+const std::string& TextView::text() const { return attributed_ ? attributed_->string() : text_; }
+
+void TextView::setText(const std::string& text) {
+  text_ = text;
+  attributed_.reset();
+  selection_ = Range{text_.size(), 0};
+  setNeedsDisplay();
+}
+
+void TextView::setAttributedText(const std::optional<AttributedString>& text) {
+  attributed_ = text;
+  text_ = text ? text->string() : std::string();
+  selection_ = Range{text_.size(), 0};
+  setNeedsDisplay();
+}
+
+std::shared_ptr<Font> TextView::font() const { return font_ ? font_ : Font::systemFontOfSize(12); }
+
+void TextView::setEditable(bool v) {
+  editable_ = v;
+  if (!v && isFirstResponder()) resignFirstResponder();
+}
+
+void TextView::setSelectedRange(Range r) {
+  const std::string& t = text();
+  size_t start = boundaryAtOrBefore(t, r.location);
+  size_t end = boundaryAtOrBefore(t, std::max(start, std::min(r.end(), t.size())));
+  selection_ = Range{start, end - start};
+}
+
+bool TextView::replaceRange(Range range, const std::string& replacement) {
+  if (!editable_ || range.end() > text().size()) return false;
+  if (auto d = delegate(); d && !d->textViewShouldChangeTextInRangeReplacementText(*this, range, replacement))
+    return false;
+  if (range.end() > text().size()) return false;
+  // Typing into attributed text keeps it plain from then on, in the view's font and colour.
+  std::string next = text();
+  next.replace(range.location, range.length, replacement);
+  text_ = std::move(next);
+  attributed_.reset();
+  selection_ = Range{range.location + replacement.size(), 0};
+  setNeedsDisplay();
+  if (auto d = delegate()) d->textViewDidChange(*this);
+  platform::NotificationCenter::defaultCenter()->post(kTextViewTextDidChangeNotification,
+                                                      std::static_pointer_cast<View>(shared_from_this()));
+  return true;
+}
+
+void TextView::insertText(const std::string& text) { replaceRange(selection_, text); }
+
+void TextView::deleteBackward() {
+  Range r = selection_;
+  if (r.length == 0) {
+    if (r.location == 0) return;
+    size_t start = boundaryAtOrBefore(text(), r.location - 1);
+    r = Range{start, r.location - start};
+  }
+  replaceRange(r, "");
+}
+
+bool TextView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!window() || !canBecomeFirstResponder()) return false;
+  if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
+  if (!View::becomeFirstResponder()) return false;
+  selection_ = Range{text().size(), 0};
+  Keyboard::showForResponder(*this, nullptr);
+  if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+  return true;
+}
+
+bool TextView::resignFirstResponder() {
+  if (!isFirstResponder()) return View::resignFirstResponder();
+  if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
+  auto w = window();
+  if (!View::resignFirstResponder()) return false;
+  if (w && !w->firstResponder()) Keyboard::hideInWindow(*w);
+  if (auto d = delegate()) d->textViewDidEndEditing(*this);
+  return true;
+}
+
+void TextView::touchesEndedWithEvent(const TouchList& touches, const Event* event) {
+  if (editable_ && !touches.empty() && pointInside(touches.front()->locationInView(this), event))
+    becomeFirstResponder();
+  View::touchesEndedWithEvent(touches, event);
+}
+
+TextLayoutSpec TextView::spec(double width) const {
+  TextLayoutSpec s;
+  s.text = attributed_ ? *attributed_ : AttributedString(text_);
+  s.font = font();
+  s.color = textColor_;
+  s.alignment = alignment_;
+  s.lineBreakMode = LineBreakMode::WordWrap;
+  s.numberOfLines = 0;
+  s.width = width;
+  return s;
+}
+
+Size TextView::sizeThatFits(Size size) const {
+  double width = size.width - inset_.left - inset_.right - 10;
+  Size m = measureText(spec(width));
+  return {size.width, m.height + inset_.top + inset_.bottom};
+}
+
+void TextView::drawRect(const Rect&, GraphicsContext& context) {
+  // Text starts at the top, 5 points in from the sides, as the platform's text container pads it.
+  Rect r = bounds().insetBy(inset_);
+  r = Rect{r.x() + 5, r.y(), std::max(0.0, r.width() - 10), r.height()};
+  TextLayoutSpec s = spec(r.width());
+  if (!s.text.string().empty()) drawText(s, context, r);
+  if (isFirstResponder() && selection_.length == 0) {
+    // The caret after the text before it (on the last line it reaches).
+    TextLayoutSpec before = s;
+    before.text = AttributedString(text().substr(0, selection_.location) + "\u200b");
+    Size m = measureText(before);
+    double lineHeight = font()->lineHeight();
+    TextLayoutSpec lastLine = before;
+    std::string head = text().substr(0, selection_.location);
+    size_t nl = head.rfind('\n');
+    lastLine.text = AttributedString(nl == std::string::npos ? head : head.substr(nl + 1));
+    lastLine.width = 0;
+    double x = std::min(measureText(lastLine).width, r.width());
+    if (lastLine.text.string().empty()) x = 0;
+    context.setFillColor(tintColor().value_or(Color::fromRgb(0x007aff)));
+    context.fillRect(Rect{r.x() + x, r.y() + m.height - lineHeight, 2, lineHeight});
+  }
+}
+
+void TextView::describeProperties(std::string& out) const {
+  out += " text=\"" + text() + "\"";
+  if (editable_) out += " editable";
+}
+
+}  // namespace ui

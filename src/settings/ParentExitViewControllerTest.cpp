@@ -1,0 +1,200 @@
+// The parental gate: the age rule at the 13-year line, the three tries, closing, the birthday field that only
+// the picker fills, the keyboard move on phones and the presentation over what the root shows.
+
+#include "platform/foundation/Calendar.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "settings/CustomTextField.h"
+#include "settings/ParentExitViewController.h"
+#include "shell/BrandDeviceTest.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingGateDelegate : public ParentExitDelegate {
+ public:
+  void didPassTestUrl(bool passed, const std::optional<std::string>& url) override {
+    calls.push_back(std::string(passed ? "pass " : "fail ") + url.value_or("nil"));
+  }
+  void closeButtonPressed() override { calls.push_back("close"); }
+  std::vector<std::string> calls;
+};
+
+class ParentExitViewControllerTest : public BrandDeviceTest {
+ protected:
+  static constexpr const char* kUrl = "https://provider.example.org/account";
+
+  void SetUp() override {
+    BrandDeviceTest::SetUp();
+    use(0, false);
+  }
+  // A window showing a plain root, and a gate presented over it.
+  void open() {
+    window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    gate = std::make_shared<ParentExitViewController>();
+    gate->setDelegate(delegate);
+    gate->setUrl(std::string(kUrl));
+    ASSERT_TRUE(ParentExitViewController::presentGateFromRoot(gate));
+    advance(1);
+    window->layoutIfNeeded();
+  }
+  bool gateShown() const { return window->rootViewController()->presentedViewController() == gate; }
+  // Picks the date on the picker the way the viewer does: wheel by wheel.
+  void pick(int year, int month, int day) {
+    auto picker = gate->birthdayPicker();
+    auto calendar = picker->calendar();
+    auto now = calendar.components(picker->date());
+    picker->selectRowInComponentAnimated(year - now.year + picker->selectedRowInComponent(ui::DatePicker::Year),
+                                         ui::DatePicker::Year, true);
+    picker->selectRowInComponentAnimated(month - 1, ui::DatePicker::Month, true);
+    picker->selectRowInComponentAnimated(day - 1, ui::DatePicker::Day, true);
+  }
+  void submit() {
+    input.tapView(gate->submitButton());
+    advance(1);
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ParentExitViewController> gate;
+  std::shared_ptr<RecordingGateDelegate> delegate = std::make_shared<RecordingGateDelegate>();
+  ui::EventInjector input;
+};
+
+TEST_F(ParentExitViewControllerTest, PassesAtThirteenWholeYearsAndNotADayLess) {
+  // The clock starts on 1 June 2026 at noon UTC.
+  struct Case {
+    int year, month, day;
+    bool passes;
+  } cases[] = {
+      {2013, 6, 1, true},    // 13 years to the day
+      {2013, 6, 2, false},   // a day short
+      {2013, 5, 31, true},
+      {1950, 1, 1, true},
+      {2020, 2, 29, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    delegate->calls.clear();
+    open();
+    pick(c.year, c.month, c.day);
+    submit();
+    if (c.passes) {
+      EXPECT_EQ(delegate->calls, std::vector<std::string>{std::string("pass ") + kUrl});
+      EXPECT_FALSE(gateShown());
+    } else {
+      EXPECT_TRUE(delegate->calls.empty());
+      EXPECT_TRUE(gateShown());
+      EXPECT_FALSE(gate->errorLabel()->isHidden());
+    }
+  }
+}
+
+TEST_F(ParentExitViewControllerTest, ThirdFailureClosesSilentlyAndAPassAfterTwoStillCounts) {
+  open();
+  EXPECT_TRUE(gate->errorLabel()->isHidden());
+  submit();  // nothing picked yet: a failed try
+  EXPECT_EQ(gate->submitTries(), 1);
+  EXPECT_FALSE(gate->errorLabel()->isHidden());
+  pick(2020, 1, 1);
+  submit();
+  EXPECT_EQ(gate->submitTries(), 2);
+  EXPECT_TRUE(gateShown());
+  submit();
+  EXPECT_FALSE(gateShown());
+  EXPECT_TRUE(delegate->calls.empty());
+
+  // A new gate starts afresh: two failures, then an old enough birthday passes.
+  open();
+  EXPECT_EQ(gate->submitTries(), 0);
+  EXPECT_FALSE(gate->lastDate());
+  pick(2020, 1, 1);
+  submit();
+  submit();
+  pick(1980, 3, 15);
+  submit();
+  EXPECT_EQ(delegate->calls, std::vector<std::string>{std::string("pass ") + kUrl});
+  EXPECT_FALSE(gateShown());
+}
+
+TEST_F(ParentExitViewControllerTest, CloseTellsTheDelegateTwiceInOrderAndLaterTapsDoNothing) {
+  open();
+  input.tapView(gate->closeButton());
+  gate->submitButtonPressed();  // a tap that lands while the gate goes
+  advance(1);
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"close", "fail nil"}));
+  EXPECT_FALSE(gateShown());
+}
+
+TEST_F(ParentExitViewControllerTest, BirthdayFieldShowsMonthDayYearAndTakesNoTypingPasteCaretOrMenu) {
+  open();
+  auto field = gate->birthdayTextField();
+  input.tapView(field);
+  ASSERT_TRUE(field->isFirstResponder());
+  auto keyboard = ui::Keyboard::keyboardViewInWindow(*window);
+  ASSERT_TRUE(keyboard);
+  EXPECT_EQ(keyboard->inputView(), gate->birthdayPicker());
+
+  pick(2009, 7, 4);
+  EXPECT_EQ(field->text(), "07 / 04 / 2009");
+  EXPECT_TRUE(input.typeText("12 / 12 / 1970"));
+  input.typeText("\b\b");
+  field->paste("01 / 01 / 1970");
+  EXPECT_EQ(field->text(), "07 / 04 / 2009");
+  EXPECT_EQ(field->caretRectForPosition(3), ui::Rect(0, 0, 0, 0));
+  EXPECT_TRUE(field->editMenuActions().empty());
+  EXPECT_EQ(field->textRectForBounds(field->bounds()).x(), 12);
+
+  // A tap anywhere on the gate puts the picker away.
+  input.tap({5, 300});
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(ui::Keyboard::keyboardViewInWindow(*window));
+}
+
+TEST_F(ParentExitViewControllerTest, ViewMovesAboveThePickerOnPhonesOnly) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(0, tablet);
+    open();
+    auto field = gate->birthdayTextField();
+    double fieldY = field->frame().y();
+    double height = gate->view()->frame().height();
+    input.tapView(field);
+    advance(1);
+    double expected = tablet ? 0 : -(fieldY / height) * ui::DatePicker::kDefaultHeight;
+    EXPECT_NEAR(gate->view()->frame().y(), expected, 1e-9);
+    EXPECT_EQ(gate->keyboardSize().height, ui::DatePicker::kDefaultHeight);
+    field->resignFirstResponder();
+    advance(1);
+    EXPECT_EQ(gate->view()->frame().y(), 0);
+  }
+}
+
+TEST_F(ParentExitViewControllerTest, ShowsABlurredPictureAndComesAfterWhatTheRootPresented) {
+  window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  auto root = std::make_shared<ui::ViewController>();
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  auto sheet = std::make_shared<ui::ViewController>();
+  root->presentViewControllerAnimatedCompletion(sheet, false, nullptr);
+  gate = std::make_shared<ParentExitViewController>();
+  ASSERT_TRUE(gate->backgroundImage());
+  EXPECT_EQ(gate->backgroundImage()->size(), ui::Screen::mainScreen()->bounds().size);
+  ASSERT_TRUE(ParentExitViewController::presentGateFromRoot(gate));
+  EXPECT_EQ(root->presentedViewController(), sheet);  // still going
+  advance(1);
+  EXPECT_EQ(root->presentedViewController(), gate);
+  window->layoutIfNeeded();
+  EXPECT_EQ(gate->blurredBackgroundImageView()->image(), gate->backgroundImage());
+}
+
+}  // namespace
