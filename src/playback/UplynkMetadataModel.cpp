@@ -93,12 +93,14 @@ void UplynkMetadataModel::parseDataResponseRequestId(const net::ResponseObject& 
                                                      ServiceRequestId requestId) {
   if (requestId != kRequestId || !serviceComplete_) return;
   const platform::Value* reply = data.json();
+  // Both the address the reply came from and the asset it names must be the asset asked for last.
   std::optional<std::string> requested = response ? assetIdOfAddress(response->url) : std::nullopt;
-  if (!requested && reply && reply->is_object()) {
+  std::optional<std::string> named;
+  if (reply && reply->is_object()) {
     if (const platform::Value* asset = platform::find(*reply, "asset"); asset && asset->is_string())
-      requested = asset->get<std::string>();
+      named = asset->get<std::string>();
   }
-  if (isStale(requested)) {
+  if (isStale(requested) || isStale(named)) {
     platform::Log::line("UplynkMetadataModel: dropped the reply of an earlier asset");
     return;
   }

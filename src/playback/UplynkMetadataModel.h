@@ -7,6 +7,7 @@
 // remote configuration (videoPlayer "assetInfoHost"), with its scheme; a host without one is asked over
 // https. A reply or failure of an earlier asset that arrives after a newer request is dropped, and the
 // earlier completion has already been answered with none, so each completion is called exactly once.
+// Main thread only: a caller that reads the stream's metadata elsewhere hands the id over first.
 
 #include "config/BaseDataModel.h"
 #include "playback/UplynkAssetInfo.h"
