@@ -270,6 +270,7 @@ bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::R
       return true;
     }
     case Fault::Drip:  // the normal reply, sent slowly (Router::wrap)
+    case Fault::Cut:   // the normal reply, cut short (Router::wrap)
     case Fault::None:
       break;
   }
@@ -296,7 +297,8 @@ httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
   return [&impl = impl, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
     if (!impl.recordAndApplyFault(req, res)) {
       h(req, res);
-      if (auto fault = impl.faultFor(req.path); fault && fault->kind == Fault::Drip) {
+      auto fault = impl.faultFor(req.path);
+      if (fault && fault->kind == Fault::Drip) {
         // One byte at a time: the connection is never idle for long, yet the reply takes for ever.
         auto body = std::make_shared<std::string>(std::move(res.body));
         res.body.clear();
@@ -310,6 +312,17 @@ httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
                                            }
                                            return sink.write(body->data() + offset, 1);
                                          });
+      } else if (fault && fault->kind == Fault::Cut && fault->bytes < res.body.size()) {
+        // The whole length is announced, then the connection closes part way: a transfer cut short.
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        const std::size_t keep = fault->bytes;
+        const std::string type = res.get_header_value("Content-Type");
+        res.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type,
+                                 [body, keep](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   if (offset >= keep) return false;  // false closes the connection
+                                   return sink.write(body->data() + offset, std::min(length, keep - offset));
+                                 });
       }
     }
     // httplib compresses with brotli at its highest quality whenever the client accepts it, which costs
@@ -482,6 +495,10 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
   } else if (kind == "large") {
     if (arg.empty() || arg.size() > 12 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     f.kind = Fault::Large;
+    f.bytes = std::stoull(arg);
+  } else if (kind == "cut") {
+    if (arg.empty() || arg.size() > 12 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    f.kind = Fault::Cut;
     f.bytes = std::stoull(arg);
   } else if (kind == "empty" && noArg()) {
     f.kind = Fault::Empty;

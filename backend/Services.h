@@ -28,11 +28,11 @@ struct RequestRecord {
 };
 
 struct Fault {
-  enum Kind { None, Status, Delay, Empty, Malformed, Drop, Body, Drip, Large } kind = None;
+  enum Kind { None, Status, Delay, Empty, Malformed, Drop, Body, Drip, Large, Cut } kind = None;
   int status = 0;      // Status: the HTTP status to answer with
   double delay = 0;    // Delay: seconds to wait before the normal reply; Drip: seconds between its bytes
   std::string body;    // Body: the reply's text (200, application/json)
-  std::size_t bytes = 0;  // Large: the size of the reply (200, application/json)
+  std::size_t bytes = 0;  // Large: the size of the reply (200, application/json); Cut: the bytes sent before the cut
 };
 
 class Services {
@@ -60,7 +60,7 @@ class Services {
   void clearFaults();
   // Parses "ROUTE=KIND[:ARG]": "/config=status:500", "/geo=delay:2.5", "/layout=empty",
   // "/layout=malformed", "/token=drop", "/geo=body:{...}", "/geo=drip:0.5", "/geo=large:50000000",
-  // "/geo=none". nullopt when the text is not of that form.
+  // "/media/a.ts=cut:1000", "/geo=none". nullopt when the text is not of that form.
   static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).

@@ -374,10 +374,12 @@ TEST_F(ServicesTest, FaultSpecsParse) {
            {"/layout=malformed", true, "/layout", Fault::Malformed, 0, 0},
            {"/token=drop", true, "/token", Fault::Drop, 0, 0},
            {"/token=none", true, "/token", Fault::None, 0, 0},
+           {"/media/a.ts=cut:1000", true, "/media/a.ts", Fault::Cut, 0, 0},
            {"config=status:500", false}, {"/config", false}, {"/config=status", false},
            {"/config=status:99", false}, {"/config=status:600", false}, {"/config=status:5x0", false},
            {"/geo=delay:-1", false}, {"/geo=delay:inf", false}, {"/geo=delay:", false}, {"/geo=delay:1s", false},
-           {"/layout=empty:1", false}, {"/layout=explode", false}, {"=drop", false}}) {
+           {"/layout=empty:1", false}, {"/layout=explode", false}, {"=drop", false},
+           {"/media/a.ts=cut:", false}, {"/media/a.ts=cut:-5", false}}) {
     SCOPED_TRACE(c.spec);
     auto parsed = backend::Services::parseFault(c.spec);
     ASSERT_EQ(parsed.has_value(), c.ok);
@@ -414,6 +416,10 @@ TEST_F(ServicesTest, EachFaultKindShowsOnItsRouteOnly) {
   r = c.Get(layout);
   EXPECT_FALSE(r) << "a dropped connection gives no reply at all";
 
+  services().setFault("/layout", backend::Fault{backend::Fault::Cut, 0, 0, {}, 10});
+  r = c.Get(layout);
+  EXPECT_FALSE(r) << "a reply closed short of its announced length is no reply";
+
   // The longest route wins; a route covers its sub-paths but not longer names.
   services().clearFaults();
   services().setFault("/module", backend::Fault{backend::Fault::Status, 500});
@@ -425,7 +431,7 @@ TEST_F(ServicesTest, EachFaultKindShowsOnItsRouteOnly) {
 
   services().clearFaults();
   EXPECT_EQ(c.Get(layout)->status, 200);
-  EXPECT_EQ(services().requests().size(), 9u) << "faulty requests are recorded too";
+  EXPECT_EQ(services().requests().size(), 10u) << "faulty requests are recorded too";
 }
 
 TEST_F(ServicesTest, DelayHoldsTheReplyAndStopDoesNotWaitForIt) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -107,8 +108,9 @@ double steadySeconds() {
 }
 
 // GStreamer errors as the application sees them: missing resources and connection failures in the URL
-// domain, the rest as media errors. The library's own text is kept as the description.
-platform::Error mapError(GError* err, const std::string& debug) {
+// domain, the rest as media errors. The library's own text is kept as the description. `segment`: the
+// error came from the HLS demuxer while it read a segment (its data failed to parse: not media we read).
+platform::Error mapError(GError* err, const std::string& debug, bool segment = false) {
   std::string text = err && err->message ? err->message : "Unknown error";
   long code = -11800;
   std::string domain = "AVFoundationErrorDomain";
@@ -123,7 +125,7 @@ platform::Error mapError(GError* err, const std::string& debug) {
   } else if (err && err->domain == GST_STREAM_ERROR) {
     if (err->code == GST_STREAM_ERROR_TYPE_NOT_FOUND || err->code == GST_STREAM_ERROR_DEMUX ||
         err->code == GST_STREAM_ERROR_FORMAT || err->code == GST_STREAM_ERROR_WRONG_TYPE ||
-        err->code == GST_STREAM_ERROR_CODEC_NOT_FOUND)
+        err->code == GST_STREAM_ERROR_CODEC_NOT_FOUND || (segment && err->code == GST_STREAM_ERROR_FAILED))
       code = -11828;  // cannot open: not a format we read
     if (debug.find("404") != std::string::npos) {
       domain = platform::kUrlErrorDomain;
@@ -145,6 +147,7 @@ platform::Error mapError(GError* err, const std::string& debug) {
 // timeline as audio and video. Nothing else in the stream changes.
 
 constexpr size_t kTsPacket = 188;
+constexpr double kShortReadAheadSeconds = 0.5;
 
 std::uint32_t crc32Mpeg(const std::uint8_t* p, size_t n) {
   std::uint32_t crc = 0xFFFFFFFF;
@@ -164,6 +167,10 @@ struct Shared {
   std::vector<std::uint8_t> carry;
   int pmtPid = -1;
   std::atomic<double> lastDataAt{0};  // steady-clock seconds of the last transport-stream data
+  // Stream seconds the audio and video read so far reach (the end of the good data).
+  std::atomic<double> parsedUpTo{0};
+  // Set before the pipeline opens: the HLS demuxer reads only a little ahead of playback.
+  std::atomic<bool> shortReadAhead{false};
   GstSample* lastSample = nullptr;
   bool firstFrameSeen = false;
   // Main-thread state: cleared when the engine closes, so late posts do nothing.
@@ -307,19 +314,61 @@ GstPadProbeReturn id3Probe(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   return GST_PAD_PROBE_OK;
 }
 
+// Records how far (in stream time) the audio and video leaving the transport-stream demuxer reach.
+GstPadProbeReturn mediaProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  if (!(info->type & GST_PAD_PROBE_TYPE_BUFFER)) return GST_PAD_PROBE_OK;
+  Shared& s = **static_cast<SharedRef*>(data);
+  GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!GST_BUFFER_PTS_IS_VALID(buf)) return GST_PAD_PROBE_OK;
+  GstEvent* segEvent = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+  if (!segEvent) return GST_PAD_PROBE_OK;
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(segEvent, &segment);
+  GstClockTime end = GST_BUFFER_PTS(buf) + (GST_BUFFER_DURATION_IS_VALID(buf) ? GST_BUFFER_DURATION(buf) : 0);
+  guint64 st = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+  gst_event_unref(segEvent);
+  if (st == GST_CLOCK_TIME_NONE) return GST_PAD_PROBE_OK;
+  double seconds = double(st) / GST_SECOND;
+  double seen = s.parsedUpTo.load();
+  while (seconds > seen && !s.parsedUpTo.compare_exchange_weak(seen, seconds)) {
+  }
+  return GST_PAD_PROBE_OK;
+}
+
 void onDemuxPadAdded(GstElement*, GstPad* pad, gpointer data) {
   gchar* name = gst_pad_get_name(pad);
   bool priv = name && g_str_has_prefix(name, "private_");
+  bool media = name && (g_str_has_prefix(name, "video_") || g_str_has_prefix(name, "audio_"));
   g_free(name);
+  if (media)
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER), mediaProbe,
+                      newSharedRef(*static_cast<SharedRef*>(data)), deleteSharedRef);
   if (!priv) return;
   gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER), id3Probe,
                     newSharedRef(*static_cast<SharedRef*>(data)), deleteSharedRef);
 }
 
+// The HLS demuxer holding `element`, or `element` itself (no reference taken); nullptr when none.
+GstElement* enclosingHlsDemuxer(GstObject* element) {
+  for (GstObject* o = element; o; o = GST_OBJECT_PARENT(o)) {
+    if (!GST_IS_ELEMENT(o)) continue;
+    GstElementFactory* f = gst_element_get_factory(GST_ELEMENT(o));
+    if (f && g_str_has_prefix(GST_OBJECT_NAME(f), "hlsdemux")) return GST_ELEMENT(o);
+  }
+  return nullptr;
+}
+
 void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
   GstElementFactory* f = gst_element_get_factory(element);
-  if (!f || std::strcmp(GST_OBJECT_NAME(f), "tsdemux") != 0) return;
   const SharedRef& shared = *static_cast<SharedRef*>(data);
+  if (f && shared->shortReadAhead && g_str_has_prefix(GST_OBJECT_NAME(f), "hlsdemux") &&
+      g_object_class_find_property(G_OBJECT_GET_CLASS(element), "high-watermark-time")) {
+    // Reads a segment only when playback nears it, so that a bad one cannot stop the good ones before it
+    // from playing (the demuxer drops everything it holds when a segment fails).
+    g_object_set(element, "high-watermark-time", guint64(kShortReadAheadSeconds * GST_SECOND), "max-buffering-time",
+                 guint64(kShortReadAheadSeconds * GST_SECOND), nullptr);
+  }
+  if (!f || std::strcmp(GST_OBJECT_NAME(f), "tsdemux") != 0) return;
   GstPad* sink = gst_element_get_static_pad(element, "sink");
   if (sink) {
     gst_pad_add_probe(sink,
@@ -465,6 +514,8 @@ class GstEngine : public MediaEngine {
       if (done) platform::RunLoop::main().post([done] { done(false); });
       return;
     }
+    // The player drops the markers it holds on a seek: the ones after the target are wanted again.
+    metadataUpTo_ = metadataSkipUpTo_ = -1;
     if (!ready_) {
       startSeconds_ = seconds;
       if (pendingSeekDone_) pendingSeekDone_(false);
@@ -477,6 +528,13 @@ class GstEngine : public MediaEngine {
       previous(false);
     }
     seekDone_ = std::move(done);
+    if (resumeAt_) {
+      // A reopened pipeline still prerolling: it goes to the new target instead.
+      resumeAt_ = seconds;
+      seekTarget_ = seconds;
+      lastPosition_ = seconds;
+      return;
+    }
     seeking_ = true;
     buffering_.seekStarted();
     seekTarget_ = seconds;
@@ -532,6 +590,8 @@ class GstEngine : public MediaEngine {
 
   void close() override {
     cancelTick();
+    if (drainCheckId_) platform::RunLoop::main().cancelRealTimeout(drainCheckId_);
+    drainCheckId_ = 0;
     if (watchId_) g_source_remove(watchId_);
     watchId_ = 0;
     shared_->engine = nullptr;
@@ -549,6 +609,8 @@ class GstEngine : public MediaEngine {
 
   // Main thread (posted from streaming threads)
   void metadataArrived(std::vector<std::uint8_t> tag, double seconds) {
+    if (seconds <= metadataSkipUpTo_ + 1e-6) return;
+    metadataUpTo_ = std::max(metadataUpTo_, seconds);
     auto items = parseId3Tag(tag.data(), tag.size(), MediaTime::makeWithSeconds(seconds, 1000000000));
     if (auto l = listener_.lock()) l->engineDidReadMetadata(std::move(items), seconds);
   }
@@ -570,20 +632,25 @@ class GstEngine : public MediaEngine {
         GError* err = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(msg, &err, &debug);
-        platform::Error e = mapError(err, debug ? debug : "");
+        bool segment = enclosingHlsDemuxer(GST_MESSAGE_SRC(msg)) != nullptr;
+        platform::Error e = mapError(err, debug ? debug : "", segment);
         std::string what = err && err->message ? err->message : "error";
         if (err) g_error_free(err);
         g_free(debug);
-        if (errorSeen_) break;
+        if (errorSeen_ || pendingFailure_) break;
         // Stream addresses may carry session keys in their query: log the path only.
         platform::Log::line("media: " + what + " (" + url_.substr(0, url_.find('?')) + ")");
-        errorSeen_ = true;
-        cancelTick();
-        if (auto l = listener_.lock()) l->engineDidFail(e);
+        if (segment && segmentFailed(e)) break;
+        fail(e);
         break;
       }
       case GST_MESSAGE_EOS:
         if (!pipeline_ || errorSeen_) break;
+        if (pendingFailure_) {
+          // The good segments have played; the bad one ends the item.
+          fail(*pendingFailure_);
+          break;
+        }
         eos_ = true;
         cancelTick();
         if (auto l = listener_.lock()) l->engineDidReachEnd();
@@ -627,6 +694,15 @@ class GstEngine : public MediaEngine {
 
   void asyncDone() {
     if (errorSeen_) return;
+    if (resumeAt_) {
+      // A pipeline reopened while playing has prerolled at the start: on to where playback stood.
+      double at = *resumeAt_;
+      resumeAt_.reset();
+      if (at > 0.01 && gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                               gint64(at * GST_SECOND)))
+        return;  // seeking_ stays set: the seek's own ASYNC_DONE ends it
+    }
     if (seeking_) {
       seeking_ = false;
       gint64 pos = 0;
@@ -744,6 +820,98 @@ class GstEngine : public MediaEngine {
     tickId_ = 0;
   }
 
+  static constexpr double kDrainedSeconds = 1.0;     // playback asked to move has not moved for this long
+  static constexpr double kNeverReadySeconds = 10.0;  // a pipeline has been prerolling or seeking this long
+
+  // An HLS segment failed to download or to parse. The demuxer then drops whatever it read ahead, so
+  // playback would stop at once although the segments before the bad one are good. When good media
+  // remains past the playback position, the failure waits until it has played (the end of the stream,
+  // or playback unable to move on), and the first time the pipeline is reopened where playback stands
+  // with a demuxer that reads only a little ahead: it plays the good segments out before it reaches
+  // the bad one. False when nothing good is left: fail now.
+  bool segmentFailed(const platform::Error& e) {
+    double from = seeking_ ? seekTarget_ : (ready_ ? position() : startSeconds_);
+    if (shared_->parsedUpTo.load() <= from + 0.1) return false;
+    pendingFailure_ = e;
+    waitingSince_ = 0;
+    drainPosition_ = from;
+    drainMovedAt_ = steadySeconds();
+    if (!shared_->shortReadAhead) reopenWithShortReadAhead(from);
+    watchDrain();
+    return true;
+  }
+
+  void reopenWithShortReadAhead(double from) {
+    cancelTick();
+    if (watchId_) g_source_remove(watchId_);
+    watchId_ = 0;
+    auto old = shared_;
+    old->engine = nullptr;  // late messages and posts of the old pipeline do nothing
+    GstElement* p = pipeline_;
+    pipeline_ = nullptr;
+    GstPipelineDisposer::shared().dispose(p, true, playingSet_, [old] { return old->lastDataAt.load(); });
+    shared_ = std::make_shared<Shared>();
+    shared_->shortReadAhead = true;
+    {
+      // The picture shown stays until the new pipeline has one.
+      std::scoped_lock lock(old->mutex, shared_->mutex);
+      if (old->lastSample) shared_->lastSample = gst_sample_ref(old->lastSample);
+      shared_->firstFrameSeen = old->firstFrameSeen;
+    }
+    shared_->engine = this;
+    // The markers read so far were handed over already; the new pipeline reads them again.
+    metadataSkipUpTo_ = metadataUpTo_;
+    playingSet_ = false;
+    eos_ = false;
+    if (ready_) {
+      seeking_ = true;
+      lastPosition_ = from;
+      resumeAt_ = from;
+    } else {
+      startSeconds_ = from;
+      initialSeekDone_ = false;
+      seeking_ = false;
+    }
+    openPipeline();
+  }
+
+  // While a segment failure waits: fails once playback cannot move on (or never became ready).
+  void watchDrain() {
+    drainCheckId_ = platform::RunLoop::main().addRealTimeout(0.1, [this] {
+      drainCheckId_ = 0;
+      if (!pendingFailure_ || errorSeen_) return;
+      double now = steadySeconds();
+      bool stuck = false;
+      bool waiting = !ready_ || seeking_ || resumeAt_;
+      if (!waiting) waitingSince_ = 0;
+      if (waiting) {
+        if (waitingSince_ == 0) waitingSince_ = now;
+        stuck = now - waitingSince_ > kNeverReadySeconds;
+        drainMovedAt_ = now;
+      } else if (rate_ > 0) {
+        double pos = position();
+        if (pos > drainPosition_ + 0.01) {
+          drainPosition_ = pos;
+          drainMovedAt_ = now;
+        }
+        stuck = now - drainMovedAt_ > kDrainedSeconds;
+      } else {
+        drainMovedAt_ = now;  // paused: the rest plays once playback resumes
+      }
+      if (stuck) {
+        fail(*pendingFailure_);
+        return;
+      }
+      watchDrain();
+    });
+  }
+
+  void fail(const platform::Error& e) {
+    errorSeen_ = true;
+    cancelTick();
+    if (auto l = listener_.lock()) l->engineDidFail(e);
+  }
+
   void failLater(platform::Error e) {
     errorSeen_ = true;
     auto shared = shared_;
@@ -760,6 +928,14 @@ class GstEngine : public MediaEngine {
   GstElement* pipeline_ = nullptr;
   guint watchId_ = 0;
   std::uint64_t tickId_ = 0;
+  std::uint64_t drainCheckId_ = 0;
+  std::optional<platform::Error> pendingFailure_;  // a segment failed; reported once the good ones played
+  double waitingSince_ = 0;  // while a failure waits: since when the pipeline has been prerolling or seeking
+  double drainPosition_ = 0;
+  double drainMovedAt_ = 0;
+  std::optional<double> resumeAt_;  // a reopened pipeline seeks here once prerolled
+  double metadataUpTo_ = -1;        // latest marker time handed over
+  double metadataSkipUpTo_ = -1;    // markers up to here came from an earlier pipeline
   double startSeconds_ = 0;
   bool initialSeekDone_ = false;
   bool ready_ = false;

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>  // getpid
 
 using namespace media;
 
@@ -183,8 +186,10 @@ TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {
   EXPECT_NEAR(player->currentTime().seconds(), comp->duration().seconds(), 0.15);
 }
 
-// Aborts the test program when the main thread makes no progress for a long time: a frozen main loop
-// otherwise shows only as a time-out of the whole run.
+// Aborts the test program when the main loop has not turned for a long time (feed it from runUntil's
+// predicate, which runs on every turn): a frozen main loop otherwise shows only as a time-out of the whole
+// run. With ZELVOR_FREEZE_BACKTRACES set to a folder, the stacks of all threads are written there first
+// (with gdb), to show what the main thread waits for.
 class FreezeWatchdog {
  public:
   explicit FreezeWatchdog(double limitSeconds) : limit_(limitSeconds), thread_([this] { watch(); }) {}
@@ -201,6 +206,11 @@ class FreezeWatchdog {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a watchdog thread, not the test's clock
       if (now() - beat_ > limit_) {
         std::fprintf(stderr, "main thread frozen for %.0f s\n", limit_);
+        if (const char* dir = std::getenv("ZELVOR_FREEZE_BACKTRACES")) {
+          std::string pid = std::to_string(getpid());
+          std::string cmd = "gdb -p " + pid + " -batch -ex 'thread apply all bt' > '" + dir + "/threads-" + pid + ".txt' 2>&1";
+          if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "no backtraces written\n");
+        }
         std::abort();
       }
     }
@@ -212,31 +222,29 @@ class FreezeWatchdog {
 };
 
 TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
-  // Still freezes now and then (about one run in four when several run at once): some GStreamer call that stays
-  // on the main thread (a pipeline start, a seek or a position query) can still wait for a streaming thread.
-  // Run it by hand with ZELVOR_RUN_FREEZE_TEST=1 while that is being found.
-  if (!std::getenv("ZELVOR_RUN_FREEZE_TEST")) GTEST_SKIP() << "a rare main-thread freeze is still open";
   // Released at once or within tens of milliseconds: before, during and after the demuxer starts.
   const double waits[] = {0, 0.001, 0.003, 0.006, 0.01, 0.02, 0.035, 0.06};
   const std::string urls[] = {http("hls/index.m3u8"), http("hls/broken.m3u8"), kFixtures + "/clip.mp4",
-                              http("radio.aac")};
+                              http("radio.aac"), http("clip.mp4")};
   FreezeWatchdog watchdog(20);
   for (int round = 0; round < 3; ++round)
     for (const auto& url : urls)
       for (double wait : waits) {
         auto player = Player::playerWithURL(url);
         player->play();
-        if (wait > 0) runUntil([] { return false; }, wait);
+        if (wait > 0) runUntil([&] { watchdog.alive(); return false; }, wait);
         player.reset();
         watchdog.alive();
       }
   // Every pipeline is taken down in the end, off the main thread.
-  EXPECT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 60))
+  EXPECT_TRUE(runUntil([&] { watchdog.alive(); return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 60))
       << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
   // And the next player plays.
   auto player = Player::playerWithURL(http("hls/index.m3u8"));
   player->play();
-  EXPECT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.2; }, 20));
+  auto item = player->currentItem();
+  EXPECT_TRUE(runUntil([&] { watchdog.alive(); return player->currentTime().seconds() > 0.2; }, 20))
+      << "status " << long(item->status()) << (item->error() ? " " + item->error()->localizedDescription() : "");
 }
 
 TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
@@ -280,6 +288,66 @@ TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
   // Playback goes on once the data is there.
   EXPECT_TRUE(runUntil([&] { return starved->currentTime().seconds() > 4.6; }, 15));
   platform::NotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(GstPlayerTest, ABadSegmentEndsTheItemOnlyAfterTheSegmentsBeforeItPlayed) {
+  // Segments a000 and a001 make part A (0-4 s), b000 and b001 part B (4-8 s).
+  backend::Fault missing{backend::Fault::Status, 404};
+  backend::Fault notMedia{backend::Fault::Body, 0, 0, "<html><body>Not here</body></html>"};
+  backend::Fault cutShort{backend::Fault::Cut, 0, 0, {}, 50000};
+  struct Case {
+    std::string name, segment;
+    backend::Fault fault;
+    double goodSeconds;  // media before the bad segment
+    std::string domain;
+    long code;
+  } cases[] = {
+      {"missing third segment", "hls/b000.ts", missing, 4, platform::kUrlErrorDomain, -1100},
+      {"missing second segment", "hls/a001.ts", missing, 2, platform::kUrlErrorDomain, -1100},
+      {"third segment not a transport stream", "hls/b000.ts", notMedia, 4, "AVFoundationErrorDomain", -11828},
+      {"second segment cut short", "hls/a001.ts", cutShort, 2, platform::kUrlErrorDomain, -1100},
+      {"missing first segment", "hls/a000.ts", missing, 0, platform::kUrlErrorDomain, -1100},
+  };
+  FreezeWatchdog watchdog(10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    services().setFault("/media/" + c.segment, c.fault);
+    auto player = Player::playerWithURL(http("hls/index.m3u8"));
+    auto item = player->currentItem();
+    bool ended = false, failedToEnd = false, wasReady = false;
+    auto center = platform::NotificationCenter::defaultCenter();
+    auto endToken = center->addObserverForName(AVPlayerItemDidPlayToEndTimeNotification, item,
+                                               [&](const platform::Notification&) { ended = true; });
+    auto failToken = center->addObserverForName(AVPlayerItemFailedToPlayToEndTimeNotification, item,
+                                                [&](const platform::Notification&) { failedToEnd = true; });
+    double furthest = 0;
+    player->play();
+    bool over = runUntil(
+        [&] {
+          watchdog.alive();
+          wasReady |= item->status() == PlayerItemStatus::ReadyToPlay;
+          if (item->status() != PlayerItemStatus::Failed) furthest = std::max(furthest, player->currentTime().seconds());
+          return item->status() == PlayerItemStatus::Failed || ended;
+        },
+        40);
+    center->removeObserver(endToken);
+    center->removeObserver(failToken);
+    ASSERT_TRUE(over) << "status " << long(item->status()) << " at " << player->currentTime().seconds();
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(item->status(), PlayerItemStatus::Failed);
+    EXPECT_EQ(item->error()->domain, c.domain);
+    EXPECT_EQ(item->error()->code, c.code);
+    EXPECT_EQ(player->rate(), 0);
+    if (c.goodSeconds > 0) {
+      EXPECT_TRUE(wasReady);
+      EXPECT_TRUE(failedToEnd);
+      EXPECT_GT(furthest, c.goodSeconds - 0.5) << "the good segments play";
+      EXPECT_LT(furthest, c.goodSeconds + 2) << "and nothing after the bad one";
+    } else {
+      EXPECT_FALSE(wasReady);
+    }
+  }
 }
 
 }  // namespace
