@@ -377,6 +377,7 @@ int Services::start(int port) {
   Router router{*server, *impl};
   impl->registerServiceRoutes(router);
   registerAdsRoutes(router);
+  registerPlaybackRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.

@@ -87,5 +87,6 @@ void replyError(httplib::Response& res, int status, const std::string& message);
 std::string contentTypeForPath(const std::string& path);  // by the file name's extension
 
 void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
+void registerPlaybackRoutes(Router& s);  // PlaybackRoutes.cpp
 
 }  // namespace backend

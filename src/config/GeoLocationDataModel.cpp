@@ -34,6 +34,12 @@ void GeoLocationDataModel::parseDataResponseRequestId(const net::ResponseObject&
     AppSettings::setGeoLocationData(*valid);
   } catch (const std::exception&) {
     platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+    // A caller waiting for the answer hears that there will be none.
+    if (auto d = std::dynamic_pointer_cast<GeoLocationDataModelDelegate>(delegate())) {
+      platform::Error error = platform::Error::make("com.Zelvor.Parser.ErrorDomain", 3840, "The reply could not be read.");
+      error.response = response;
+      d->geoLocationDataModelDidReturnWithError(*this, error);
+    }
     return;
   }
   model_ = model;

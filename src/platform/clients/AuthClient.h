@@ -1,12 +1,15 @@
 #pragma once
-// The television-provider authentication client, as far as the start-up road uses it: requestor set-up
-// and the authentication check. Results come back through the client's delegate on the main thread.
+// The television-provider authentication client, as far as the start-up road and the players use it:
+// requestor set-up, the authentication check and the authorisation of a resource. A client may call its
+// delegate on any thread; the delegate takes each result to the main loop itself.
 //
 // LocalAuthClient is the only backend until the sign-in service client exists: it completes every
-// requestor set-up and answers every check with "not signed in".
+// requestor set-up, answers every check with "not signed in" and refuses every authorisation.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace clients {
 
@@ -15,6 +18,9 @@ class AuthClientDelegate {
   virtual ~AuthClientDelegate() = default;
   virtual void setRequestorComplete(bool succeeded) {}
   virtual void setAuthenticationStatusErrorCode(bool authenticated, const std::string& errorCode) {}
+  virtual void setToken(const std::optional<std::string>& token, const std::optional<std::string>& resource) {}
+  virtual void tokenRequestFailed(const std::optional<std::string>& resource, const std::optional<std::string>& code,
+                                  const std::optional<std::string>& description) {}
 };
 
 class AuthClient {
@@ -27,6 +33,8 @@ class AuthClient {
                                                              const std::string& signedRequestorId,
                                                              const std::string& serviceUrl) = 0;
   virtual void checkAuthentication() = 0;
+  // Answered through setToken or tokenRequestFailed.
+  virtual void checkAuthorization(const std::string& resource) = 0;
   virtual long setRequestorCount() const = 0;
   virtual long checkAuthenticationCount() const = 0;
 
@@ -40,12 +48,18 @@ class LocalAuthClient : public AuthClient {
                                                      const std::string& signedRequestorId,
                                                      const std::string& serviceUrl) override;
   void checkAuthentication() override;
+  void checkAuthorization(const std::string& resource) override;
   long setRequestorCount() const override { return setRequestorCount_; }
   long checkAuthenticationCount() const override { return checkCount_; }
+  // The resources asked for, in order.
+  const std::vector<std::string>& authorizedResources() const { return resources_; }
+
+  static constexpr const char* kNotAuthenticatedCode = "User Not Authenticated";
 
  private:
   long setRequestorCount_ = 0;
   long checkCount_ = 0;
+  std::vector<std::string> resources_;
 };
 
 }  // namespace clients

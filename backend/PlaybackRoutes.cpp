@@ -1,0 +1,224 @@
+// Routes of on-demand playback: video records, the entitlement and play-manifest services with their
+// stream sessions, and the stream-session ping. Reply formats: docs/service-formats.md ("Playback").
+//
+// Video records are made from the brand's module data: every video tile a module names gets a record, so
+// that whatever the layouts show can be played. Every video plays the same generated stream
+// (scripts/media/make-vod-media), served under /media/vod/.
+
+#include "backend/ServicesImpl.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <set>
+
+namespace backend {
+
+namespace {
+
+// Length of the generated content and its ad cues (milliseconds): pre-roll, one mid-roll, post-roll.
+constexpr long kContentSeconds = 24;
+
+std::string randomSessionId() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 32; ++i) out += digits[engine() & 15];
+  return out;
+}
+
+bool knownPlatform(const std::string& device) {
+  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
+}
+
+DeviceKind kindOf(const std::string& device) {
+  return device.rfind("002", 0) == 0 ? DeviceKind::Tablet : DeviceKind::Phone;
+}
+
+std::string textOf(const platform::Value* v) {
+  if (!v) return {};
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number_integer()) return std::to_string(v->get<long>());
+  if (v->is_number()) return std::to_string(v->get<double>());
+  return {};
+}
+
+// Every dictionary below v that is a video tile: it has a "video" dictionary with an "id".
+void collectVideoTiles(const platform::Value& v, std::vector<const platform::Value*>& out) {
+  if (v.is_object()) {
+    const platform::Value* video = platform::find(v, "video");
+    if (video && video->is_object() && !textOf(platform::find(*video, "id")).empty()) out.push_back(&v);
+    for (const auto& [key, item] : v.items()) collectVideoTiles(item, out);
+  } else if (v.is_array()) {
+    for (const auto& item : v) collectVideoTiles(item, out);
+  }
+}
+
+struct SessionStore {
+  std::mutex mutex;
+  std::set<std::string> sessions;
+};
+
+}  // namespace
+
+void registerPlaybackRoutes(Router& s) {
+  auto& impl = s.impl;  // the inner state is private to Services: reached through the router
+  {
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    impl.mediaDirs.push_back(ZELVOR_VOD_MEDIA_DIR);
+  }
+  auto sessions = std::make_shared<SessionStore>();
+
+  auto brandKnown = [&impl](const std::string& network) {
+    auto brands = impl.readJson("brands.json");
+    return brands && brands->is_object() && !network.empty() && brands->contains(network);
+  };
+
+  // The record of a video id for a brand, made from the first tile of the brand's modules that names it.
+  auto videoRecord = [&impl](const std::string& network, DeviceKind kind,
+                             const std::string& id) -> std::optional<platform::Value> {
+    namespace fs = std::filesystem;
+    std::string kindDir = kind == DeviceKind::Tablet ? "tablet" : "phone";
+    for (const std::string& dir : {network + "/" + kindDir + "/module", network + "/module", std::string("common/module")}) {
+      std::error_code ec;
+      std::vector<std::string> files;
+      for (const auto& entry : fs::directory_iterator(impl.dataDir + "/" + dir, ec)) {
+        if (entry.path().extension() == ".json") files.push_back(entry.path().filename().string());
+      }
+      std::sort(files.begin(), files.end());
+      for (const auto& file : files) {
+        auto module = impl.readJson(dir + "/" + file);
+        if (!module) continue;
+        std::vector<const platform::Value*> tiles;
+        collectVideoTiles(*module, tiles);
+        for (const platform::Value* tile : tiles) {
+          const platform::Value& video = (*tile)["video"];
+          if (textOf(platform::find(video, "id")) != id) continue;
+          std::string access = textOf(platform::find(video, "accesslevel"));
+          if (access.empty()) access = textOf(platform::find(*tile, "accesslevel"));
+          if (access.empty()) access = "0";
+          std::string show = textOf(platform::find(video, "showtitle"));
+          platform::Value record{
+              {"id", id},
+              {"title", textOf(platform::find(video, "title"))},
+              {"description", textOf(platform::find(video, "description"))},
+              {"accesslevel", access},
+              {"type", "lf"},
+              {"number", textOf(platform::find(video, "episodenumber"))},
+              {"duration", {{"value", std::to_string(kContentSeconds)}}},
+              {"tvrating", {{"rating", "TV-Y"}}},
+              {"closedcaption", {{"enabled", "true"}}},
+              {"show", {{"title", show}, {"lang", network == "008" ? "es" : "en"}}},
+              {"assets", {{"asset", platform::Value::array({{{"@type", "hls"}, {"value", "{base}/media/vod/master.json"}}})}}},
+              {"cues", {{"cue", platform::Value::array({{{"type", "bb"}, {"value", 0}},
+                                                        {{"type", "ad"}, {"value", kContentSeconds * 500}},
+                                                        {{"type", "pr"}, {"value", kContentSeconds * 1000}}})}}},
+          };
+          if (const platform::Value* images = platform::find(*tile, "images")) {
+            const platform::Value* list = platform::find(*images, "image");
+            if (list && list->is_array() && !list->empty()) {
+              record["thumbnails"] = {{"thumbnail", platform::Value::array({{{"type", "thumbnail"},
+                                                                             {"value", textOf(platform::find((*list)[0], "value"))}}})}};
+            }
+          }
+          return record;
+        }
+      }
+    }
+    return std::nullopt;
+  };
+
+  // The ads route places a video's breaks at the cues of this record.
+  impl.videoRecord = videoRecord;
+
+  s.Get("/videos", [&impl, brandKnown, videoRecord](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    std::string network = queryValue(q, "brand"), device = queryValue(q, "device");
+    if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
+    if (!knownPlatform(device)) return replyError(res, 400, "unknown device");
+    auto record = videoRecord(network, kindOf(device), queryValue(q, "video"));
+    if (!record) return replyJson(res, platform::Value{{"count", 0}, {"video", platform::Value::array()}});
+    replyJson(res, impl.withBase(platform::Value{{"count", 1}, {"video", platform::Value::array({*record})}}));
+  });
+
+  // Both entitlement services: a form of brand, device, video id and type, and the provider's token for a
+  // locked video. A locked video (or the live channel) without a token gets error 4010, an unknown video
+  // error 404; otherwise a new stream session.
+  auto entitlement = [&impl, sessions, brandKnown, videoRecord](bool manifest) {
+    return [&impl, sessions, brandKnown, videoRecord, manifest](const httplib::Request& req, httplib::Response& res) {
+      auto fields = parseQueryText(req.body);
+      std::string network = queryValue(fields, "brand"), device = queryValue(fields, "device");
+      if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
+      if (!knownPlatform(device)) return replyError(res, 400, "unknown device");
+      platform::Value system{{"@brand", network}, {"@device", device}, {"@build", "1"}, {"ipaddress", req.remote_addr}};
+      auto refuse = [&](const std::string& code) {
+        platform::Value e{{"system", system}, {"errors", {{"error", {{"@code", code}}}}}};
+        replyJson(res, manifest ? platform::Value{{"playmanifest", {{"entitlement", e}}}} : platform::Value{{"entitlement", e}});
+      };
+      bool hasToken = queryValue(fields, "token_type") == "ap" && !queryValue(fields, "token").empty() &&
+                      !queryValue(fields, "adobe_resource_id").empty();
+      std::string type = queryValue(fields, "video_type");
+      std::optional<platform::Value> record;
+      if (type == "lv") {
+        if (!hasToken) return refuse("4010");
+      } else if (type == "lf") {
+        record = videoRecord(network, kindOf(device), queryValue(fields, "video_id"));
+        if (!record) return refuse("404");
+        if ((*record)["accesslevel"] == "1" && !hasToken) return refuse("4010");
+      } else {
+        return replyError(res, 400, "unknown video type");
+      }
+      std::string sid = randomSessionId();
+      {
+        std::lock_guard<std::mutex> lock(sessions->mutex);
+        sessions->sessions.insert(sid);
+      }
+      platform::Value ent{{"system", system},
+                          {"uplynk", {{"host", impl.baseUrl() + "/uplynk"}, {"@sid", sid}, {"sessionKey", "pbs=" + sid}}}};
+      if (!manifest) return replyJson(res, platform::Value{{"entitlement", ent}});
+
+      // Stitched playback: the stream with its ad breaks, and where the breaks are.
+      const platform::Value& r = *record;
+      auto creative = [](long id, double start) {
+        return platform::Value{{"@uplynkid", "0123456789abcdef0123456789abcdef"}, {"@type", "video"}, {"@id", id},
+                               {"duration", 4.0}, {"start", start}, {"end", start + 4.0}};
+      };
+      auto adBreak = [&](int num, const char* kind, double start) {
+        return platform::Value{{"@num", num}, {"@type", kind}, {"start", start}, {"end", start + 4.0},
+                               {"adgroup", {{"@type", kind}, {"creative", creative(9000 + num, start)}}}};
+      };
+      platform::Value video{{"@id", r["id"]},
+                            {"@type", "lf"},
+                            {"@accesslevel", r["accesslevel"]},
+                            {"@adtype", "stitched"},
+                            {"title", r["title"]},
+                            {"workflowid", "1"},
+                            {"duration", {{"$", std::to_string(kContentSeconds + 12)}}},
+                            {"tvrating", {{"rating", "TV-Y"}}},
+                            {"assets", {{"asset", {{"@lang", "en"},
+                                                   {"$", impl.baseUrl() + "/media/vod/stitched.m3u8?pbs=" + sid}}}}}};
+      platform::Value adlist{{"adbreak", platform::Value::array({adBreak(1, "bb", 0), adBreak(2, "ad", 16),
+                                                                 adBreak(3, "pr", 32)})}};
+      replyJson(res, platform::Value{{"playmanifest", {{"entitlement", ent},
+                                                      {"user", {{"@id", "guest"}}},
+                                                      {"video", video},
+                                                      {"adlist", adlist}}}});
+    };
+  };
+  s.Post("/entitlement/auth", entitlement(false));
+  s.Post("/entitlement/playmanifest", entitlement(true));
+
+  // The stream-session ping of a session the entitlement opened.
+  s.Get(R"(/uplynk/session/ping/([0-9a-f]{32})\.json)", [sessions](const httplib::Request& req, httplib::Response& res) {
+    bool known;
+    {
+      std::lock_guard<std::mutex> lock(sessions->mutex);
+      known = sessions->sessions.count(req.matches[1].str()) > 0;
+    }
+    if (!known) return replyJson(res, platform::Value{{"error", 1}}, 404);
+    replyJson(res, platform::Value{{"error", 0}, {"next_time", 30}});
+  });
+}
+
+}  // namespace backend
