@@ -11,7 +11,10 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/Screen.h"
 #include "playback/ReplyReading.h"
+#include "browse/TileCellActionManager.h"
+#include "shell/AppDelegate.h"
 #include "shell/AppDevice.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/ErrorManager.h"
 #include "shell/ErrorViewModel.h"
 #include "shell/UniversalAlert.h"
@@ -256,7 +259,7 @@ platform::Value VideoManager::buildChromecastAnalyticsDataLiveStream(const platf
   inner["appName"] = AppSettings::getAppName();
   inner["appVersion"] = AppSettings::getAppVersion();
   inner["affiliate"] = "none";
-  inner["bannerAppId"] = "";
+  inner["bannerAppId"] = DeepLinkManager::sharedManager()->deepLinkBannerAppId().value_or("");
   inner["live"] = liveStream ? "1" : "0";
   inner["gated"] = liveStream ? "1" : textAt(video, "@accesslevel");
   inner["contentType"] = liveStream ? "lv" : textAt(video, "@type");
@@ -270,7 +273,18 @@ void VideoManager::startChromecastProgressMonitoringIfNeeded() {
 }
 
 void VideoManager::openExpandedControlsIfNeeded() {
-  platform::Log::line("VideoManager: the cast video's screen is not available yet");
+  auto app = AppDelegate::shared();
+  if (!app) return;
+  if (!tileDataModel_) {
+    app->openLiveTabBarController();
+    return;
+  }
+  if (app->isPresentingVODViewController()) return;
+  auto visible = app->tabBarSelectedViewController();
+  auto navigation = visible ? visible->navigationController() : nullptr;
+  // Kept until the next one: the dispatcher finishes the tap asynchronously.
+  expandedControlsActionManager_ = TileCellActionManager::initWithNavigationController(navigation);
+  expandedControlsActionManager_->handleTileTapBypassVideoAuthentication(tileDataModel_, true);
 }
 
 // Quality settings.

@@ -30,6 +30,8 @@ inline constexpr const char* kAdobePassDismissVOD = "AdobePassDismissVOD";
 inline constexpr const char* kAdobePassFailureErrorDescriptionKey = "AdobePassFailureErrorDescriptionKey";
 inline constexpr const char* kAdobePassFailureMoreInfoURLKey = "AdobePassFailureMoreInfoURLKey";
 
+class TileCellActionManager;
+
 class VideoManager : public VideoChannelDataModelDelegate, public std::enable_shared_from_this<VideoManager> {
  public:
   // Quality values of the settings.
@@ -137,4 +139,5 @@ class VideoManager : public VideoChannelDataModelDelegate, public std::enable_sh
   std::string videoId_;
   std::shared_ptr<VideoOnDemandDataModel> videoOnDemandModel_;
   std::shared_ptr<TileDataModel> tileDataModel_;
+  std::shared_ptr<TileCellActionManager> expandedControlsActionManager_;
 };
