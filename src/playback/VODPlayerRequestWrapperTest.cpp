@@ -141,6 +141,18 @@ TEST_F(VODPlayerRequestWrapperTest, FreeVideoDeliversRecordStreamPingAdsAndEndCa
   ASSERT_EQ(ads.size(), 1u);
   EXPECT_EQ(formOf(ads[0]).at("video"), "v-1001-101");
   ASSERT_TRUE(recorder_->adManager);
+  // A pre-roll, a mid-roll at the record's mid cue and a post-roll, from the ads service.
+  const auto& manager = *recorder_->adManager;
+  auto pre = manager.adGroupArrayWithType(AdGroupTypePreRoll);
+  auto mid = manager.adGroupArrayWithType(AdGroupTypeMidRoll);
+  auto post = manager.adGroupArrayWithType(AdGroupTypePostRoll);
+  ASSERT_EQ(pre.size(), 1u);
+  ASSERT_EQ(mid.size(), 1u);
+  ASSERT_EQ(post.size(), 1u);
+  EXPECT_EQ(pre[0]->timePosition(), 0.0);
+  EXPECT_EQ(mid[0]->timePosition(), 12.0);
+  EXPECT_EQ(post[0]->timePosition(), 24.0);
+  for (const auto& cue : recorder_->videoModel->adCues()) EXPECT_TRUE(manager.adGroupForAdCue(cue)) << cue->timestamp();
 
   // End cards on request.
   wrapper_->makePromoRequest();
