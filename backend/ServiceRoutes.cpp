@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,9 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     if (!who) return;
     auto doc = readBrandJson(who->first.network, who->second, "config.json");
     if (!doc) return replyError(res, 404, "no configuration");
+    // A deployment can announce a newer version than the data files do (an optional update on offer).
+    if (const char* latest = std::getenv("ZELVOR_BACKEND_LATEST_VERSION"); latest && *latest && doc->is_object())
+      (*doc)["applicationData"]["latestVersion"] = latest;
     replyJson(res, withBase(std::move(*doc)));
   });
 

@@ -10,6 +10,7 @@ std::shared_ptr<TrackingManager> TrackingManager::sharedInstance() { return plat
 std::string TrackingManager::appEventName(AppTrackerEventType type) {
   switch (type) {
     case AppTrackerEventType::LAUNCH: return "LAUNCH";
+    case AppTrackerEventType::PAGESTART: return "PAGESTART";
     case AppTrackerEventType::APPSTATE: return "APPSTATE";
   }
   return "";

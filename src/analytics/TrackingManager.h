@@ -11,7 +11,7 @@ inline constexpr const char* kAppTrackerEvents = "AppTrackerEvents";
 inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
 inline constexpr const char* kAdTrackerEvents = "AdTrackerEvents";
 
-enum class AppTrackerEventType : long { LAUNCH = 1, APPSTATE = 4 };
+enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
 
 enum class AdTrackerEventType : long {
   DEBUG = 0, BREAKSTART, BREAKCOMPLETE, ADSTARTED, ADRESUMEDFROMPAUSE, ADCOMPLETED, ADFIRSTQUARTILE, ADMIDPOINT,

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "shell/WebLinkPolicy.h"
 #include "shell/ZelvorColors.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ const char* kAddressPattern =
 const platform::Regex& addressRegex() {
   static const platform::Regex regex = *platform::Regex::compile(kAddressPattern, platform::Regex::CaseInsensitive);
   return regex;
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
 }
 
 }  // namespace
@@ -90,9 +86,16 @@ void CustomTextView::tapResponse(ui::Point location) {
     }
   }
   if (!hit) return;
-  std::string address = attributedText_.string().substr(hit->location, hit->length);
-  if (address.find("http://") == std::string::npos) address = "http://" + address;
-  if (lower(address).find("zelvor") != std::string::npos) {
+  // An address written without a scheme is a web address; one with a scheme keeps it ("https://x" must not
+  // become "http://https://x").
+  std::string address = WebLinkPolicy::withScheme(attributedText_.string().substr(hit->location, hit->length));
+  if (WebLinkPolicy::isRefusedScheme(address)) {
+    platform::Log::line("CustomTextView: a script, data or file address is refused");
+    return;
+  }
+  // Only our own services open inside the application, decided by the address's host: a brand word elsewhere
+  // in an address ("zelvor.example.net", "example.org/zelvor") does not make it ours.
+  if (WebLinkPolicy::isOwnServiceAddress(address)) {
     openInAppWebView(address);
     return;
   }
@@ -104,11 +107,10 @@ bool CustomTextView::textViewShouldInteractWithURLInRange(const std::string& url
   return openBehindParentalGate(url);
 }
 
-bool CustomTextView::openBehindParentalGate(const std::string&) {
-  platform::Log::line("CustomTextView: the parental gate is not available yet; the address stays closed");
+bool CustomTextView::openBehindParentalGate(const std::string& address) {
+  WebLinkPolicy::openBehindParentalGate(nullptr, address);
+  // The gate stands between the tap and the address: the text view never opens it itself.
   return false;
 }
 
-void CustomTextView::openInAppWebView(const std::string&) {
-  platform::Log::line("CustomTextView: the in-app web view is not available yet; the address stays closed");
-}
+void CustomTextView::openInAppWebView(const std::string& address) { WebLinkPolicy::openInAppWebPage(nullptr, address); }

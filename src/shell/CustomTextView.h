@@ -1,9 +1,7 @@
 #pragma once
 // A scrolling text that finds web addresses in its text, colours them as links and opens a tapped one: an
-// address of our own ("zelvor" in it) in the in-app web view, any other behind the parental gate.
-//
-// The in-app web view and the parental gate come with later screens: until then a tapped address reaches a
-// console line that says so, and nothing opens.
+// address on one of our own service hosts in the in-app web page, any other behind the parental gate
+// (WebLinkPolicy).
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"

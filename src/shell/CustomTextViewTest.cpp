@@ -1,5 +1,8 @@
 // Addresses found in a text view, coloured as links, and where a tap on one goes.
 #include "shell/CustomTextView.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/RMQConfiguration.h"
+#include "shell/WebLinkPolicy.h"
 #include "shell/ZelvorColors.h"
 #include "testing/ZelvorTest.h"
 
@@ -60,20 +63,32 @@ TEST_F(CustomTextViewTest, LinksTakeTheLinkColourAndTheRestThePlainStyle) {
   EXPECT_EQ(runs[1].attributes.foregroundColor, ZelvorColors::hyperLinkColor());
 }
 
-TEST_F(CustomTextViewTest, ATappedAddressGoesBehindTheGateWithItsScheme) {
-  auto view = make("Visit example.org/page today");
-  tapAlongFirstLine(*view, [&] { return view->url().has_value(); });
-  EXPECT_EQ(view->url(), "http://example.org/page");
-
-  auto withScheme = make("go http://example.org/a now");
-  tapAlongFirstLine(*withScheme, [&] { return withScheme->url().has_value(); });
-  EXPECT_EQ(withScheme->url(), "http://example.org/a");
-
-  // Our own addresses open in the application, never behind the gate.
-  auto own = make("see www.Zelvor.com/kids now");
-  ASSERT_EQ(own->links().size(), 1u);
-  tapAlongFirstLine(*own, [] { return false; });
-  EXPECT_EQ(own->url(), std::nullopt);
+TEST_F(CustomTextViewTest, ATappedAddressOpensInsideOnlyOnOurServiceHostsAndKeepsItsScheme) {
+  // The configuration's services live on services.zelvor.kids.
+  auto config = std::make_shared<clients::RMQConfiguration>();
+  config->webServices = std::map<std::string, clients::RMQWebService>{
+      {"layout", {std::string("https://services.zelvor.kids/layout?type=%TYPE%")}}};
+  ServiceCallManager::instance()->setConfig(config);
+  struct Case {
+    const char* text;
+    std::optional<std::string> gated;  // the address handed to the parental gate; none: opened inside
+  } cases[] = {
+      {"Visit example.org/page today", "http://example.org/page"},
+      {"go http://example.org/a now", "http://example.org/a"},
+      {"go https://example.org/a now", "https://example.org/a"},
+      // The brand word anywhere but in one of our hosts does not make an address ours.
+      {"see www.Zelvor.com/kids now", "http://www.Zelvor.com/kids"},
+      {"see example.org/zelvor now", "http://example.org/zelvor"},
+      {"see services.zelvor.kids/help now", std::nullopt},
+      {"see HTTPS://Services.Zelvor.Kids/help now", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto view = make(c.text);
+    ASSERT_EQ(view->links().size(), 1u);
+    tapAlongFirstLine(*view, [&] { return view->url().has_value(); });
+    EXPECT_EQ(view->url(), c.gated);
+  }
 
   // A tap away from every address does nothing.
   auto plain = make("Visit example.org/page today");
@@ -81,6 +96,36 @@ TEST_F(CustomTextViewTest, ATappedAddressGoesBehindTheGateWithItsScheme) {
   plain->tapResponse({4, 8});
   EXPECT_EQ(plain->url(), std::nullopt);
   EXPECT_FALSE(plain->textViewShouldInteractWithURLInRange("http://example.org", {0, 5}));
+}
+
+TEST_F(CustomTextViewTest, AddressesKeepTheSchemeTheyHaveAndHostsAreReadAsBrowsersDo) {
+  struct Case {
+    const char* address;
+    const char* opened;
+  } cases[] = {
+      {"example.org/page", "http://example.org/page"},
+      {"https://example.org/a", "https://example.org/a"},
+      {"HTTP://example.org/a", "HTTP://example.org/a"},
+      {"mailto:kids@example.org", "mailto:kids@example.org"},
+      {"example.org:8080/page", "http://example.org:8080/page"},
+      {"localhost:8080", "http://localhost:8080"},
+      {"www.example.org/http://x", "http://www.example.org/http://x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebLinkPolicy::withScheme(c.address), c.opened) << c.address;
+
+  // Hosts decide what is ours; read the way browsers read them.
+  struct HostCase {
+    const char* address;
+    const char* host;
+  } hosts[] = {
+      {"https://User@Example.ORG:8080/x", "example.org"},
+      {"http://example.org?q=1", "example.org"},
+      {"https://services.zelvor.kids/layout?type=%TYPE%", "services.zelvor.kids"},
+      {"http://other.example\\@services.zelvor.kids/", "other.example"},
+      {"example.org/page", ""},
+      {"mailto:kids@example.org", ""},
+  };
+  for (const auto& h : hosts) EXPECT_EQ(WebLinkPolicy::hostOf(h.address), h.host) << h.address;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/ui/ViewController.h"
 #include "shell/GradientView.h"
+#include "shell/UpdateViewController.h"
 
 #include <memory>
 #include <string>
@@ -42,16 +43,6 @@ class MaintenanceViewController : public ui::ViewController {
  private:
   std::string message_;
   LaunchMessageViews views_;
-};
-
-class UpdateViewController : public ui::ViewController {
- public:
-  std::string className() const override { return "UpdateViewController"; }
-  void setUrl(std::string url) { url_ = std::move(url); }
-  const std::string& url() const { return url_; }
-
- private:
-  std::string url_;
 };
 
 class LoadingErrorViewController : public ui::ViewController {

@@ -11,6 +11,8 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebDisplay.h"
+#include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
@@ -173,10 +175,10 @@ TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {
     const char *required, *latest;
     std::optional<std::string> dismissed;
     const char* page;  // nullptr: no update
-  } cases[] = {{"1.1", "1.1", std::nullopt, "update-forced.html"},
-               {"0.1", "1.0.1", std::nullopt, "update-optional.html"},
+  } cases[] = {{"1.1", "1.1", std::nullopt, "update/forced.html"},
+               {"0.1", "1.0.1", std::nullopt, "update/noforce.html"},
                {"0.1", "1.1", "1.1", nullptr},
-               {"0.1", "1.1", "1.0.5", "update-optional.html"},
+               {"0.1", "1.1", "1.0.5", "update/noforce.html"},
                {"1.0", "1.0.0.0", std::nullopt, nullptr}};
   for (const auto& c : cases) {
     platform::Singletons::resetForTesting();
@@ -199,6 +201,56 @@ TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {
     }
     advance(5);
   }
+}
+
+TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesOnAndNowNeedsAGrownUp) {
+  ASSERT_TRUE(web::Display::ensure()) << web::Display::reason();
+  editConfig([](Value& v) { v["applicationData"]["latestVersion"] = "1.1"; });
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->updateVC() != nullptr; }, 5));
+  auto update = delegate_->updateVC();
+  ASSERT_TRUE(runUntil([&] { return update->webView() && update->webView()->url().find("noforce") != std::string::npos &&
+                                    !update->webView()->isLoading(); }, 20));
+  // Showing the optional page is what dismisses this version.
+  EXPECT_EQ(AppSettings::getOptionalUpgradeDismissedVersion(), "1.1");
+
+  auto tap = [&](const std::string& id) {
+    update->webView()->evaluateJavaScript("document.getElementById('" + id + "').click()", nullptr);
+  };
+  // "now" asks for a grown-up; the update screen stays and loads nothing.
+  tap("now");
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 5));
+  EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
+  EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), update);
+  EXPECT_NE(update->webView()->url().find("noforce"), std::string::npos);
+  UniversalAlert::visibleAlert()->dismissViewControllerAnimatedCompletion(false, nullptr);
+  advance(1);
+
+  // "later" closes the screen and the start-up goes on to the main view.
+  EXPECT_FALSE(mainViewShown());
+  tap("later");
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 15));
+  EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), nullptr);
+  EXPECT_TRUE(ServiceCallManager::instance()->isInitComplete());
+}
+
+TEST_F(StartupModesTest, AnUpdatePageThatCannotLoadOffersToRetry) {
+  ASSERT_TRUE(web::Display::ensure()) << web::Display::reason();
+  editConfig([](Value& v) {
+    v["applicationData"]["requiredVersion"] = "9.0";
+    v["features"]["init"]["params"]["updatePage"]["forced"] = "http://127.0.0.1:47999/update/forced.html";
+  });
+  launch();
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 20));
+  auto alert = UniversalAlert::visibleAlert();
+  EXPECT_EQ(alert->alertTitle(), "Error Message");
+  ASSERT_EQ(alert->actions().size(), 1u);
+  EXPECT_EQ(alert->actions()[0]->title(), "Retry");
+
+  // Retry loads the page again: it fails again and the alert comes back.
+  alert->tapAction(alert->actions()[0]);
+  advance(1);
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::visibleAlert() && UniversalAlert::visibleAlert() != alert; }, 20));
 }
 
 TEST_F(StartupModesTest, AMenuWithNoItemOnShowsTheStartUpErrorScreen) {

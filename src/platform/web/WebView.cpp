@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebDisplay.h"
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace web {
@@ -57,7 +60,22 @@ document.addEventListener('click', function(e) {
 
 constexpr const char* kNoScrollStyle = "html, body { overflow: hidden !important; }";
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitised builds only: the engine tears down an idle JavaScript context of this process through our
+// instrumented copies of standard-library templates, on its own objects, which carry no type information (it is
+// built without RTTI); the undefined-behaviour checker stops the program there. Every context a value came
+// from is kept for the program's life instead.
+void keepContext(JSCValue* value) {
+  static std::set<JSCContext*>* kept = new std::set<JSCContext*>;
+  JSCContext* context = value ? jsc_value_get_context(value) : nullptr;
+  if (context && kept->insert(context).second) g_object_ref(context);
+}
+#else
+void keepContext(JSCValue*) {}
+#endif
+
 std::optional<platform::Value> jsonOf(JSCValue* value) {
+  keepContext(value);
   if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return platform::Value();
   char* json = jsc_value_to_json(value, 0);
   if (!json) return platform::Value();
@@ -123,6 +141,7 @@ struct WebView::Impl {
   GCancellable* cancellable = nullptr;
   WebKitUserStyleSheet* noScroll = nullptr;
   bool failed = false;          // the current load reported a failure
+  std::string failedUri;        // the address it failed on
   std::string preapproved;      // a new-window address the delegate allowed, now loading here
   int pixelWidth = 0;
   int pixelHeight = 0;
@@ -205,6 +224,7 @@ struct WebView::Impl {
     // A load replaced by a newer one, or stopped on purpose, is no failure.
     if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
     impl->failed = true;
+    impl->failedUri = uri ? uri : "";
     auto keep = impl->self();
     auto e = errorOf(error);
     if (uri) e.userInfo["NSErrorFailingURLStringKey"] = uri;
@@ -239,6 +259,7 @@ void onNamedScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* res
   auto* handler = static_cast<MessageHandler*>(data);
   auto* impl = handler->impl;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
+  keepContext(value);
   if (handler->name == kConsoleHandler) {
     char* text = value ? jsc_value_to_string(value) : nullptr;
     platform::Log::linef("web console: %s", text ? text : "");
@@ -409,7 +430,10 @@ void WebView::goForward() {
   if (impl_->view) webkit_web_view_go_forward(impl_->view);
 }
 void WebView::reload() {
-  if (impl_->view) webkit_web_view_reload(impl_->view);
+  if (!impl_->view) return;
+  // After a failed load the engine has nothing of it to reload: ask for the failed address again.
+  if (impl_->failed && !impl_->failedUri.empty()) webkit_web_view_load_uri(impl_->view, impl_->failedUri.c_str());
+  else webkit_web_view_reload(impl_->view);
 }
 void WebView::stopLoading() {
   if (impl_->view) webkit_web_view_stop_loading(impl_->view);
@@ -542,6 +566,42 @@ void WebView::layoutSubviews() {
   gtk_widget_set_size_request(GTK_WIDGET(impl_->view), w, h);
   if (impl_->loadedOnce) scheduleSnapshots();
 }
+
+void WebView::touchesBeganWithEvent(const ui::TouchList& touches, const ui::Event*) {
+  if (touches.empty()) return;
+  touchStart_ = touches.front()->locationInView(this);
+  touchMoved_ = false;
+}
+
+void WebView::touchesMovedWithEvent(const ui::TouchList& touches, const ui::Event*) {
+  if (touches.empty() || !touchStart_) return;
+  ui::Point now = touches.front()->locationInView(this);
+  ui::Point before = touches.front()->previousLocationInView(this);
+  if (std::hypot(now.x - touchStart_->x, now.y - touchStart_->y) > 8) touchMoved_ = true;
+  if (touchMoved_ && scrollEnabled_) {
+    char script[96];
+    std::snprintf(script, sizeof script, "window.scrollBy(%.1f, %.1f)", before.x - now.x, before.y - now.y);
+    evaluateJavaScript(script, nullptr);
+  }
+}
+
+void WebView::touchesEndedWithEvent(const ui::TouchList& touches, const ui::Event*) {
+  bool tap = touchStart_ && !touchMoved_ && !touches.empty();
+  touchStart_.reset();
+  if (!tap) return;
+  ui::Point p = touches.front()->locationInView(this);
+  char script[320];
+  std::snprintf(script, sizeof script,
+                "(function(x, y) { var e = document.elementFromPoint(x, y); if (!e) return;"
+                " var t = e.closest('a[href], button, input, select, textarea, label, [onclick]') || e;"
+                " if (t.focus) t.focus(); t.click(); })(%.1f, %.1f)",
+                p.x, p.y);
+  evaluateJavaScript(script, nullptr);
+  // What the tap changed on the page shows in the next pictures.
+  scheduleSnapshots();
+}
+
+void WebView::touchesCancelledWithEvent(const ui::TouchList&, const ui::Event*) { touchStart_.reset(); }
 
 void WebView::drawRect(const ui::Rect&, ui::GraphicsContext& context) {
   if (snapshot_ && !snapshot_->empty()) context.drawBitmapInRect(*snapshot_, bounds());

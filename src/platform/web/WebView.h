@@ -81,8 +81,8 @@ class WebView : public ui::View {
   void loadUrl(const std::string& url);
   // The page's links and resources resolve against baseUrl.
   void loadHtmlString(const std::string& html, const std::string& baseUrl);
-  void goBack();
-  void goForward();
+  virtual void goBack();
+  virtual void goForward();
   void reload();
   void stopLoading();
   bool canGoBack() const;
@@ -111,6 +111,13 @@ class WebView : public ui::View {
   void drawRect(const ui::Rect& rect, ui::GraphicsContext& context) override;
   void layoutSubviews() override;
 
+  // A finger on the page: a tap clicks what lies under it (links, buttons), a drag scrolls the page when
+  // scrolling is on. Points of the view are the page's CSS pixels.
+  void touchesBeganWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
+  void touchesMovedWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
+  void touchesEndedWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
+  void touchesCancelledWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
+
   struct Impl;
 
  private:
@@ -122,6 +129,8 @@ class WebView : public ui::View {
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<const platform::Bitmap> snapshot_;
   bool scrollEnabled_ = true;
+  std::optional<ui::Point> touchStart_;
+  bool touchMoved_ = false;
 };
 
 }  // namespace web

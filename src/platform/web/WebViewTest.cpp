@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
@@ -275,6 +276,31 @@ TEST_F(WebViewTest, AWindowScreenshotShowsThePageAsTheEngineDrewIt) {
   EXPECT_EQ(snapshot->height, bitmap->height);
   std::uint32_t centre = bitmap->pixel(bitmap->width / 2, bitmap->height * 3 / 4);
   EXPECT_EQ(centre & 0x00ffffffu, 0xff0000u) << std::hex << centre;
+}
+
+TEST_F(WebViewTest, AFingerTapsLinksAndDragsScrollThePage) {
+  auto window = ui::Window::initWithFrame({0, 0, 320, 480});
+  window->makeKeyWindow();
+  window->addSubview(view);
+  window->layoutIfNeeded();
+  ASSERT_TRUE(load(page("terms.html")));
+  ui::EventInjector finger(window);
+
+  finger.drag({160, 400}, {160, 100}, 6);
+  runUntil([&] { return eval("window.scrollY").get<double>() > 0; }, 5);
+  EXPECT_GT(eval("window.scrollY").get<double>(), 0);
+
+  // Where the privacy link is now, in the view's points.
+  auto box = eval("(function() { var r = document.getElementById('privacy').getBoundingClientRect();"
+                  " return [r.left + r.width / 2, r.top + r.height / 2]; })()");
+  ASSERT_TRUE(box.is_array());
+  int finished = recorder->finished;
+  finger.tap({box[0].get<double>(), box[1].get<double>()});
+  runUntil([&] { return recorder->finished > finished; }, 10);
+  auto* link = recorder->askedFor("privacy.html");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->userGesture);
+  EXPECT_EQ(view->url(), page("privacy.html"));
 }
 
 TEST_F(WebViewTest, WithoutScrollingThePageKeepsItsPlace) {

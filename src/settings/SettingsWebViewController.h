@@ -1,0 +1,79 @@
+#pragma once
+// The in-app web page: one page, full screen and modal, under a toolbar with back, forward, reload and close
+// buttons and the brand's logo. Opened for the terms and the privacy policy, for links of our own and for link
+// tiles that open inside the application:
+//
+//   SettingsWebViewController::presentWithUrl(presenter, url);                 // untracked
+//   SettingsWebViewController::presentWithUrl(presenter, url, "terms of use");  // tracked as a settings page
+//
+// The page stays on its own site: a link to another host, or of another scheme, never loads here; a tapped one
+// goes to the parental gate instead. javascript:, data: and file: addresses are refused outright.
+
+#include "platform/ui/ViewController.h"
+#include "platform/web/WebView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+class Button;
+class ImageView;
+}  // namespace ui
+
+class SettingsWebViewController : public ui::ViewController, public web::WebViewDelegate {
+ public:
+  SettingsWebViewController() = default;
+  std::string className() const override { return "SettingsWebViewController"; }
+
+  // Makes a page for url and presents it modally, animated, from presenter; the page it presented.
+  static std::shared_ptr<SettingsWebViewController> presentWithUrl(
+      const std::shared_ptr<ui::ViewController>& presenter, const std::string& url,
+      const std::optional<std::string>& pageName = std::nullopt);
+
+  // Set before the page is shown.
+  const std::optional<std::string>& url() const { return url_; }
+  void setUrl(std::optional<std::string> url) { url_ = std::move(url); }
+  const std::optional<std::string>& pageName() const { return pageName_; }
+  void setPageName(std::optional<std::string> name) { pageName_ = std::move(name); }
+
+  std::shared_ptr<web::WebView> webView() const { return webView_; }
+  std::shared_ptr<ui::View> topBar() const { return topBar_.lock(); }
+  std::shared_ptr<ui::Button> backButton() const { return backButton_.lock(); }
+  std::shared_ptr<ui::Button> forwardButton() const { return forwardButton_.lock(); }
+  std::shared_ptr<ui::Button> reloadButton() const { return reloadButton_.lock(); }
+  std::shared_ptr<ui::Button> closeButton() const { return closeButton_.lock(); }
+  std::shared_ptr<ui::ImageView> logoIcon() const { return logoIcon_.lock(); }
+
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+  bool prefersStatusBarHidden() const override { return true; }
+
+  // The close button's action: dismisses the page, animated.
+  void onBackButtonPressed();
+
+  // The web view's delegate.
+  bool webViewShouldStartNavigation(web::WebView& webView, const web::NavigationAction& action) override;
+  void webViewDidFinishLoad(web::WebView& webView) override;
+  void webViewDidFailLoadWithError(web::WebView& webView, const platform::Error& error) override;
+
+  void applyBrandUI();
+  void trackPageStart();
+
+ private:
+  void loadInterface();
+  void updateHistoryButtons();
+  // An address that may not load here: a grown-up decides whether it opens outside the application.
+  void openBehindParentalGate(const std::string& address);
+
+  std::optional<std::string> url_;
+  std::optional<std::string> pageName_;
+  std::string homeHost_;  // the host of url: the site the page may move around in
+  std::shared_ptr<web::WebView> webView_;
+  std::weak_ptr<ui::View> topBar_;
+  std::weak_ptr<ui::Button> backButton_;
+  std::weak_ptr<ui::Button> forwardButton_;
+  std::weak_ptr<ui::Button> reloadButton_;
+  std::weak_ptr<ui::Button> closeButton_;
+  std::weak_ptr<ui::ImageView> logoIcon_;
+};

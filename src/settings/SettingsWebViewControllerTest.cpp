@@ -1,0 +1,173 @@
+#include "settings/SettingsWebViewController.h"
+
+#include "analytics/TrackingManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebDisplay.h"
+#include "shell/UniversalAlert.h"
+#include "shell/ZelvorColors.h"
+#include "testing/BackendFixture.h"
+
+namespace {
+
+// The in-app page over a plain root screen, with pages of the in-process back end.
+class SettingsWebViewControllerTest : public BackendTest {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(web::Display::ensure()) << web::Display::reason(); }
+
+  void SetUp() override {
+    BackendTest::SetUp();
+    window = ui::Window::initWithFrame({0, 0, 375, 667});
+    root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyWindow();
+    token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        kAppTrackerEvents, nullptr, [this](const platform::Notification& n) { tracked.push_back(n.userInfo); });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
+    if (root->presentedViewController()) root->dismissViewControllerAnimatedCompletion(false, nullptr);
+    advance(2);
+    page.reset();
+    window.reset();
+    root.reset();
+    BackendTest::TearDown();
+  }
+
+  std::string site(const std::string& name) const { return baseUrl() + "/web/" + name; }
+
+  void open(const std::string& url, std::optional<std::string> name = std::nullopt) {
+    page = SettingsWebViewController::presentWithUrl(root, url, name);
+    advance(1);  // the presentation's animation
+    window->layoutIfNeeded();
+  }
+  bool loaded(const std::string& url) {
+    return runUntil([&] { return page->webView()->url() == url && !page->webView()->isLoading() &&
+                                 page->reloadButton()->isEnabled(); }, 20);
+  }
+  void click(const std::string& id) {
+    page->webView()->evaluateJavaScript("document.getElementById('" + id + "').click()", nullptr);
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ViewController> root;
+  std::shared_ptr<SettingsWebViewController> page;
+  platform::ObserverToken token{};
+  std::vector<platform::Value> tracked;
+};
+
+TEST_F(SettingsWebViewControllerTest, ButtonsFollowTheHistoryAndReloadWaitsForEachLoad) {
+  open(site("terms.html"));
+  EXPECT_EQ(root->presentedViewController(), page);
+  EXPECT_FALSE(page->reloadButton()->isEnabled()) << "reload waits for the first load";
+  ASSERT_TRUE(loaded(site("terms.html")));
+  EXPECT_FALSE(page->backButton()->isEnabled());
+  EXPECT_FALSE(page->forwardButton()->isEnabled());
+
+  // A link of the same site loads inside the page; back follows once it has loaded.
+  click("privacy");
+  ASSERT_TRUE(loaded(site("privacy.html")));
+  EXPECT_TRUE(page->backButton()->isEnabled());
+  EXPECT_FALSE(page->forwardButton()->isEnabled());
+
+  page->backButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  ASSERT_TRUE(loaded(site("terms.html")));
+  EXPECT_TRUE(page->forwardButton()->isEnabled());
+
+  // Close dismisses the page.
+  page->closeButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(SettingsWebViewControllerTest, AFailedLoadLeavesReloadOnAndReloadTriesAgain) {
+  services().setFault("/web/terms.html", {backend::Fault::Drop});
+  open(site("terms.html"));
+  ASSERT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 20));
+  EXPECT_FALSE(page->backButton()->isEnabled());
+
+  // The site is back: reload loads the page that failed.
+  services().clearFaults();
+  page->reloadButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_TRUE(runUntil([&] { return page->webView()->title() == "Terms of Use"; }, 20));
+  EXPECT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 20));
+}
+
+TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGrownUp) {
+  open(site("terms.html"));
+  ASSERT_TRUE(loaded(site("terms.html")));
+
+  // A tapped link to another site loads nothing here and asks for the parental gate.
+  click("away");
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 10));
+  EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
+  EXPECT_EQ(page->webView()->url(), site("terms.html"));
+  UniversalAlert::visibleAlert()->dismissViewControllerAnimatedCompletion(false, nullptr);
+  advance(1);
+
+  // The rule for every kind of address; only taps on links to other sites reach the gate.
+  struct Case {
+    std::string url;
+    web::NavigationType type;
+    bool redirect;
+    bool allowed;
+    bool gate;
+  } cases[] = {
+      {site("privacy.html"), web::NavigationType::LinkClicked, false, true, false},
+      {site("privacy.html"), web::NavigationType::Other, true, true, false},
+      {"http://localhost:1/web/terms.html", web::NavigationType::Other, true, false, false},
+      {"https://www.example.org/", web::NavigationType::LinkClicked, false, false, true},
+      {"mailto:someone@example.org", web::NavigationType::LinkClicked, false, false, true},
+      {"javascript:alert(1)", web::NavigationType::LinkClicked, false, false, false},
+      {" JavaScript:alert(1)", web::NavigationType::LinkClicked, false, false, false},
+      {"data:text/html,<b>hi</b>", web::NavigationType::Other, false, false, false},
+      {"file:///etc/hostname", web::NavigationType::LinkClicked, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    web::NavigationAction action;
+    action.url = c.url;
+    action.type = c.type;
+    action.redirect = c.redirect;
+    action.userGesture = c.type == web::NavigationType::LinkClicked;
+    EXPECT_EQ(page->webViewShouldStartNavigation(*page->webView(), action), c.allowed);
+    EXPECT_EQ(UniversalAlert::visibleAlert() != nullptr, c.gate);
+    if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
+    advance(1);
+  }
+}
+
+TEST_F(SettingsWebViewControllerTest, OnlyANamedPageIsTrackedOnceWhenItLoads) {
+  open(site("terms.html"));
+  EXPECT_TRUE(tracked.empty());
+  root->dismissViewControllerAnimatedCompletion(false, nullptr);
+  advance(1);
+
+  open(site("privacy.html"), "privacy policy");
+  ASSERT_EQ(tracked.size(), 1u);
+  EXPECT_EQ(tracked[0].value("PAGESTART", ""), "PAGESTART");
+  EXPECT_EQ(tracked[0]["trackable"]["contextData"].dump(), R"({"pagetype":"settings","subpage":"privacy policy"})");
+}
+
+TEST_F(SettingsWebViewControllerTest, TheToolbarTakesTheBrandsLook) {
+  struct Case {
+    const char* brand;
+    bool greenReload;
+  } cases[] = {{"zev", false}, {"zqv", true}, {"zsp", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.brand);
+    platform::Bundle::setMainBrand(c.brand);
+    auto p = std::make_shared<SettingsWebViewController>();
+    p->loadViewIfNeeded();
+    auto tint = ZelvorColors::settingsDefaultFontColor().value_or(ui::Color::blackColor());
+    EXPECT_EQ(p->closeButton()->tintColor(), tint);
+    EXPECT_EQ(p->topBar()->tintColor(), tint);
+    EXPECT_EQ(p->reloadButton()->tintColor(), c.greenReload ? ui::Color::greenColor() : tint);
+    platform::Singletons::resetForTesting();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "shell/WebLinkPolicy.h"
+
+#include "config/ServiceCallManager.h"
+#include "platform/clients/RMQConfiguration.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Window.h"
+#include "settings/SettingsWebViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+// The scheme as written, lower case, or "" when the address has none. "example.org:8080/x" and
+// "localhost:8080" name a port, not a scheme.
+std::string schemeOf(const std::string& address) {
+  size_t start = 0;
+  while (start < address.size() && static_cast<unsigned char>(address[start]) <= ' ') ++start;
+  size_t colon = address.find(':', start);
+  if (colon == std::string::npos || colon == start) return "";
+  std::string scheme = address.substr(start, colon - start);
+  if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return "";
+  for (char c : scheme)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return "";
+  size_t after = colon + 1;
+  size_t digits = after;
+  while (digits < address.size() && std::isdigit(static_cast<unsigned char>(address[digits]))) ++digits;
+  bool port = digits > after && (digits == address.size() || address[digits] == '/' || address[digits] == '?');
+  if (port || (scheme.find('.') != std::string::npos && address.compare(after, 2, "//") != 0)) return "";
+  return lower(scheme);
+}
+
+std::shared_ptr<ui::ViewController> topmost(std::shared_ptr<ui::ViewController> vc) {
+  while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+  return vc;
+}
+
+std::shared_ptr<ui::ViewController> rootController() {
+  auto app = AppDelegate::shared();
+  auto window = app ? app->window() : nullptr;
+  return window ? window->rootViewController() : nullptr;
+}
+
+}  // namespace
+
+bool WebLinkPolicy::isRefusedScheme(const std::string& address) {
+  std::string s = schemeOf(address);
+  return s == "javascript" || s == "data" || s == "file";
+}
+
+bool WebLinkPolicy::isWebAddress(const std::string& address) {
+  std::string s = schemeOf(address);
+  return (s == "http" || s == "https") && !hostOf(address).empty();
+}
+
+std::string WebLinkPolicy::hostOf(const std::string& address) {
+  // Read by hand rather than with the URL parser: service templates hold placeholders ("%TYPE%") that are no
+  // valid URL, though never in their hosts.
+  if (schemeOf(address).empty()) return "";
+  size_t slashes = address.find("//", address.find(':'));
+  if (slashes == std::string::npos || slashes != address.find(':') + 1) return "";
+  size_t start = slashes + 2;
+  size_t end = address.find_first_of("/?#\\", start);
+  std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    size_t close = authority.find(']');
+    return close == std::string::npos ? "" : lower(authority.substr(0, close + 1));
+  }
+  if (auto colon = authority.find(':'); colon != std::string::npos) authority.erase(colon);
+  return lower(authority);
+}
+
+bool WebLinkPolicy::isOnHost(const std::string& address, const std::string& host) {
+  return !host.empty() && isWebAddress(address) && hostOf(address) == lower(host);
+}
+
+bool WebLinkPolicy::isOwnServiceAddress(const std::string& address) {
+  if (!isWebAddress(address)) return false;
+  auto config = ServiceCallManager::instance()->config();
+  if (!config || !config->webServices) return false;
+  std::string host = hostOf(address);
+  for (const auto& [key, service] : *config->webServices) {
+    if (!service.url) continue;
+    // Templates hold placeholders in their paths and queries, never in their hosts.
+    if (hostOf(*service.url) == host) return true;
+  }
+  return false;
+}
+
+std::string WebLinkPolicy::withScheme(const std::string& address) {
+  return schemeOf(address).empty() ? "http://" + address : address;
+}
+
+void WebLinkPolicy::openBehindParentalGate(const std::shared_ptr<ui::ViewController>& presenter,
+                                           const std::string& address) {
+  platform::Log::line("WebLinkPolicy: the parental gate is not available yet; the address stays closed");
+  auto from = topmost(presenter ? presenter : rootController());
+  if (!from) return;
+  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      from, std::string("Not available yet"), std::string("The parental gate is not available yet."),
+      std::string("Close"), std::nullopt, {}, nullptr);
+}
+
+void WebLinkPolicy::openInAppWebPage(const std::shared_ptr<ui::ViewController>& presenter, const std::string& address) {
+  auto from = topmost(presenter ? presenter : rootController());
+  if (!from) {
+    platform::Log::line("WebLinkPolicy: no screen to show the web page from");
+    return;
+  }
+  SettingsWebViewController::presentWithUrl(from, address);
+}
