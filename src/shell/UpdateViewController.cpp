@@ -79,6 +79,10 @@ bool UpdateViewController::webViewShouldStartNavigation(web::WebView&, const web
   return true;
 }
 
+void UpdateViewController::webViewDidFinishLoad(web::WebView& webView) {
+  platform::Log::linef("UpdateViewController: showing %s", webView.url().c_str());
+}
+
 void UpdateViewController::webViewDidFailLoadWithError(web::WebView&, const platform::Error& error) {
   platform::Log::linef("UpdateViewController: the update page did not load (%s %ld)", error.domain.c_str(), error.code);
   std::string message = platform::Bundle::mainBundle()->localizedStringForKeyValueTable(

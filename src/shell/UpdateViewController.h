@@ -29,6 +29,7 @@ class UpdateViewController : public ui::ViewController, public web::WebViewDeleg
   void updateLater();
 
   bool webViewShouldStartNavigation(web::WebView& webView, const web::NavigationAction& action) override;
+  void webViewDidFinishLoad(web::WebView& webView) override;
   void webViewDidFailLoadWithError(web::WebView& webView, const platform::Error& error) override;
 
  private:

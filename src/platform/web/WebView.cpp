@@ -219,6 +219,13 @@ struct WebView::Impl {
     }
   }
 
+  // The page's title names the view for accessibility (and so for scripts that look for it).
+  static void onTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    impl->owner->setAccessibilityLabel(title ? title : "");
+  }
+
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     // A load replaced by a newer one, or stopped on purpose, is no failure.
@@ -353,6 +360,7 @@ WebView::WebView() : impl_(std::make_unique<Impl>()) {
   g_signal_connect(impl_->view, "create", G_CALLBACK(Impl::onCreate), impl_.get());
   g_signal_connect(impl_->view, "load-changed", G_CALLBACK(Impl::onLoadChanged), impl_.get());
   g_signal_connect(impl_->view, "load-failed", G_CALLBACK(Impl::onLoadFailed), impl_.get());
+  g_signal_connect(impl_->view, "notify::title", G_CALLBACK(Impl::onTitleChanged), impl_.get());
   g_signal_connect(impl_->view, "web-process-terminated", G_CALLBACK(Impl::onProcessTerminated), impl_.get());
   g_signal_connect(impl_->view, "permission-request", G_CALLBACK(Impl::onPermission), impl_.get());
   g_signal_connect(impl_->view, "context-menu", G_CALLBACK(Impl::onContextMenu), impl_.get());

@@ -6,6 +6,8 @@
 // renderer draws the last snapshot of that window in the view's place, so a screenshot of the application's
 // window shows the page as the engine drew it. Snapshots are taken after every load and size change.
 //
+// The page's title is the view's accessibility label.
+//
 // Loading never blocks: the engine runs in its own processes and talks to us through GLib's main context,
 // which the run loop pumps. Every call and every delegate call is on the main thread.
 //
