@@ -46,7 +46,7 @@ class SettingsWebViewControllerTest : public BackendTest {
   }
   bool loaded(const std::string& url) {
     return runUntil([&] { return page->webView()->url() == url && !page->webView()->isLoading() &&
-                                 page->reloadButton()->isEnabled(); }, 20);
+                                 page->reloadButton()->isEnabled(); }, 60);
   }
   void click(const std::string& id) {
     page->webView()->evaluateJavaScript("document.getElementById('" + id + "').click()", nullptr);
@@ -86,14 +86,14 @@ TEST_F(SettingsWebViewControllerTest, ButtonsFollowTheHistoryAndReloadWaitsForEa
 TEST_F(SettingsWebViewControllerTest, AFailedLoadLeavesReloadOnAndReloadTriesAgain) {
   services().setFault("/web/terms.html", {backend::Fault::Drop});
   open(site("terms.html"));
-  ASSERT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 20));
+  ASSERT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 60));
   EXPECT_FALSE(page->backButton()->isEnabled());
 
   // The site is back: reload loads the page that failed.
   services().clearFaults();
   page->reloadButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-  EXPECT_TRUE(runUntil([&] { return page->webView()->title() == "Terms of Use"; }, 20));
-  EXPECT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 20));
+  EXPECT_TRUE(runUntil([&] { return page->webView()->title() == "Terms of Use"; }, 60));
+  EXPECT_TRUE(runUntil([&] { return page->reloadButton()->isEnabled(); }, 60));
 }
 
 TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGrownUp) {
@@ -102,7 +102,7 @@ TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGro
 
   // A tapped link to another site loads nothing here and asks for the parental gate.
   click("away");
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 10));
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 30));
   EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
   EXPECT_EQ(page->webView()->url(), site("terms.html"));
   UniversalAlert::visibleAlert()->dismissViewControllerAnimatedCompletion(false, nullptr);

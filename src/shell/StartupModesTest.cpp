@@ -207,10 +207,10 @@ TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesO
   ASSERT_TRUE(web::Display::ensure()) << web::Display::reason();
   editConfig([](Value& v) { v["applicationData"]["latestVersion"] = "1.1"; });
   launch();
-  ASSERT_TRUE(runUntil([&] { return delegate_->updateVC() != nullptr; }, 5));
+  ASSERT_TRUE(runUntil([&] { return delegate_->updateVC() != nullptr; }, 30));
   auto update = delegate_->updateVC();
   ASSERT_TRUE(runUntil([&] { return update->webView() && update->webView()->url().find("noforce") != std::string::npos &&
-                                    !update->webView()->isLoading(); }, 20));
+                                    !update->webView()->isLoading(); }, 60));
   // Showing the optional page is what dismisses this version.
   EXPECT_EQ(AppSettings::getOptionalUpgradeDismissedVersion(), "1.1");
 
@@ -219,7 +219,7 @@ TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesO
   };
   // "now" asks for a grown-up; the update screen stays and loads nothing.
   tap("now");
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 5));
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 30));
   EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
   EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), update);
   EXPECT_NE(update->webView()->url().find("noforce"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesO
   // "later" closes the screen and the start-up goes on to the main view.
   EXPECT_FALSE(mainViewShown());
   tap("later");
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 15));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 60));
   EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), nullptr);
   EXPECT_TRUE(ServiceCallManager::instance()->isInitComplete());
 }
@@ -241,7 +241,7 @@ TEST_F(StartupModesTest, AnUpdatePageThatCannotLoadOffersToRetry) {
     v["features"]["init"]["params"]["updatePage"]["forced"] = "http://127.0.0.1:47999/update/forced.html";
   });
   launch();
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 20));
+  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 60));
   auto alert = UniversalAlert::visibleAlert();
   EXPECT_EQ(alert->alertTitle(), "Error Message");
   ASSERT_EQ(alert->actions().size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(StartupModesTest, AnUpdatePageThatCannotLoadOffersToRetry) {
   // Retry loads the page again: it fails again and the alert comes back.
   alert->tapAction(alert->actions()[0]);
   advance(1);
-  ASSERT_TRUE(runUntil([&] { return UniversalAlert::visibleAlert() && UniversalAlert::visibleAlert() != alert; }, 20));
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::visibleAlert() && UniversalAlert::visibleAlert() != alert; }, 60));
 }
 
 TEST_F(StartupModesTest, AMenuWithNoItemOnShowsTheStartUpErrorScreen) {

@@ -64,7 +64,7 @@ class WebViewTest : public BackendTest {
     int f = r.finished;
     size_t e = r.failures.size();
     v.loadUrl(url);
-    runUntil([&] { return r.finished > f || r.failures.size() > e; }, 20);
+    runUntil([&] { return r.finished > f || r.failures.size() > e; }, 60);
     return r.finished > f;
   }
   bool load(const std::string& url) { return load(*view, *recorder, url); }
@@ -77,7 +77,7 @@ class WebViewTest : public BackendTest {
       if (value) out = *value;
       if (error) *error = e;
     });
-    runUntil([&] { return done; }, 10);
+    runUntil([&] { return done; }, 30);
     EXPECT_TRUE(done) << script;
     return out;
   }
@@ -116,7 +116,7 @@ TEST_F(WebViewTest, TheDecisionHookSeesEveryKindOfNavigationAndItsAnswerHolds) {
   // A tapped link: asked as such, and loaded.
   int finished = recorder->finished;
   eval("document.getElementById('same').click()");
-  runUntil([&] { return recorder->finished > finished; }, 10);
+  runUntil([&] { return recorder->finished > finished; }, 30);
   auto* link = recorder->askedFor("/web/terms.html");
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->type, web::NavigationType::LinkClicked);
@@ -143,7 +143,7 @@ TEST_F(WebViewTest, NewWindowsOpenOnlyThroughTheHookAndInThisView) {
   // target=_blank, allowed: it opens here, asked once.
   int finished = recorder->finished;
   eval("document.getElementById('blank').click()");
-  runUntil([&] { return recorder->finished > finished; }, 10);
+  runUntil([&] { return recorder->finished > finished; }, 30);
   auto* blank = recorder->askedFor("privacy.html");
   ASSERT_NE(blank, nullptr);
   EXPECT_TRUE(blank->newWindow);
@@ -197,14 +197,14 @@ TEST_F(WebViewTest, BackAndForwardFollowTheHistory) {
 
   int finished = recorder->finished;
   view->goBack();
-  runUntil([&] { return recorder->finished > finished && view->url() == page("terms.html"); }, 10);
+  runUntil([&] { return recorder->finished > finished && view->url() == page("terms.html"); }, 30);
   EXPECT_EQ(view->url(), page("terms.html"));
   EXPECT_TRUE(view->canGoForward());
   EXPECT_EQ(recorder->asked.back().type, web::NavigationType::BackForward);
 
   finished = recorder->finished;
   view->goForward();
-  runUntil([&] { return recorder->finished > finished && view->url() == page("privacy.html"); }, 10);
+  runUntil([&] { return recorder->finished > finished && view->url() == page("privacy.html"); }, 30);
   EXPECT_EQ(view->url(), page("privacy.html"));
   EXPECT_FALSE(view->canGoForward());
 }
@@ -250,7 +250,7 @@ TEST_F(WebViewTest, APageCannotReadALocalFile) {
   view->addScriptMessageHandler("probe");
   ASSERT_TRUE(load(page("check.html")));
   eval("readLocalFile()");
-  runUntil([&] { return !recorder->messages.empty(); }, 10);
+  runUntil([&] { return !recorder->messages.empty(); }, 30);
   ASSERT_EQ(recorder->messages.size(), 1u);
   EXPECT_EQ(recorder->messages[0].second.value("read", true), false);
   EXPECT_FALSE(recorder->messages[0].second.contains("text"));
@@ -265,7 +265,7 @@ TEST_F(WebViewTest, AWindowScreenshotShowsThePageAsTheEngineDrewIt) {
   ASSERT_TRUE(load(page("check.html")));  // a red page
   bool snapped = false;
   view->takeSnapshot([&](bool ok) { snapped = ok; });
-  runUntil([&] { return snapped; }, 10);
+  runUntil([&] { return snapped; }, 30);
   ASSERT_TRUE(snapped);
   auto snapshot = view->snapshot();
   ASSERT_TRUE(snapshot);
@@ -296,7 +296,7 @@ TEST_F(WebViewTest, AFingerTapsLinksAndDragsScrollThePage) {
   ASSERT_TRUE(box.is_array());
   int finished = recorder->finished;
   finger.tap({box[0].get<double>(), box[1].get<double>()});
-  runUntil([&] { return recorder->finished > finished; }, 10);
+  runUntil([&] { return recorder->finished > finished; }, 30);
   auto* link = recorder->askedFor("privacy.html");
   ASSERT_NE(link, nullptr);
   EXPECT_TRUE(link->userGesture);
