@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <set>
+
 namespace {
 
 using platform::Value;
@@ -79,6 +81,37 @@ TEST_F(AdsRoutesTest, AGameGetsOnePreRollWhoseMediaAndBeaconsAreServed) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].path, "/beacon/adstart");
   EXPECT_EQ(log[0].query.find("rand")->second, "123");
+}
+
+TEST_F(AdsRoutesTest, AVideosBreaksStandAtItsCues) {
+  auto c = client();
+  auto videos = c.Get("/videos?brand=004&device=003_1&video=v-1001-101");
+  ASSERT_TRUE(videos);
+  auto record = platform::parseJson(videos->body).value_or(Value());
+  const Value* cues = platform::findPath(record["video"][0], "cues.cue");
+  ASSERT_TRUE(cues && cues->is_array()) << videos->body;
+
+  auto [status, reply] = ads(std::string("video=v-1001-101&mvpd=&adid=&affiliate=&key=") + kPhoneKey);
+  ASSERT_EQ(status, 200);
+  const Value& breaks = reply["adbreak"];
+  ASSERT_TRUE(breaks.is_array());
+  std::vector<std::pair<std::string, std::string>> expected, got;
+  for (const auto& cue : *cues) {
+    std::string type = cue["type"].get<std::string>();
+    if (type == "ec") continue;
+    long ms = cue["value"].is_string() ? std::stol(cue["value"].get<std::string>()) : cue["value"].get<long>();
+    expected.emplace_back(type == "bb" ? "bb:ad" : type, std::to_string(ms / 1000));
+  }
+  for (const auto& b : breaks) got.emplace_back(b["type"].get<std::string>(), b["timePosition"].get<std::string>());
+  EXPECT_EQ(got, expected);
+  std::set<std::string> kinds;
+  for (const auto& [type, time] : got) kinds.insert(type);
+  EXPECT_EQ(kinds, (std::set<std::string>{"bb:ad", "ad", "pr"})) << "a pre-roll, a mid-roll and a post-roll";
+  for (const auto& b : breaks) {
+    EXPECT_FALSE(b["adgroup"][0]["ad"].empty());
+    std::string start = b["analytics"]["tracker"]["starts"][0].get<std::string>();
+    EXPECT_NE(start.find("video=v-1001-101&break=" + b["num"].get<std::string>()), std::string::npos) << start;
+  }
 }
 
 TEST_F(AdsRoutesTest, AVideoWithoutARecordHasNoBreaks) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Screen.h"
+#include "playback/VideoManager.h"
 
 #include <exception>
 
@@ -17,8 +18,8 @@ namespace {
 // parameter goes out empty, as it does on a device without the service.
 std::string advertisingIdentifier() { return ""; }
 
-// The provider the viewer signed in with is not kept by the playback facade yet.
-std::string selectedProvider() { return ""; }
+// The provider the viewer signed in with, as the playback facade keeps it ("" when none).
+std::string selectedProvider() { return VideoManager::instance()->currentSelectedProvider(); }
 }  // namespace
 
 AdDataModel::AdDataModel() { setIgnoreErrorAlert(true); }

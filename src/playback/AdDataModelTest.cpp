@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "playback/AdDataModel.h"
 #include "playback/AdManager.h"
+#include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
 
@@ -95,6 +96,16 @@ TEST_F(AdDataModelTest, VideoRequestCarriesTheFormAndTheKeyOfTheDeviceKind) {
   }
 }
 
+TEST_F(AdDataModelTest, VideoRequestNamesTheSignedInProvider) {
+  VideoManager::instance()->setCurrentSelectedProvider("prov-7");
+  run([](AdDataModel& m) { m.makeRequestFor("v-1001-101"); });
+  auto log = services().requests();
+  ASSERT_FALSE(log.empty());
+  auto form = formOf(log.back().body);
+  ASSERT_EQ(form.count("mvpd"), 1u);
+  EXPECT_EQ(form.find("mvpd")->second, "prov-7");
+}
+
 TEST_F(AdDataModelTest, GameRequestGetsItsPreRoll) {
   auto recorder = run([](AdDataModel& m) { m.makeGameAdRequestFor("g-7"); });
   auto log = services().requests();
@@ -113,6 +124,27 @@ TEST_F(AdDataModelTest, GameRequestGetsItsPreRoll) {
   EXPECT_GT(creative->duration(), 0);
   ASSERT_NE(creative->analytics(), nullptr);
   EXPECT_EQ(creative->analytics()->completeBeacons().size(), 1u);
+}
+
+TEST_F(AdDataModelTest, AVideoGetsItsPreMidAndPostRoll) {
+  auto recorder = run([](AdDataModel& m) { m.makeRequestFor("v-1001-101"); });
+  ASSERT_EQ(recorder->replies.size(), 1u);
+  ASSERT_TRUE(recorder->replies[0].has_value());
+  auto manager = AdManager::init();
+  manager->setAllAds(*recorder->replies[0]);
+  auto pre = manager->adGroupOfType(AdGroupTypePreRoll), mid = manager->adGroupOfType(AdGroupTypeMidRoll),
+       post = manager->adGroupOfType(AdGroupTypePostRoll);
+  ASSERT_TRUE(pre && mid && post);
+  EXPECT_EQ(pre->timePosition(), 0.0);
+  EXPECT_GT(mid->timePosition(), pre->timePosition());
+  EXPECT_GT(post->timePosition(), mid->timePosition());
+  // A cue at the mid-roll's whole second finds it.
+  auto cue = AdCueModel::initWithDictionary(Value{{"type", "ad"}, {"value", long(mid->timePosition() * 1000)}});
+  EXPECT_EQ(manager->adGroupForAdCue(cue), mid);
+  for (const auto& group : {pre, mid, post}) {
+    ASSERT_TRUE(group->ads().has_value());
+    for (const auto& ad : (*group->ads())[0]->adsData()) EXPECT_FALSE(ad->asset().empty()) << "HLS creatives are kept";
+  }
 }
 
 TEST_F(AdDataModelTest, ReplyShapes) {
