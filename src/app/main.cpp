@@ -40,6 +40,7 @@ struct Options {
   std::string screenshot;  // written when the program exits on its own
   std::string exitAfter;   // "", "main-view" or a number of seconds
   std::string script;      // a script of taps; the program exits when it ends
+  std::string openUrl;     // a link handed to the application at launch
 };
 
 const std::map<std::string, std::string>& brandFolders() {
@@ -51,7 +52,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
                "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
-               "              [--exit-after main-view|SECONDS | --script FILE]\n");
+               "              [--exit-after main-view|SECONDS | --script FILE] [--open-url URL]\n");
 }
 
 bool isNumber(const std::string& s) {
@@ -74,6 +75,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--screenshot" && !v.empty()) o.screenshot = v;
     else if (a == "--exit-after" && (v == "main-view" || isNumber(v))) o.exitAfter = v;
     else if (a == "--script" && !v.empty()) o.script = v;
+    else if (a == "--open-url" && !v.empty()) o.openUrl = v;
     else return false;
   }
   // A script decides when the program ends.
@@ -203,7 +205,10 @@ int main(int argc, char** argv) {
   auto app = ui::Application::sharedApplication();
   auto delegate = std::make_shared<AppDelegate>();
   app->setDelegate(delegate);
-  app->launchWithOptions();
+  // A link handed over at launch, as when another application opens one of ours.
+  platform::Value launchOptions = platform::Value::object();
+  if (!o.openUrl.empty()) launchOptions[ui::kApplicationLaunchOptionsURLKey] = o.openUrl;
+  app->launchWithOptions(launchOptions);
 
   auto& loop = platform::RunLoop::main();
   int status = 0;

@@ -15,6 +15,7 @@
 #include "platform/net/Reachability.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/ErrorManager.h"
 #include "shell/ErrorViewModel.h"
 #include "shell/UniversalAlert.h"
@@ -346,6 +347,9 @@ bool ServiceCallManager::isUserAuthenticated() const { return AppSettings::isAut
 
 void ServiceCallManager::setIsUserAuthenticated(bool authenticated) {
   AppSettings::setAuthenticated(authenticated);
-  // The search-subscription registration belongs to the deep-link manager, which is not part of this
-  // library yet; the flag alone is stored until it is.
+  // Signing in registers the search subscription, signing out removes it, when the configuration enables it.
+  if (RMQConfigurationValues::isCoreSpotlightSubscriptionEnabled(config_.get())) {
+    if (auto info = RMQConfigurationValues::coreSpotlightSubscriptionInfo(config_.get()))
+      DeepLinkManager::sharedManager()->handleSubscriptionRegistrationWithInfoShouldRegister(*info, authenticated);
+  }
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "shell/AudioStateManager.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
 #include "shell/ErrorViewModel.h"
@@ -28,6 +29,18 @@ struct StartupSettings {
   double timeLimit = AppDelegate::kDefaultStartupTimeLimit;
 };
 std::shared_ptr<StartupSettings> startupSettings() { return platform::Singletons::get<StartupSettings>(); }
+
+// A user activity in launch options: {"activityType": text, "title": text, "userInfo": {...}}.
+std::shared_ptr<ui::UserActivity> userActivityFromValue(const platform::Value& v) {
+  const platform::Value* type = platform::find(v, "activityType");
+  const platform::Value* info = platform::find(v, "userInfo");
+  if (!type || !type->is_string() || !info || !info->is_object()) return nullptr;
+  auto activity = std::make_shared<ui::UserActivity>();
+  activity->activityType = type->get<std::string>();
+  activity->title = platform::stringOr(v, "title");
+  activity->userInfo = *info;
+  return activity;
+}
 }  // namespace
 
 double AppDelegate::startupTimeLimit() { return startupSettings()->timeLimit; }
@@ -46,12 +59,29 @@ std::shared_ptr<AppDelegate> AppDelegate::shared() {
   return std::dynamic_pointer_cast<AppDelegate>(ui::Application::sharedApplication()->delegate());
 }
 
-bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value&) {
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value& launchOptions) {
   net::Reachability::sharedManager()->startMonitoring();
   platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - start");
   // Browsing screens mix with whatever else plays until a player takes the session.
   AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(false);
-  // Links that launch the application are taken once links into the application are built.
+  auto links = DeepLinkManager::sharedManager();
+  links->saveLiveActivity();
+  // A launch link waits (cold boot) until the first screen has loaded.
+  const platform::Value* url = platform::find(launchOptions, ui::kApplicationLaunchOptionsURLKey);
+  const platform::Value* activities = platform::find(launchOptions, ui::kApplicationLaunchOptionsUserActivityDictionaryKey);
+  if (url && url->is_string()) {
+    if (auto link = applicationLinkResourceSpecifier(url->get<std::string>()))
+      links->setDeepLinkColdBootHandleIt(*link, true, false);
+    else
+      platform::Log::line("AppDelegate: the launch URL is not a link into the application; ignored");
+  } else if (activities && activities->is_object()) {
+    for (const auto& [key, entry] : activities->items()) {
+      if (auto activity = userActivityFromValue(entry)) {
+        links->setDeepLinkFromUserActivityColdBootHandleIt(activity, true, false);
+        break;
+      }
+    }
+  }
   startupApp();
   // The first video or splash clip should not pay for loading the media framework: load it off the main loop
   // while start-up waits for its replies.
@@ -163,6 +193,7 @@ void AppDelegate::trackAppStart() {
   trackedAppStart_ = true;
   auto trackable = std::make_shared<Trackable>();
   trackable->addContextForKeyValue("language", VideoManager::instance()->isSpanishVideo() ? "spanish" : "english");
+  if (auto link = DeepLinkManager::sharedManager()->deepLink()) trackable->addContextForKeyValue("deeplink", *link);
   TrackingManager::sharedInstance()->trackAppTrackable(AppTrackerEventType::LAUNCH, trackable);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kAppWillResignActive = "sAppWillResignActive";
 inline constexpr const char* kAppDidEnterBackground = "sAppDidEnterBackground";
@@ -46,6 +47,41 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void applicationWillTerminate(ui::Application&) override;
   std::optional<unsigned long> applicationSupportedInterfaceOrientationsForWindow(ui::Application&,
                                                                                  ui::Window* window) override;
+  // A URL handed over by another application (or the system): the open-URL entry with its source.
+  bool applicationOpenURLSourceApplicationAnnotation(ui::Application&, const std::string& url,
+                                                     const std::string& sourceApplication,
+                                                     const platform::Value& annotation) override;
+  // A user activity handed back by the search index; always taken (answers true).
+  bool applicationContinueUserActivityRestorationHandler(ui::Application&,
+                                                         const std::shared_ptr<ui::UserActivity>& activity) override;
+
+  // --- Links in and out ---
+  // Sources of the open-URL entry besides other applications.
+  static constexpr const char* kSourceParentExit = "ParentExit";
+  static constexpr const char* kSourceAppDeepLink = "AppDeepLink";
+  // An address outside the application, opened only behind the parental gate.
+  bool openParentExitWithURL(const std::optional<std::string>& url);
+  // A link into the application from the application's own content (a link tile).
+  bool openAppDeepLinkWithURL(const std::optional<std::string>& url);
+  // The entry every URL goes through. Refused (false) while the link that launched the application waits.
+  // "ParentExit": shows the parental gate, and opens the address outside once the gate passed for it. Any
+  // other source: a link into the application (one of the schemes of applicationURLSchemes()), handed to
+  // the deep-link manager; a URL of any other scheme is refused with one console line.
+  bool openURLSourceApplication(const std::optional<std::string>& url, const std::string& sourceApplication);
+  // Presents a new parental gate for the address.
+  void openParentExit(const std::string& url);
+  // The gate's outcome: a pass for the address the gate was shown for opens it outside; anything else
+  // clears the pass.
+  void didPassTestUrl(bool passed, const std::optional<std::string>& url);
+  void closeButtonPressed();
+  // Presents the application's own web page screen for the address.
+  void openWebView(const std::string& url);
+  // The URL schemes of links into the application (the bundle's "CFBundleURLTypes"), lower case.
+  static std::vector<std::string> applicationURLSchemes();
+  // The text after the scheme's colon when the URL has one of those schemes; none otherwise.
+  static std::optional<std::string> applicationLinkResourceSpecifier(const std::string& url);
+  // The address the gate is shown for, until it passes or closes.
+  const std::optional<std::string>& parentExitURL() const { return parentExitURL_; }
 
   void startupApp();
   // The longest a start may take, from the start sequence to the main view, a mode screen or an error
@@ -92,8 +128,8 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void setIsPresentingLiveViewControllerFullScreen(bool v) { isPresentingLiveViewControllerFullScreen_ = v; }
   bool isCastingLive() const { return isCastingLive_; }
   void setIsCastingLive(bool v) { isCastingLive_ = v; }
+  // True between a passed gate and the opening of its address.
   bool passedTest() const { return passedTest_; }
-  void setPassedTest(bool v) { passedTest_ = v; }
   const std::optional<std::string>& startModeMsg() const { return startModeMsg_; }
   bool isStartingUp() const { return startingUp_; }
   void setStartingUp(bool v) { startingUp_ = v; }
@@ -111,11 +147,15 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   // Makes the controller the window's root; whatever the old root presents (an alert) is dismissed first, so
   // that it does not stay in the window above the new root.
   void replaceRootViewController(const std::shared_ptr<ui::ViewController>& vc);
+  bool linksCanBeHandled() const;
   bool isPlayingContent_ = false;
   bool isPresentingVODViewController_ = false;
   bool isPresentingLiveViewControllerFullScreen_ = false;
   bool isCastingLive_ = false;
   bool passedTest_ = false;
+  // The address of the gate on screen, and the one a passed gate lets out: a pass opens only that address.
+  std::optional<std::string> parentExitURL_;
+  std::optional<std::string> passedURL_;
   bool startingUp_ = false;
   int startMode_ = 0;
   std::shared_ptr<ui::Window> window_;

@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/LoadingView.h"
 #include "shell/LoadingViewFactory.h"
@@ -167,7 +168,9 @@ void MainContainerViewController::onInitialLoadCompletedNotificationReceived() {
   };
   if (loadingView_) loadingView_->stopAnimating(finish);
   else finish();
-  // Links that arrived before the tabs existed are handled once links into the application are built.
+  // A link that launched the application, or came before the tabs existed, opens now, while the splash
+  // leaves.
+  if (auto links = DeepLinkManager::sharedManager(); links->deepLink()) links->handleDeepLink();
 }
 
 std::shared_ptr<ui::ViewController> MainContainerViewController::tabBarSelectedViewController() const {

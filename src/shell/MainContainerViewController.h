@@ -57,6 +57,8 @@ class MainContainerViewController : public ui::ViewController {
   long loadCompletedCount() const { return loadCompletedCount_; }
   // The splash has ended and only the tab bar is left.
   bool isSplashFinished() const { return splashFinished_; }
+  // The first screen has loaded (or the splash gave up waiting for it): links are handled from now on.
+  bool isInitialLoadComplete() const { return splashEnding_; }
 
  private:
   void stopObserving(std::optional<platform::ObserverToken>& token);

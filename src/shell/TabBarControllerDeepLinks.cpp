@@ -9,6 +9,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/NavigationController.h"
 #include "signin/DistributorDataModel.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
 
 using namespace ui;
@@ -113,7 +114,13 @@ void TabBarController::layoutDataReadyWithStyle(const platform::Value& modules, 
   for (const auto& module : modules) showModel_->getModuleDataForIdSize(module, size);
 }
 
+// A video link keeps out other links until its show page has resolved the video. Show pages are not built,
+// so the show flow ends that wait wherever it ends, failures included: a link whose request failed must not
+// shut out every later link.
+static void endVideoLinkWait() { DeepLinkManager::sharedManager()->setColdBoot(false); }
+
 void TabBarController::onAllModuleComponentsReady(const platform::Value& modules) {
+  endVideoLinkWait();
   if (!modules.is_array() || modules.empty()) {
     openAllShowsViewController();
     return;
@@ -128,7 +135,10 @@ void TabBarController::onAllModuleComponentsReady(const platform::Value& modules
   openMenuItemType(target);
 }
 
-void TabBarController::onParsingServiceError() { openAllShowsViewController(); }
+void TabBarController::onParsingServiceError() {
+  endVideoLinkWait();
+  openAllShowsViewController();
+}
 
 // --- Television provider and sign-in ---
 

@@ -1,0 +1,223 @@
+// Links through the application delegate: at launch (cold boot), while the application runs, while content
+// plays or a screen is presented over the tabs; and every way an address could leave the application, none
+// of which opens it without a passed parental gate.
+#include "browse/BrowseNotifications.h"
+#include "config/AppSettings.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
+#include "shell/DeepLinkNotifications.h"
+#include "shell/UniversalAlert.h"
+#include "testing/BackendFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<const char*> linkNotifications() {
+  return {kDeepLinkMVPDStart, kDeepLinkLaunchFeatured, kDeepLinkLaunchShows, kDeepLinkLaunchShow,
+          kDeepLinkLaunchVideo, kDeepLinkLaunchGames, kDeepLinkLaunchGame, kDeepLinkLaunchLive};
+}
+
+class LinkObserverTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+    observe();
+  }
+  void observe() {
+    auto center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : linkNotifications())
+      tokens_.push_back(center->addObserverForName(name, nullptr, [this](const platform::Notification& n) {
+        posted_.push_back(n.name);
+      }));
+  }
+  void TearDown() override {
+    advance(5);
+    for (auto& t : tokens_) platform::NotificationCenter::defaultCenter()->removeObserver(t);
+    if (app()->delegate()) app()->setDelegate(nullptr);
+    BackendTest::TearDown();
+  }
+  static std::shared_ptr<ui::Application> app() { return ui::Application::sharedApplication(); }
+
+  std::shared_ptr<AppDelegate> launch(const platform::Value& options = platform::Value::object()) {
+    delegate_ = std::make_shared<AppDelegate>();
+    app()->setDelegate(delegate_);
+    app()->launchWithOptions(options);
+    platform::RunLoop::main().post([] {
+      auto reachability = net::Reachability::sharedManager();
+      reachability->stopMonitoring();
+      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
+        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
+      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+    });
+    return delegate_;
+  }
+  // Up to the main view, then past the splash (no tab screen reports its content yet, so it ends on its own).
+  void runToTheTabs() {
+    ASSERT_TRUE(runUntil([&] {
+      auto mc = delegate_->mainContainerViewController();
+      return mc && mc->loadCompletedCount() > 0;
+    }, 10));
+    advance(MainContainerViewController::kInitialLoadTimeout + 1);
+    ASSERT_TRUE(delegate_->mainContainerViewController()->isInitialLoadComplete());
+  }
+  bool openURL(const std::string& url) { return app()->openURLFromSourceApplication(url, "com.other"); }
+
+  std::shared_ptr<AppDelegate> delegate_;
+  std::vector<platform::ObserverToken> tokens_;
+  std::vector<std::string> posted_;
+};
+
+TEST_F(LinkObserverTest, LaunchLinkWaitsForTheFirstScreenRefusesOthersAndIsPostedOnce) {
+  launch({{ui::kApplicationLaunchOptionsURLKey, "zelvor://featured"}});
+  auto links = DeepLinkManager::sharedManager();
+  EXPECT_TRUE(links->isColdBoot());
+  EXPECT_FALSE(openURL("zelvor://featured")) << "the system's follow-up for the launch URL";
+  EXPECT_FALSE(openURL("zelvor://live"));
+  EXPECT_FALSE(openURL("ZELVOR://live"));
+  EXPECT_TRUE(posted_.empty());
+
+  runToTheTabs();
+  EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchFeatured});
+  EXPECT_FALSE(links->isColdBoot());
+
+  EXPECT_TRUE(openURL("ZELVOR://live/"));
+  EXPECT_EQ(posted_, (std::vector<std::string>{kDeepLinkLaunchFeatured, kDeepLinkLaunchLive}));
+}
+
+TEST_F(LinkObserverTest, LaunchLinksOfEveryKindOpenTheirScreenOrNothing) {
+  struct Case {
+    platform::Value options;
+    std::vector<std::string> posted;
+  };
+  const platform::Value activity = {{"activityType", "com.zelvor.channel"},
+                                    {"userInfo", {{"deeplink", "//game/-1/g7?bappid=iossearch"}}}};
+  const std::vector<Case> cases{
+      {{{ui::kApplicationLaunchOptionsURLKey, "zelvor://shows"}}, {kDeepLinkLaunchShows}},
+      {{{ui::kApplicationLaunchOptionsURLKey, "zelvor://game"}}, {kDeepLinkLaunchGames}},
+      {{{ui::kApplicationLaunchOptionsUserActivityDictionaryKey, {{"activity", activity}}}}, {kDeepLinkLaunchGame}},
+      {{{ui::kApplicationLaunchOptionsURLKey, "zelvor://nosuch/1"}}, {}},
+      {{{ui::kApplicationLaunchOptionsURLKey, "https://example.org/featured"}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.dump());
+    platform::Singletons::resetForTesting();
+    tokens_.clear();
+    observe();
+    posted_.clear();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+    launch(c.options);
+    runToTheTabs();
+    EXPECT_EQ(posted_, c.posted);
+    EXPECT_FALSE(DeepLinkManager::sharedManager()->isColdBoot()) << "later links are taken";
+    advance(5);
+    app()->setDelegate(nullptr);
+  }
+}
+
+TEST_F(LinkObserverTest, VideoLaunchLinkWhoseShowRequestFailsStillEndsTheColdBoot) {
+  services().setFault("/layout", {backend::Fault::Status, 500});
+  launch({{ui::kApplicationLaunchOptionsURLKey, "zelvor://show/sh42/video/ep9"}});
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  services().clearFaults();
+  // The start-up failed on the same fault; the next start reaches the tabs and takes the waiting link.
+  app()->resignActive();
+  app()->becomeActive();
+  runToTheTabs();
+  EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchVideo});
+  services().setFault("/layout", {backend::Fault::Status, 500});
+  auto links = DeepLinkManager::sharedManager();
+  ASSERT_TRUE(runUntil([&] { return !links->isColdBoot(); }, 10)) << "the failed show request ends the wait";
+  services().clearFaults();
+  EXPECT_TRUE(openURL("zelvor://live"));
+  EXPECT_EQ(posted_.back(), kDeepLinkLaunchLive);
+}
+
+TEST_F(LinkObserverTest, LinkWhileContentPlaysOrAScreenCoversTheTabsClosesItFirst) {
+  launch();
+  runToTheTabs();
+  auto root = delegate_->window()->rootViewController();
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "a game or video plays" : "a screen is presented");
+    // The player screens are not built: a presented screen stands for one.
+    auto cover = std::make_shared<ui::ViewController>();
+    root->presentViewControllerAnimatedCompletion(cover, false, nullptr);
+    delegate_->setIsPlayingContent(playing);
+    posted_.clear();
+    EXPECT_TRUE(openURL("zelvor://live"));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchLive});
+    delegate_->setIsPlayingContent(false);
+  }
+}
+
+TEST_F(LinkObserverTest, LinkWhileTheParentalGateIsShownClosesTheGateAndLeavesNothingOpen) {
+  launch();
+  runToTheTabs();
+  auto root = delegate_->window()->rootViewController();
+  EXPECT_FALSE(delegate_->openParentExitWithURL(std::string("https://example.org/provider")));
+  advance(1);
+  ASSERT_NE(root->presentedViewController(), nullptr) << "the gate (or its stand-in) is on screen";
+  EXPECT_TRUE(openURL("zelvor://show/sh42"));
+  advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchShow});
+  EXPECT_TRUE(app()->openedURLs().empty());
+  EXPECT_FALSE(delegate_->passedTest());
+}
+
+TEST_F(LinkObserverTest, NoAddressLeavesTheApplicationWithoutAPassedGate) {
+  auto delegate = std::make_shared<AppDelegate>();
+  app()->setDelegate(delegate);
+  const std::string outside = "https://example.org/page";
+  auto opened = [] { return app()->openedURLs().size(); };
+
+  // Links of every source: none opens an outside address.
+  for (const char* url : {"https://example.org/page", "http://example.org/", "javascript:alert(1)",
+                          "zelvor://show/sh42", "zelvor:https://example.org"}) {
+    SCOPED_TRACE(url);
+    openURL(url);
+    delegate->openAppDeepLinkWithURL(std::string(url));
+    auto activity = std::make_shared<ui::UserActivity>();
+    activity->userInfo = {{"deeplink", url}};
+    app()->continueUserActivity(activity);
+  }
+  EXPECT_EQ(opened(), 0u);
+
+  // The gate's road: shown, closed, failed, or a pass for another address: nothing opens.
+  EXPECT_FALSE(delegate->openParentExitWithURL(outside));
+  EXPECT_EQ(delegate->parentExitURL(), outside);
+  delegate->closeButtonPressed();
+  delegate->didPassTestUrl(false, std::nullopt);
+  EXPECT_FALSE(delegate->openParentExitWithURL(outside));
+  delegate->didPassTestUrl(true, std::string("https://example.org/other"));
+  delegate->didPassTestUrl(true, outside) /* the gate was already answered */;
+  EXPECT_EQ(opened(), 0u);
+
+  // A pass for the gate's address opens it once; the next request shows the gate again.
+  EXPECT_FALSE(delegate->openParentExitWithURL(outside));
+  delegate->didPassTestUrl(true, outside);
+  ASSERT_EQ(opened(), 1u);
+  EXPECT_EQ(app()->openedURLs().back(), outside);
+  EXPECT_FALSE(delegate->passedTest());
+  EXPECT_FALSE(delegate->openParentExitWithURL(outside));
+  EXPECT_EQ(opened(), 1u);
+
+  // A pass is spent by any other link in between.
+  delegate->didPassTestUrl(true, outside);
+  EXPECT_EQ(opened(), 2u);
+  EXPECT_FALSE(delegate->openParentExitWithURL(outside));
+  openURL("zelvor://featured");
+  delegate->didPassTestUrl(true, outside);
+  EXPECT_EQ(opened(), 2u);
+  app()->setDelegate(nullptr);
+}
+
+}  // namespace
