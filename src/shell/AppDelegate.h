@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "settings/ParentExitViewController.h"
 #include "shell/MainContainerViewController.h"
 #include "shell/ModeScreens.h"
 
@@ -31,7 +32,9 @@ namespace ui {
 class Button;
 }
 
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public ui::ApplicationDelegate,
+                    public ParentExitDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
  public:
   AppDelegate();
   ~AppDelegate() override;
@@ -72,8 +75,8 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   void openParentExit(const std::string& url);
   // The gate's outcome: a pass for the address the gate was shown for opens it outside; anything else
   // clears the pass.
-  void didPassTestUrl(bool passed, const std::optional<std::string>& url);
-  void closeButtonPressed();
+  void didPassTestUrl(bool passed, const std::optional<std::string>& url) override;
+  void closeButtonPressed() override;
   // Presents the application's own web page screen for the address.
   void openWebView(const std::string& url);
   // The URL schemes of links into the application (the bundle's "CFBundleURLTypes"), lower case.
@@ -82,6 +85,8 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   static std::optional<std::string> applicationLinkResourceSpecifier(const std::string& url);
   // The address the gate is shown for, until it passes or closes.
   const std::optional<std::string>& parentExitURL() const { return parentExitURL_; }
+  // The parental gate last created.
+  std::shared_ptr<ParentExitViewController> parentExitViewController() const { return parentExitViewController_; }
 
   void startupApp();
   // The longest a start may take, from the start sequence to the main view, a mode screen or an error
@@ -156,6 +161,7 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   // The address of the gate on screen, and the one a passed gate lets out: a pass opens only that address.
   std::optional<std::string> parentExitURL_;
   std::optional<std::string> passedURL_;
+  std::shared_ptr<ParentExitViewController> parentExitViewController_;
   bool startingUp_ = false;
   int startMode_ = 0;
   std::shared_ptr<ui::Window> window_;

@@ -101,7 +101,11 @@ bool AppDelegate::openURLSourceApplication(const std::optional<std::string>& url
 
 void AppDelegate::openParentExit(const std::string& url) {
   parentExitURL_ = url;
-  notAvailableYet("The parental gate");
+  auto gate = std::make_shared<ParentExitViewController>();
+  gate->setDelegate(std::static_pointer_cast<ParentExitDelegate>(shared_from_this()));
+  gate->setUrl(url);
+  parentExitViewController_ = gate;
+  ParentExitViewController::presentGateFromRoot(gate);
 }
 
 void AppDelegate::didPassTestUrl(bool passed, const std::optional<std::string>& url) {

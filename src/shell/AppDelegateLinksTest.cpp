@@ -7,11 +7,15 @@
 #include "platform/foundation/Singletons.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/DeepLinkNotifications.h"
 #include "shell/UniversalAlert.h"
+#include "settings/ParentExitViewController.h"
 #include "testing/BackendFixture.h"
 
 #include <string>
@@ -171,6 +175,46 @@ TEST_F(LinkObserverTest, LinkWhileTheParentalGateIsShownClosesTheGateAndLeavesNo
   EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchShow});
   EXPECT_TRUE(app()->openedURLs().empty());
   EXPECT_FALSE(delegate_->passedTest());
+}
+
+TEST_F(LinkObserverTest, TheGateOnScreenLetsItsAddressOutOnlyWhenPassed) {
+  launch();
+  runToTheTabs();
+  auto root = delegate_->window()->rootViewController();
+  const std::string outside = "https://example.org/provider";
+  ui::EventInjector input;
+  auto pick = [](const std::shared_ptr<ParentExitViewController>& gate, int year) {
+    auto picker = gate->birthdayPicker();
+    auto now = picker->calendar().components(picker->date());
+    picker->selectRowInComponentAnimated(year - now.year + picker->selectedRowInComponent(ui::DatePicker::Year),
+                                         ui::DatePicker::Year, true);
+  };
+  // Three tries with a birthday too late: the gate goes and nothing opens.
+  EXPECT_FALSE(delegate_->openParentExitWithURL(outside));
+  advance(1);
+  auto gate = delegate_->parentExitViewController();
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(root->presentedViewController(), gate);
+  for (int i = 0; i < 3; ++i) {
+    pick(gate, 2020);
+    input.tapView(gate->submitButton());
+    advance(1);
+  }
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_TRUE(app()->openedURLs().empty());
+
+  // A new gate for the next request; a birthday 13 or more years back lets the address out, once.
+  EXPECT_FALSE(delegate_->openParentExitWithURL(outside));
+  advance(1);
+  gate = delegate_->parentExitViewController();
+  ASSERT_EQ(root->presentedViewController(), gate);
+  EXPECT_EQ(gate->submitTries(), 0);
+  pick(gate, 2010);
+  input.tapView(gate->submitButton());
+  advance(1);
+  EXPECT_EQ(app()->openedURLs(), std::vector<std::string>{outside});
+  EXPECT_FALSE(delegate_->passedTest());
+  EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(LinkObserverTest, NoAddressLeavesTheApplicationWithoutAPassedGate) {
