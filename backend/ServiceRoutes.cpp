@@ -267,7 +267,7 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     auto module = readBrandJson(who->first.network, who->second, "module/" + req.matches[1].str() + ".json");
     if (!module) return replyError(res, 404, "no such module");
     pageTiles(*module, toLong(queryValue(q, "start"), 0), toLong(queryValue(q, "size"), 0));
-    replyJson(res, withBase(std::move(*module)));
+    replyJson(res, withBase(withServingDays(std::move(*module), now())));
   });
 
   s.Post("/geo", [this, caller](const httplib::Request& req, httplib::Response& res) {
@@ -377,7 +377,7 @@ void Services::Impl::registerServiceRoutes(Router& s) {
                            {"tilegroup", {{"title", "Continue Watching"}, {"tiles", {{"tile", tiles}}}}}};
     auto q = queryOf(req);
     pageTiles(module, toLong(queryValue(q, "start"), 0), toLong(queryValue(q, "size"), 0));
-    replyJson(res, withBase(std::move(module)));
+    replyJson(res, withBase(withServingDays(std::move(module), now())));
   });
 
   // Monitoring events of the application ({"token", "event", "attributes"}): they are read back from the

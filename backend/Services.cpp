@@ -340,7 +340,13 @@ void Router::Options(const std::string& p, httplib::Server::Handler h) { server.
 
 // ---- Services ----
 
-Services::Services(std::string dataDir) : impl_(std::make_unique<Impl>()) { impl_->dataDir = std::move(dataDir); }
+Services::Services(std::string dataDir) : impl_(std::make_unique<Impl>()) {
+  impl_->dataDir = std::move(dataDir);
+#ifdef ZELVOR_ARTWORK_DIR
+  // The tile artwork the build draws (tools/brand-images.cpp --artwork), served under /media/artwork/.
+  impl_->mediaDirs.push_back(ZELVOR_ARTWORK_DIR);
+#endif
+}
 
 Services::~Services() { stop(); }
 
@@ -359,6 +365,10 @@ int Services::start(int port) {
   // A reply goes out as a header write and a body write: without this, the body waits for the client's
   // delayed acknowledgement of the headers (about 40 ms a reply on loopback).
   server->set_tcp_nodelay(true);
+  // Every kept-alive connection holds a worker until it closes: a page that asks for its modules and
+  // their pictures at once opens more than the default eight, and the rest would wait for an idle
+  // connection's time-out.
+  server->new_task_queue = [] { return new httplib::ThreadPool(64); };
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = false;

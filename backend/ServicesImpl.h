@@ -77,6 +77,8 @@ struct Services::Impl {
 };
 
 void registerWebRoutes(Router& s);  // WebRoutes.cpp
+// Texts "{day:N}" become the date N days (fractions allowed) from `now`, in every text (BrowseRoutes.cpp).
+platform::Value withServingDays(platform::Value v, double now);
 
 // Helpers shared by the route files.
 std::multimap<std::string, std::string> parseQueryText(const std::string& text);

@@ -1,8 +1,19 @@
-// Draws the brand pictures kept in resources/<brand>/: the "BrandLogo" badge and the "LaunchErrorImage"
-// background of the maintenance and start-up error screens. Run tools/make-brand-images after changing it;
-// the pictures are committed, so the build never runs this.
+// Draws the brand pictures kept in resources/: the "BrandLogo" badge and the "LaunchErrorImage" background of
+// the maintenance and start-up error screens per brand, and the small pictures of the tiles (lock, chevron,
+// plus, flag background, kind icons). Run tools/make-brand-images after changing them; those pictures are
+// committed.
+//
+// With --artwork OUT DATA it draws instead the tile artwork the back end serves: for every picture address
+// under "/media/artwork/" in the module replies of DATA (backend/data), a coloured card with the tile's title
+// at the size its type and quality ask for, into OUT. The build runs this (the cards are not committed).
 
+#include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 
 #include <cmath>
 #include <cstdio>
@@ -87,9 +98,229 @@ void background(const Brand& b, const std::string& dir) {
   cairo_surface_destroy(s);
 }
 
+// --- Tile pictures (committed) ---
+
+cairo_surface_t* surface(int w, int h) { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h); }
+
+void finish(cairo_t* cr, cairo_surface_t* s, const std::string& path) {
+  cairo_destroy(cr);
+  write(s, path);
+  cairo_surface_destroy(s);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Pictures at twice their size in points.
+void tileIcons(const std::string& common, const std::string& qv, const std::string& sprig) {
+  {  // "lock-thumbnail", 46 x 24: a dark pill with a padlock.
+    auto* s = surface(92, 48);
+    cairo_t* cr = cairo_create(s);
+    roundedRect(cr, 0, 0, 92, 48, 24);
+    rgb(cr, 0x000000, 0.6);
+    cairo_fill(cr);
+    rgb(cr, 0xFFFFFF);
+    cairo_set_line_width(cr, 4);
+    cairo_arc(cr, 46, 20, 9, M_PI, 2 * M_PI);
+    cairo_stroke(cr);
+    roundedRect(cr, 32, 20, 28, 20, 3);
+    cairo_fill(cr);
+    finish(cr, s, common + "/lock-thumbnail@2x.png");
+  }
+  {  // "chevron", 30 x 30: an upward chevron in a soft circle.
+    auto* s = surface(60, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_arc(cr, 30, 30, 26, 0, 2 * M_PI);
+    rgb(cr, 0x000000, 0.35);
+    cairo_fill(cr);
+    rgb(cr, 0xFFFFFF);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, 18, 35);
+    cairo_line_to(cr, 30, 23);
+    cairo_line_to(cr, 42, 35);
+    cairo_stroke(cr);
+    finish(cr, s, common + "/chevron@2x.png");
+  }
+  {  // "cellPlusImage", 40 x 40: a white plus in a ring.
+    auto* s = surface(80, 80);
+    cairo_t* cr = cairo_create(s);
+    rgb(cr, 0xFFFFFF);
+    cairo_set_line_width(cr, 5);
+    cairo_arc(cr, 40, 40, 36, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 7);
+    cairo_move_to(cr, 40, 20);
+    cairo_line_to(cr, 40, 60);
+    cairo_move_to(cr, 20, 40);
+    cairo_line_to(cr, 60, 40);
+    cairo_stroke(cr);
+    finish(cr, s, common + "/cellPlusImage@2x.png");
+  }
+  {  // "new-flag-background" (second brand), 30 points high: a green banner with a notched start.
+    auto* s = surface(240, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, 240, 0);
+    cairo_line_to(cr, 240, 60);
+    cairo_line_to(cr, 0, 60);
+    cairo_line_to(cr, 18, 30);
+    cairo_close_path(cr);
+    rgb(cr, 0x08EE59);
+    cairo_fill(cr);
+    finish(cr, s, qv + "/new-flag-background@2x.png");
+  }
+  // Kind icons of the third brand, 24 x 24 in a white disc.
+  auto kindIcon = [&](const std::string& name, auto&& draw) {
+    auto* s = surface(48, 48);
+    cairo_t* cr = cairo_create(s);
+    cairo_arc(cr, 24, 24, 23, 0, 2 * M_PI);
+    rgb(cr, 0xFFFFFF);
+    cairo_fill(cr);
+    rgb(cr, 0xE82A29);
+    draw(cr);
+    finish(cr, s, sprig + "/" + name + "@2x.png");
+  };
+  kindIcon("cellTypeVideo", [](cairo_t* cr) {
+    cairo_move_to(cr, 18, 13);
+    cairo_line_to(cr, 35, 24);
+    cairo_line_to(cr, 18, 35);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+  kindIcon("cellTypeShortVideo", [](cairo_t* cr) {
+    cairo_move_to(cr, 20, 16);
+    cairo_line_to(cr, 32, 24);
+    cairo_line_to(cr, 20, 32);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 3);
+    cairo_move_to(cr, 14, 15);
+    cairo_line_to(cr, 14, 33);
+    cairo_stroke(cr);
+  });
+  kindIcon("cellTypeGame", [](cairo_t* cr) {
+    roundedRect(cr, 10, 16, 28, 16, 7);
+    cairo_fill(cr);
+    rgb(cr, 0xFFFFFF);
+    cairo_rectangle(cr, 15, 23, 8, 2);
+    cairo_rectangle(cr, 18, 20, 2, 8);
+    cairo_fill(cr);
+    cairo_arc(cr, 31, 22, 2, 0, 2 * M_PI);
+    cairo_arc(cr, 33, 27, 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+  });
+}
+
+// --- Tile artwork (made by the build) ---
+
+// Pixel size of a card of a size type ("1x1", "2x1", ...) and quality: the tray's 16:9 tile per unit.
+std::pair<int, int> artworkSize(const std::string& type, const std::string& quality) {
+  int units_w = 1, units_h = 1;
+  if (std::sscanf(type.c_str(), "%dx%d", &units_w, &units_h) != 2 || units_w < 1 || units_h < 1 || units_w > 4 ||
+      units_h > 4) {
+    units_w = units_h = 1;
+  }
+  int unit = quality == "low" ? 160 : quality == "medium" ? 240 : 320;
+  return {unit * 2 * units_w, unit * 9 / 8 * units_h};
+}
+
+unsigned colourOf(const std::string& title) {
+  static const unsigned palette[] = {0xE8553E, 0x2C87D5, 0x3FA34D, 0x8E44AD, 0xF39C12, 0x16A085, 0xD35400, 0x5D6D7E};
+  unsigned h = 2166136261u;
+  for (unsigned char c : title) h = (h ^ c) * 16777619u;
+  return palette[h % (sizeof palette / sizeof *palette)];
+}
+
+void card(const std::string& path, const std::string& title, int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(s);
+  unsigned c = colourOf(title);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, h);
+  cairo_pattern_add_color_stop_rgb(p, 0, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+  cairo_pattern_add_color_stop_rgb(p, 1, ((c >> 16) & 255) / 400.0, ((c >> 8) & 255) / 400.0, (c & 255) / 400.0);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+  cairo_paint(cr);
+  const double bubbles[][3] = {{0.15, 0.2, 0.18}, {0.85, 0.3, 0.25}, {0.6, 0.9, 0.2}};
+  for (auto& b : bubbles) {
+    cairo_arc(cr, b[0] * w, b[1] * h, b[2] * h, 0, 2 * M_PI);
+    rgb(cr, 0xFFFFFF, 0.12);
+    cairo_fill(cr);
+  }
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  std::string font = "Lato Heavy " + std::to_string(std::max(10, h / 7)) + "px";
+  PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
+  pango_layout_set_font_description(layout, desc);
+  pango_layout_set_width(layout, (w * 8 / 10) * PANGO_SCALE);
+  pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  pango_layout_set_text(layout, title.c_str(), -1);
+  int tw, th;
+  pango_layout_get_pixel_size(layout, &tw, &th);
+  cairo_move_to(cr, w / 10.0, (h - th) / 2.0 - h / 8.0);
+  rgb(cr, 0xFFFFFF);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  cairo_surface_destroy(s);
+}
+
+// Every picture of a module reply's tiles whose address has "/media/artwork/", with the tile's title.
+void collectArtwork(const nlohmann::json& v, const std::string& title, std::map<std::string, nlohmann::json>& out,
+                    std::map<std::string, std::string>& titles) {
+  if (v.is_object()) {
+    std::string here = title;
+    if (v.contains("title") && v["title"].is_string()) here = v["title"].get<std::string>();
+    if (v.contains("value") && v["value"].is_string()) {
+      const std::string url = v["value"].get<std::string>();
+      size_t at = url.find("/media/artwork/");
+      if (at != std::string::npos) {
+        std::string name = url.substr(at + 15);
+        if (name.find('/') == std::string::npos && name.find("..") == std::string::npos) {
+          out[name] = v;
+          titles[name] = here;
+        }
+      }
+    }
+    for (auto& [key, item] : v.items()) collectArtwork(item, here, out, titles);
+  } else if (v.is_array()) {
+    for (auto& item : v) collectArtwork(item, title, out, titles);
+  }
+}
+
+int artwork(const std::string& out, const std::string& data) {
+  namespace fs = std::filesystem;
+  std::map<std::string, nlohmann::json> images;
+  std::map<std::string, std::string> titles;
+  for (auto& entry : fs::recursive_directory_iterator(data)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    if (entry.path().parent_path().filename() != "module") continue;
+    std::ifstream in(entry.path());
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_discarded()) collectArtwork(doc, "", images, titles);
+  }
+  fs::create_directories(out);
+  for (auto& [name, image] : images) {
+    auto [w, h] = artworkSize(image.value("type", "1x1"), image.value("quality", "high"));
+    card(out + "/" + name, titles[name], w, h);
+  }
+  std::printf("%zu artwork cards in %s\n", images.size(), out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--artwork") return artwork(argv[2], argv[3]);
   std::string resources = argc > 1 ? argv[1] : "resources";
   const Brand brands[] = {{"zev", "channel", 0x7A2FD0, 0x3A0772, true},
                           {"zqv", "QV", 0x5EC0EC, 0x1F6FB8, true},
@@ -99,5 +330,6 @@ int main(int argc, char** argv) {
     logo(b, dir);
     if (b.background) background(b, dir);
   }
+  tileIcons(resources + "/common", resources + "/zqv", resources + "/zsp");
   return 0;
 }

@@ -164,6 +164,11 @@ void BaseDataModel::getDataWithURLRequestIdRequestTypePayloadHeadersAndManager(
   }
   auto serializer = session->requestSerializer();
   serializer->setValueForHTTPHeaderField(AppSettings::getAppVersion(), "appversion");
+  // Headers stay on the session: an authorisation given for one request must not ride along to the next
+  // request of the same model, whatever address that one goes to.
+  if (!headers.is_object() || !headers.contains("Authorization")) {
+    serializer->setValueForHTTPHeaderField(std::nullopt, "Authorization");
+  }
   if (headers.is_object()) {
     for (const auto& [key, value] : headers.items()) {
       if (value.is_string()) serializer->setValueForHTTPHeaderField(value.get<std::string>(), key);

@@ -79,7 +79,9 @@ TEST_F(PageModelsTest, MainModelRoundCompletesWhenAModuleFails) {
   EXPECT_EQ(recorder_->backgrounds[0], "#1b2a6b");
   const Value kept = recorder_->layouts[0];
   EXPECT_EQ(idsOf(kept), (std::vector<std::string>{"featured-slideshow", "featured-new", "continue-watching",
-                                                    "featured-shows"}));
+                                                    "featured-shows", "featured-episodes", "featured-clips",
+                                                    "featured-games", "featured-leaving", "featured-collections",
+                                                    "featured-extras"}));
 
   services().setFault("/module/featured-new", {backend::Fault::Status, 500});
   for (const auto& module : kept) {
@@ -94,7 +96,10 @@ TEST_F(PageModelsTest, MainModelRoundCompletesWhenAModuleFails) {
   }
   ASSERT_TRUE(runUntil([&] { return !recorder_->rounds.empty(); }));
   EXPECT_EQ(idsOf(recorder_->rounds[0]), (std::vector<std::string>{"featured-slideshow*", "featured-new",
-                                                                   "continue-watching", "featured-shows*"}))
+                                                                   "continue-watching", "featured-shows*",
+                                                                   "featured-episodes*", "featured-clips*",
+                                                                   "featured-games*", "featured-leaving*",
+                                                                   "featured-collections*", "featured-extras*"}))
       << "replies in layout order, the failed modules' entries left in place";
   EXPECT_EQ(requestsTo("/profile/history").size(), 1u);
   for (const auto& r : requestsTo("/module/")) EXPECT_EQ(q(r, "layouttype"), "featured") << r.path;

@@ -74,7 +74,7 @@ TEST_F(RequestBaseTest, ServiceUrlsFillPlaceholdersAndEscapeWhatTheyInsert) {
   EXPECT_EQ(manager_->getModuleForIdURL("a b"), baseUrl() + "/module/a%20b");
 }
 
-TEST_F(RequestBaseTest, ModuleQueriesPutSizeBeforeStartAndKeepHeadersOnTheSession) {
+TEST_F(RequestBaseTest, ModuleQueriesPutSizeBeforeStartAndTheTokenOnlyWhereGiven) {
   recorder_->layoutType = "grid";
   model_->getModuleDataForIdSize("featured-new", 0);
   ASSERT_TRUE(waitForCallbacks(1));
@@ -96,10 +96,11 @@ TEST_F(RequestBaseTest, ModuleQueriesPutSizeBeforeStartAndKeepHeadersOnTheSessio
       << recorder_->urls.back();
   EXPECT_EQ(lastRequest().headers.at("Authorization"), "JWT abc");
 
-  // The header given once stays for later requests of the same model.
+  // The header given for one request does not stay for later requests of the same model: the token goes
+  // only where it is given.
   model_->getModuleDataForId("featured-shows");
   ASSERT_TRUE(waitForCallbacks(3));
-  EXPECT_EQ(lastRequest().headers.at("Authorization"), "JWT abc");
+  EXPECT_EQ(lastRequest().headers.count("Authorization"), 0u);
   auto other = std::make_shared<BaseDataModel>();
   other->setDelegate(recorder_);
   other->getModuleDataForId("featured-shows");

@@ -22,7 +22,7 @@ std::optional<std::string> tileTitle(const Value& d) {
 }  // namespace
 
 std::optional<TileType> TileDataModel::tileTypeForString(std::string_view text) {
-  static constexpr std::array<std::pair<std::string_view, TileType>, 8> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, TileType>, 9> kTypes{{
       {"collection", TileTypeCollection},
       {"video", TileTypeVideo},
       {"show", TileTypeShow},
@@ -31,6 +31,7 @@ std::optional<TileType> TileDataModel::tileTypeForString(std::string_view text) 
       {"link", TileTypeLink},
       {"games", TileTypeGames},
       {"shows", TileTypeShows},
+      {"viewmore", TileTypeViewMore},
   }};
   for (const auto& [name, type] : kTypes)
     if (name == text) return type;

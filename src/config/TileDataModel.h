@@ -22,7 +22,8 @@ namespace ui {
 class Image;
 }
 
-// The kind of a tile. 8 and 10 only come from slides turned into tiles; 9 is never used.
+// The kind of a tile. 8 and 10 only come from slides turned into tiles; 9 marks the "view more" tile at the
+// end of a row.
 enum TileType : long {
   TileTypeVideo = 0,
   TileTypeGame = 1,
@@ -33,6 +34,7 @@ enum TileType : long {
   TileTypeLink = 6,
   TileTypeCollection = 7,
   TileTypeNone = 8,
+  TileTypeViewMore = 9,
   TileTypeOther = 10,
 };
 

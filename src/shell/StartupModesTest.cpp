@@ -81,10 +81,15 @@ class StartupModesTest : public ZelvorTest {
     auto mc = delegate_->mainContainerViewController();
     return mc && mc->loadCompletedCount() > 0;
   }
+  // The start-up road's requests: not the token, nor those of the home screen's own page (its layout, modules
+  // and profile list), which loads once the tab bar shows.
   std::vector<std::string> paths() {
     std::vector<std::string> out;
     for (const auto& r : services_->requests()) {
-      if (r.path != "/token") out.push_back(r.path);
+      auto type = r.query.find("type"), layoutType = r.query.find("layouttype");
+      bool homePage = (type != r.query.end() && type->second == "featured") ||
+                      (layoutType != r.query.end() && layoutType->second == "featured") || r.path == "/profile/history";
+      if (r.path != "/token" && !homePage) out.push_back(r.path);
     }
     return out;
   }

@@ -75,6 +75,11 @@ class StartupRoadTest : public BackendTest {
     std::vector<std::string> out;
     for (const auto& r : services().requests()) {
       if (r.path == "/token" || r.path.rfind("/monitoring", 0) == 0) continue;
+      // The home screen's own page (its layout, modules and profile list) loads once the tab bar shows.
+      auto type = r.query.find("type"), layoutType = r.query.find("layouttype");
+      if ((type != r.query.end() && type->second == "featured") ||
+          (layoutType != r.query.end() && layoutType->second == "featured") || r.path == "/profile/history")
+        continue;
       out.push_back(r.path);
     }
     return out;
@@ -220,11 +225,16 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
   delegate_->setStartingUp(false);
   auto monitoring = clients::Monitoring::shared();
   size_t eventsBefore = monitoring->recordedEvents().size();
+  auto geoRequests = [&] {
+    auto all = services().requests();
+    return std::count_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/geo"; });
+  };
+  auto geoBefore = geoRequests();
   services().setFault("/geo", {backend::Fault::Status, 500});
   auto geo = GeoLocationManager::instance();
   geo->makeGeoRequest();
   geo->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return services().requests().back().path == "/geo" && UniversalAlert::isAlertVisible(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return geoRequests() == geoBefore + 2 && UniversalAlert::isAlertVisible(); }, 5));
   runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore + 1; }, 0.5);
   EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 1) << "the second failure must not record an event";
   EXPECT_EQ(monitoring->recordedEvents().back().attributes.value("errorCode", ""), "ERR-404");

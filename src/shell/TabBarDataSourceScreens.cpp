@@ -2,6 +2,8 @@
 // tab holds an empty controller titled with the item's title.
 
 #include "shell/TabBarDataSource.h"
+
+#include "browse/FeaturedViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
 
 std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
@@ -9,7 +11,11 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
   std::string typeText = model.type.value_or("");
   std::string title = model.title.value_or("");
   switch (type) {
-    case MenuItemTypeFeatured:    // FeaturedViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeFeatured: {
+      auto screen = FeaturedViewController::initWithMenuModelType(typeText);
+      screen->setTitle(title);
+      return screen;
+    }
     case MenuItemTypeAllShows:    // AllShowsViewController::initWithMenuModelType(typeText)
     case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
     case MenuItemTypeEnEspanol:   // EspanolViewController::initWithMenuModelType(typeText)
@@ -28,5 +34,6 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
 bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewController>& screen, long type) {
   if (auto placeholder = std::dynamic_pointer_cast<TabScreenPlaceholderViewController>(screen))
     return placeholder->menuItemType() == type;
+  if (std::dynamic_pointer_cast<FeaturedViewController>(screen)) return type == MenuItemTypeFeatured;
   return false;
 }

@@ -1,6 +1,7 @@
 // The tab menu: which items are tabs and which go to the more list per brand and device, the type lookups,
 // the screens of the items, and the position and size of every item per brand and device.
 
+#include "browse/FeaturedViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/TabBarFixture.h"
 #include "shell/TabScreenPlaceholderViewController.h"
@@ -90,7 +91,7 @@ TEST_F(TabBarDataSourceTest, TypesScreensAndItems) {
   auto nav = std::dynamic_pointer_cast<ui::NavigationController>(cartoons->viewController());
   ASSERT_TRUE(nav);
   EXPECT_TRUE(nav->isNavigationBarHidden());
-  auto screen = std::dynamic_pointer_cast<TabScreenPlaceholderViewController>(nav->viewControllers().front());
+  auto screen = std::dynamic_pointer_cast<FeaturedViewController>(nav->viewControllers().front());
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->menuModelType(), "cartoons");
   EXPECT_EQ(screen->title(), "cartoons");

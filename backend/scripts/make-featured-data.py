@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes the home screen's module replies of every brand (backend/data/<brand>/module/featured-*.json).
+
+Run it again after changing it; its output is committed. Every tile carries its artwork in three qualities of
+the size type "1x1" under {base}/media/artwork/ (drawn at build time by tools/brand-images.cpp --artwork), and
+dates as "{day:N}" (N days from the serving moment, fractions allowed) so that "new" and "expires soon" hold on
+any day the back end runs. Durations are milliseconds.
+
+The two modules other tests read (featured-new, featured-shows) keep their tiles, ids and kinds; only their
+pictures, sizes, durations and dates are brought to this form.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+SHOWS = {
+    "004": ["Pip and the Paper Boats", "Moonbase Mabel", "The Tumbleweeds", "Sir Sprout", "Kite Patrol",
+            "Marble Mountain", "Captain Crumb", "Otter Cove"],
+    "009": ["Puddle Jumpers", "Rocket Radish", "Bramble Bay", "Dot and Dash", "The Lantern Club",
+            "Snowberry Lane", "Tiny Tugboat", "Whistle Woods"],
+    "008": ["Sprig and Sprout", "Paper Planets", "Humming Hollow", "Mossy Moles", "Crayon Castle",
+            "Button Bunnies", "Tidepool Tales", "Sunny Sails"],
+}
+
+
+def images(brand, key):
+    return {"image": [{"type": "1x1", "quality": q, "width": w, "height": h,
+                       "value": "{base}/media/artwork/%s-%s-%s.png" % (brand, key, q)}
+                      for q, w, h in (("high", 640, 360), ("medium", 480, 270), ("low", 320, 180))]}
+
+
+def video_tile(brand, tile_id, show, number, minutes, access=0, air=-40, expires=None, short=False, description=None):
+    vid = "v-%s-%d" % (brand, tile_id)
+    title = ("%s: Clip %d" if short else "%s: Episode %d") % (show, number)
+    video = {"id": vid, "title": ("Clip %d" if short else "Episode %d") % number, "showtitle": show,
+             "description": description or "%s, %s %d: a story of friends, surprises and a big idea." % (
+                 show, "clip" if short else "episode", number),
+             "episodenumber": str(number), "duration": str(int(minutes * 60000)),
+             "airtime": "{day:%s}" % air, "accesslevel": str(access), "type": "sf" if short else "lf"}
+    if expires is not None:
+        video["expiredate"] = "{day:%s}" % expires
+    return {"id": tile_id, "type": "video", "title": title, "accesslevel": access,
+            "width": 1, "height": 1, "images": images(brand, tile_id),
+            "link": {"type": "video", "value": vid, "target": "_self", "external": False}, "video": video}
+
+
+def show_tile(brand, tile_id, show, kind="show", new_days=None):
+    sid = "s-%s-%d" % (brand, tile_id)
+    record = {"id": sid, "title": show, "tracktitle": show.lower()}
+    if new_days is not None:
+        record["latestepisodeairdate"] = "{day:%s}" % new_days
+    return {"id": tile_id, "type": kind, "title": show, "accesslevel": 0, "width": 1, "height": 1,
+            "images": images(brand, tile_id), "link": {"type": kind, "value": sid, "target": "_self", "external": False},
+            "show": record}
+
+
+def game_tile(brand, tile_id, title, access=0):
+    gid = "g-%s-%d" % (brand, tile_id)
+    return {"id": tile_id, "type": "game", "title": title, "accesslevel": access, "width": 1, "height": 1,
+            "images": images(brand, tile_id), "link": {"type": "game", "value": gid, "target": "_self", "external": False},
+            "game": {"id": gid, "title": title, "accesslevel": access, "orientation": "landscape"}}
+
+
+def link_tile(brand, tile_id, title, value, target="_blank", external=True):
+    return {"id": tile_id, "type": "link", "title": title, "accesslevel": 0, "width": 1, "height": 1,
+            "images": images(brand, tile_id),
+            "link": {"type": "link", "value": value, "target": target, "external": external}}
+
+
+def view_more(brand, tile_id, kind):
+    return {"id": tile_id, "type": "viewmore", "title": "View more", "width": 1, "height": 1,
+            "link": {"type": kind, "value": kind}}
+
+
+def module(mid, title, tiles, colours=None):
+    group = {"title": title, "template": "row", "tileflow": "float", "accesslevel": 0, "tiles": {"tile": tiles}}
+    if colours:
+        group["backgroundcolor"], group["fontcolor"] = colours
+    return {"id": mid, "type": "tilegroup", "title": title, "tilegroup": group}
+
+
+def write(path, value):
+    with open(path, "w") as out:
+        json.dump(value, out, indent=1, ensure_ascii=False)
+        out.write("\n")
+
+
+def refresh_existing(brand, name):
+    """Brings an existing module's tiles to the served form without changing what they are."""
+    path = os.path.join(ROOT, brand, "module", name + ".json")
+    with open(path) as f:
+        doc = json.load(f)
+    for i, tile in enumerate(doc["tilegroup"]["tiles"]["tile"]):
+        tile["width"], tile["height"] = 1, 1
+        if tile.get("type") != "viewmore":
+            tile["images"] = images(brand, tile["id"])
+        video = tile.get("video")
+        if isinstance(video, dict):
+            video["duration"] = str(int((11 + i % 12) * 60000 + (i * 17 % 60) * 1000))
+            video["airtime"] = "{day:%s}" % (-(i * 3 % 20) - 0.5)
+            video.setdefault("showtitle", tile.get("title", "").split(":")[0])
+            if i % 5 == 3:
+                video["expiredate"] = "{day:%s}" % (i % 6 + 0.6)
+    write(path, doc)
+
+
+def main():
+    for brand, shows in SHOWS.items():
+        mod = os.path.join(ROOT, brand, "module")
+        refresh_existing(brand, "featured-new")
+        refresh_existing(brand, "featured-shows")
+        base = 2000
+        episodes = []
+        for i in range(30):
+            show = shows[i % len(shows)]
+            episodes.append(video_tile(brand, base + i, show, 200 + i, 11 + (i * 7) % 12 + 0.5, access=1 if i % 4 == 2 else 0,
+                                       air=-(i // 3) - 0.25, expires=(i % 9) + 0.5 if i % 6 == 5 else None))
+        write(os.path.join(mod, "featured-episodes.json"), module("featured-episodes", "Full Episodes", episodes))
+
+        clips = [video_tile(brand, base + 100 + i, shows[(i + 3) % len(shows)], i + 1, 1 + (i % 4) + 0.25,
+                            access=1 if i % 5 == 4 else 0, air=-(i % 12) - 0.5, short=True) for i in range(16)]
+        write(os.path.join(mod, "featured-clips.json"),
+              module("featured-clips", "Short Clips", clips, ("#E8553E", "#FFFFFF")))
+
+        leaving = [video_tile(brand, base + 200 + i, shows[(i + 5) % len(shows)], 100 + i, 22.0, air=-60 - i,
+                              expires=i * 0.7 + 0.3) for i in range(10)]
+        write(os.path.join(mod, "featured-leaving.json"), module("featured-leaving", "Last Chance", leaving))
+
+        game_names = ["Bubble Pop", "Rocket Race", "Garden Maze", "Puzzle Pals", "Star Catcher", "Snack Stack",
+                      "Balloon Bounce", "Treasure Dig", "Color Splash", "Tiny Golf", "Jumping Jacks", "Moon Hop"]
+        games = [game_tile(brand, base + 300 + i, name, access=1 if i % 6 == 5 else 0) for i, name in enumerate(game_names)]
+        games.append(view_more(brand, base + 399, "games"))
+        write(os.path.join(mod, "featured-games.json"), module("featured-games", "Games", games, ("#3FA34D", "#FFFFFF")))
+
+        collections = [show_tile(brand, base + 400 + i, "Best of " + show, "collection") for i, show in enumerate(shows)]
+        collections += [show_tile(brand, base + 420 + i, show, "show", new_days=-i) for i, show in enumerate(shows[:4])]
+        collections.append(view_more(brand, base + 499, "shows"))
+        write(os.path.join(mod, "featured-collections.json"), module("featured-collections", "Collections", collections))
+
+        extras = [link_tile(brand, base + 500, "Parents' Corner", "{base}/media/pages/learn-more.html"),
+                  link_tile(brand, base + 501, "Live TV", "zelvor://live", "_app", False),
+                  link_tile(brand, base + 502, "Privacy", "{base}/media/pages/privacy.html", "_self", False),
+                  link_tile(brand, base + 503, "Terms", "{base}/media/pages/terms.html")]
+        write(os.path.join(mod, "featured-extras.json"), module("featured-extras", "Extras", extras, ("#8E44AD", "#FFFFFF")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

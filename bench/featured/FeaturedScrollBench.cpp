@@ -1,0 +1,188 @@
+// Scrolls the home screen's trays of a full layout (10 rows of 30 tiles of every kind, artwork in the image
+// cache) from top to bottom, one frame per iteration, beside the toolkit's own 1,000-item grid, so that the
+// two read side by side from one run. Reported per frame (the Time column): the layout pass alone, and
+// layout plus rendering at scale 2; counters: tile cells on screen at most and tile cells alive in the tree
+// at the end (the rows keep their own pools).
+
+#include "../scroll/GridScroll.h"
+
+#include "browse/FeaturedView.h"
+#include "browse/TileCell.h"
+#include "platform/foundation/Paths.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 10;
+constexpr int kTilesPerRow = 30;
+constexpr double kFrameStep = 24;
+
+std::shared_ptr<const platform::Bitmap> artwork(int seed) {
+  auto bitmap = std::make_shared<platform::Bitmap>();
+  bitmap->width = 320;
+  bitmap->height = 180;
+  bitmap->stride = 320 * 4;
+  bitmap->pixels.resize(size_t(bitmap->stride) * 180);
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) {
+      std::uint32_t argb = 0xff000000u | std::uint32_t((x + seed * 37) & 255) << 16 | std::uint32_t(y & 255) << 8 | 0x60u;
+      *reinterpret_cast<std::uint32_t*>(bitmap->pixels.data() + size_t(y) * size_t(bitmap->stride) + size_t(x) * 4) = argb;
+    }
+  return bitmap;
+}
+
+platform::Value tile(int row, int i) {
+  static const char* kinds[] = {"video", "video", "show", "game", "link", "collection", "video"};
+  std::string kind = kinds[(row + i) % 7];
+  std::string id = std::to_string(row) + "-" + std::to_string(i);
+  std::string url = "http://127.0.0.1:9/artwork/" + std::to_string((row * 7 + i) % 24) + ".png";
+  platform::Value t = {{"id", row * 100 + i},
+                       {"type", kind},
+                       {"title", "Tile " + id},
+                       {"accesslevel", i % 5 == 2 ? 1 : 0},
+                       {"width", 1},
+                       {"height", 1},
+                       {"images", {{"image", platform::Value::array({{{"type", "1x1"}, {"quality", "high"}, {"value", url}}})}}},
+                       {"link", {{"type", kind}, {"value", id}}}};
+  if (kind == "video")
+    t["video"] = {{"id", "v" + id}, {"title", "Episode " + id}, {"showtitle", "Show " + std::to_string(row)},
+                  {"duration", "660000"}, {"airtime", "2026-05-30T10:00:00Z"}};
+  if (kind == "show" || kind == "collection") t["show"] = {{"id", id}, {"title", "Show " + id}};
+  if (kind == "game") t["game"] = {{"id", id}, {"title", "Game " + id}};
+  return t;
+}
+
+platform::Value layout() {
+  platform::Value components = platform::Value::array();
+  for (int r = 0; r < kRows; ++r) {
+    platform::Value tiles = platform::Value::array();
+    for (int i = 0; i < kTilesPerRow; ++i) tiles.push_back(tile(r, i));
+    components.push_back({{"id", "row" + std::to_string(r)}, {"type", "tilegroup"}, {"title", "Row " + std::to_string(r)},
+                          {"tilegroup", {{"title", "Row " + std::to_string(r)}, {"tiles", {{"tile", tiles}, {"total", kTilesPerRow}}}}}});
+  }
+  return components;
+}
+
+long tileCellsIn(const ui::View& view) {
+  long n = dynamic_cast<const TileCell*>(&view) ? 1 : 0;
+  for (const auto& v : view.subviews()) n += tileCellsIn(*v);
+  return n;
+}
+
+struct Page {
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<FeaturedView> view;
+  Page() {
+    auto cache = net::ImageLoader::sharedLoader();
+    for (int i = 0; i < 24; ++i)
+      cache->imageCache().addImageWithIdentifier(artwork(i), "http://127.0.0.1:9/artwork/" + std::to_string(i) + ".png");
+    window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    view = FeaturedView::initWithTrayViewDelegate({});
+    window->addSubview(view);
+    view->setFrame(window->bounds());
+    window->makeKeyAndVisible();
+    view->trayViewDataSource()->updateTileGroupsWithModuleComponents(layout());
+    view->reloadData();
+    window->layoutIfNeeded();
+  }
+  ui::CollectionView& list() { return *view->trayView()->collectionView(); }
+  void step() {
+    double y = list().contentOffset().y + kFrameStep;
+    list().setContentOffset({0, y > list().maximumContentOffset().y ? 0 : y});
+    window->layoutIfNeeded();
+  }
+  long frames() { return long(list().maximumContentOffset().y / kFrameStep) + 1; }
+};
+
+void featuredCounters(benchmark::State& state, Page& page, long most) {
+  state.counters["frames_per_pass"] = double(page.frames());
+  state.counters["visible_cells_max"] = double(most);
+  state.counters["live_cells"] = double(tileCellsIn(*page.view));
+}
+
+void BM_FeaturedScrollLayout(benchmark::State& state) {
+  Page page;
+  long most = 0;
+  for (auto _ : state) {
+    page.step();
+    most = std::max(most, long(page.view->trayView()->visibleCells().size()));
+  }
+  featuredCounters(state, page, most);
+}
+
+void BM_FeaturedScrollLayoutAndRender(benchmark::State& state) {
+  Page page;
+  long most = 0;
+  for (auto _ : state) {
+    page.step();
+    auto bitmap = ui::Renderer::renderView(*page.window, 2);
+    benchmark::DoNotOptimize(bitmap);
+    most = std::max(most, long(page.view->trayView()->visibleCells().size()));
+  }
+  featuredCounters(state, page, most);
+}
+
+void gridCounters(benchmark::State& state, gridscroll::Grid& grid, long most) {
+  state.counters["frames_per_pass"] = double(grid.frames());
+  state.counters["visible_cells_max"] = double(most);
+  state.counters["live_cells"] = double(gridscroll::GridCell::alive);
+}
+
+void BM_GridScrollLayout(benchmark::State& state) {
+  gridscroll::Grid grid;
+  long most = 0;
+  for (auto _ : state) {
+    grid.step();
+    most = std::max(most, long(grid.view->visibleCells().size()));
+  }
+  gridCounters(state, grid, most);
+}
+
+void BM_GridScrollLayoutAndRender(benchmark::State& state) {
+  gridscroll::Grid grid;
+  long most = 0;
+  for (auto _ : state) {
+    grid.step();
+    auto bitmap = ui::Renderer::renderView(*grid.view, 2);
+    benchmark::DoNotOptimize(bitmap);
+    most = std::max(most, long(grid.view->visibleCells().size()));
+  }
+  gridCounters(state, grid, most);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The cells read the viewer's stored progress: a data folder of this run's own.
+  auto dir = std::filesystem::temp_directory_path() / ("featured-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  platform::Paths::setDataDirectory(dir.string());
+  ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
+
+  long featuredFrames = Page().frames();
+  long gridFrames = gridscroll::Grid().frames();
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark("FeaturedScroll/layout", BM_FeaturedScrollLayout)->Iterations(featuredFrames)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("GridScroll/layout", BM_GridScrollLayout)->Iterations(gridFrames)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("FeaturedScroll/layout+render", BM_FeaturedScrollLayoutAndRender)
+      ->Iterations(featuredFrames)
+      ->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("GridScroll/layout+render", BM_GridScrollLayoutAndRender)->Iterations(gridFrames)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,270 @@
+#include "browse/FeaturedViewController.h"
+
+#include "analytics/TrackingManager.h"
+#include "browse/BrowseNotifications.h"
+#include "config/AppSettings.h"
+#include "config/PageLayoutModel.h"
+#include "config/ServiceCallDM.h"
+#include "config/ServiceCallManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Url.h"
+#include "platform/ui/NavigationController.h"
+#include "playback/VideoManager.h"
+#include "shell/AppDelegate.h"
+#include "shell/AudioStateManager.h"
+#include "shell/DeviceUtility.h"
+#include "shell/TabBarController.h"
+
+#include <algorithm>
+#include <cctype>
+
+using namespace ui;
+
+namespace {
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string text(const platform::Value& v, const char* key) {
+  const platform::Value* x = platform::find(v, key);
+  return x && x->is_string() ? x->get<std::string>() : std::string();
+}
+
+// The host of an address or address template ("%START%" and its kind are not part of any host).
+std::string hostOf(std::string address) {
+  std::erase(address, '%');
+  auto url = platform::Url::fromString(address);
+  if (!url || (url->scheme() != "http" && url->scheme() != "https")) return {};
+  return lower(url->host());
+}
+
+}  // namespace
+
+std::shared_ptr<FeaturedViewController> FeaturedViewController::initWithMenuModelType(const std::string& menuModelType) {
+  auto screen = std::make_shared<FeaturedViewController>();
+  screen->menuModelType_ = menuModelType;
+  screen->mainModel_ = MainModel::init();
+  screen->mainModel_->setMainModelDelegate(std::static_pointer_cast<MainModelDelegate>(screen));
+  screen->tileGroupSize_ = ServiceCallDM::getBrand() == 2 ? -1 : ServiceCallManager::instance()->featuredPageTileRequestBatchSize();
+  return screen;
+}
+
+FeaturedViewController::~FeaturedViewController() { removeObservers(); }
+
+bool FeaturedViewController::isConfiguredServiceAddress(const std::string& address) {
+  std::string host = hostOf(address);
+  if (host.empty()) return false;
+  auto config = ServiceCallManager::instance()->config();
+  if (!config || !config->webServices) return false;
+  for (const auto& [key, service] : *config->webServices) {
+    if (service.url && hostOf(*service.url) == host) return true;
+  }
+  return false;
+}
+
+void FeaturedViewController::viewDidLoad() {
+  auto self = std::static_pointer_cast<FeaturedViewController>(shared_from_this());
+  featuredTrayView_ = FeaturedView::initWithTrayViewDelegate(std::static_pointer_cast<CustomTrayViewDelegate>(self));
+  view()->addSubview(featuredTrayView_);
+  featuredTrayView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+  featuredTrayView_->setFrame(view()->bounds());
+  if (ServiceCallDM::getBrand() == 2) {
+    platform::Log::line("FeaturedViewController: the tile grid of this brand is not available yet; showing trays");
+  }
+  tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
+}
+
+void FeaturedViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(false);
+  mainModel_->getLayoutData(menuModelType_);
+  refreshVisibleCells();
+  if (featuredTrayView_) featuredTrayView_->resetContentOffset();
+  // The slides' sponsor logos come with the slideshow, which is not built yet.
+  reloadSlideSponsors_ = false;
+  addObservers();
+}
+
+void FeaturedViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  trackPageStart();
+}
+
+void FeaturedViewController::viewWillDisappear(bool animated) {
+  ViewController::viewWillDisappear(animated);
+  platform::NotificationCenter::defaultCenter()->post(kFeaturedViewControllerWillDisappear);
+  reloadSlideSponsors_ = true;
+  removeObservers();
+}
+
+void FeaturedViewController::addObservers() {
+  if (observing_) return;
+  observing_ = true;
+  auto center = platform::NotificationCenter::defaultCenter();
+  std::weak_ptr<FeaturedViewController> weak = std::static_pointer_cast<FeaturedViewController>(shared_from_this());
+  auto refresh = [weak](const platform::Notification&) {
+    if (auto self = weak.lock()) self->refreshVisibleCells();
+  };
+  center->addObserver(this, kDistributorSet, nullptr, refresh);
+  center->addObserver(this, kAdobePassLoggedOut, nullptr, refresh);
+  center->addObserver(this, kAppDidBecomeActive, nullptr, [weak](const platform::Notification&) {
+    if (auto self = weak.lock()) self->onAppDidBecomeActive();
+  });
+}
+
+void FeaturedViewController::removeObservers() {
+  if (!observing_) return;
+  observing_ = false;
+  platform::NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+void FeaturedViewController::refreshVisibleCells() {
+  if (featuredTrayView_) featuredTrayView_->updateCells();
+}
+
+void FeaturedViewController::onAppDidBecomeActive() { mainModel_->getLayoutData(menuModelType_); }
+
+void FeaturedViewController::setFinishedAppStartUp() {
+  if (auto delegate = AppDelegate::shared()) delegate->setStartingUp(false);
+}
+
+std::optional<std::string> FeaturedViewController::authorizationHeaderForModule(const platform::Value& module) {
+  if (text(module, "type") != ModuleType::kProfileList) return std::nullopt;
+  return AppSettings::jwtAuthorizationHeader();
+}
+
+void FeaturedViewController::layoutDataReady(const platform::Value& modules) {
+  setFinishedAppStartUp();
+  if (!modules.is_array()) return;
+  for (const auto& module : modules) {
+    std::optional<std::string> id;
+    if (const platform::Value* v = platform::find(module, "id"); v && v->is_string()) id = v->get<std::string>();
+    auto header = authorizationHeaderForModule(module);
+    std::string link = text(module, "link");
+    if (text(module, "type") == ModuleType::kProfileList && !link.empty()) {
+      // The viewer's token goes only to our own services, whatever address the layout names.
+      if (header && !isConfiguredServiceAddress(link)) {
+        platform::Log::line("FeaturedViewController: the profile list's address is not a configured service; asked without the token");
+        header.reset();
+      }
+      mainModel_->getModuleDataForIdSizeAuthorizationHeaderLinkProfileList(id, tileGroupSize_, header, link);
+    } else {
+      mainModel_->getModuleDataForIdSizeAuthorizationHeader(id, tileGroupSize_, header);
+    }
+  }
+}
+
+void FeaturedViewController::onAllModuleComponentsReady(const platform::Value& components) {
+  platform::NotificationCenter::defaultCenter()->post(kInitialLoadComplete);
+  loadSlidesWithModuleComponents(components);
+}
+
+void FeaturedViewController::loadSlidesWithModuleComponents(const platform::Value& components) {
+  if (!featuredTrayView_) return;
+  featuredTrayView_->trayViewDataSource()->updateTileGroupsWithModuleComponents(components);
+  featuredTrayView_->reloadData();
+}
+
+void FeaturedViewController::appendTilesToList(const platform::Value& page) {
+  if (!featuredTrayView_) return;
+  std::weak_ptr<FeaturedView> weakView = featuredTrayView_;
+  featuredTrayView_->trayViewDataSource()->appendTilesWithComponentToTileGroupOnAppendFinished(page, [weakView](long row) {
+    if (auto view = weakView.lock()) view->reloadDataForRow(row);
+  });
+}
+
+void FeaturedViewController::trayViewDidSelectItemForRowAtIndex(CustomTrayView&, long row, long index) {
+  if (!featuredTrayView_) return;
+  auto source = featuredTrayView_->trayViewDataSource();
+  auto tile = source->tileDataModelForRowAtIndex(row, index);
+  if (!tileCellActionManager_) {
+    tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
+  }
+  tileCellActionManager_->handleTileTap(tile);
+  auto group = source->tileGroupDataModelForRow(row);
+  trackTileSelectedWithTileGroupTitleRowAtIndex(tile, group ? group->title() : "", row, index);
+}
+
+void FeaturedViewController::trayViewDidScrollUpCoveringHeaderOver(CustomTrayView&, double percentage) {
+  if (featuredTrayView_) featuredTrayView_->showBlurSlideEffectForHeaderCoveragePercentage(percentage);
+}
+
+void FeaturedViewController::trayViewDidChangeHeaderHeight(CustomTrayView&, double height) {
+  if (featuredTrayView_) featuredTrayView_->updateSlideShowHeight(height);
+}
+
+void FeaturedViewController::trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(CustomTrayView&, long row,
+                                                                                      long lastItem, long numberOfItems) {
+  if (ServiceCallDM::getBrand() == 2 || !featuredTrayView_) return;
+  auto group = featuredTrayView_->trayViewDataSource()->tileGroupDataModelForRow(row);
+  if (!group) return;
+  long lead = DeviceUtility::isTablet() ? 4 : 2;
+  if (numberOfItems - lead != lastItem) return;
+  if (numberOfItems < 0 || static_cast<unsigned long>(numberOfItems) >= group->tilesTotal()) return;
+  std::optional<std::string> header;
+  if (group->type() == ModuleType::kProfileList) header = AppSettings::jwtAuthorizationHeader();
+  mainModel_->getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(group->moduleId(), numberOfItems, tileGroupSize_,
+                                                                         header);
+}
+
+std::shared_ptr<Trackable> FeaturedViewController::trackableWithCommonValues() {
+  auto trackable = std::make_shared<Trackable>();
+  trackable->setContextData(platform::Value{{"pagetype", ServiceCallDM::getBrand() == 2 ? "allshows" : "featured"}});
+  return trackable;
+}
+
+void FeaturedViewController::trackPageStart() {
+  TrackingManager::sharedInstance()->trackAppTrackable(AppTrackerEventType::PAGESTART, trackableWithCommonValues());
+}
+
+void FeaturedViewController::trackTileSelectedWithTileGroupTitleRowAtIndex(const std::shared_ptr<TileDataModel>& tile,
+                                                                           const std::string& groupTitle, long row,
+                                                                           long index) {
+  if (!tile) return;
+  std::optional<std::string> name;
+  switch (tile->type()) {
+    case TileTypeVideo:
+      if (tile->videoData()) name = lower(tile->videoData()->videoTitle());
+      break;
+    case TileTypeGame:
+      if (tile->gameDataModel()) name = lower(tile->gameDataModel()->title());
+      break;
+    case TileTypeShow:
+    case TileTypeCollection:
+      if (tile->showDataModel()) name = tile->showDataModel()->trackTitle();
+      break;
+    case TileTypeLink: name = tile->linkValue(); break;
+    default: break;
+  }
+  if (!name) return;
+  auto trackable = trackableWithCommonValues();
+  if (ServiceCallDM::getBrand() == 2) trackable->addContextForKeyValue("subpagetype", "show detail");
+  else if (!tile->tileGroupName().empty()) trackable->addContextForKeyValue("subpagetype", lower(tile->tileGroupName()));
+  trackVideoShowDataTrackable(tile, trackable);
+  std::string linkName = lower(groupTitle) + ":" + std::to_string(row + 1) + "_" + std::to_string(index + 1) + ":" + *name;
+  TrackingManager::sharedInstance()->trackLinkLinkNameTrackable("o", linkName, trackable);
+}
+
+void FeaturedViewController::trackVideoShowDataTrackable(const std::shared_ptr<TileDataModel>& tile,
+                                                         const std::shared_ptr<Trackable>& trackable) {
+  if (!tile || !trackable || !trackable->contextData.is_object()) return;
+  if (tile->tilePosition() != 0) trackable->addContextForKeyValue("positionNumber", std::to_string(tile->tilePosition()));
+  if (tile->images() && !tile->images()->empty() && tile->images()->front()) {
+    trackable->addContextForKeyValue("imageUrl", tile->images()->front()->imageURL());
+  }
+  const auto& video = tile->videoData();
+  if (!video) return;
+  if (!tile->tileGroupType().empty()) {
+    trackable->addContextForKeyValue("startSource", tile->tileGroupType());
+    trackable->contextData["persistVideoStartSource"] = true;
+  }
+  trackable->addContextForKeyValue("videoId", video->videoId());
+  trackable->addContextForKeyValue("showTitle", video->videoShowTitle());
+  trackable->addContextForKeyValue("showPrefix", video->showPrefix());
+  trackable->addContextForKeyValue("seasonNumber", video->seasonNumber());
+  trackable->addContextForKeyValue("episodeNumber", video->episodeNumber());
+  if (video->videoType() == VideoTypeLongForm) trackable->addContextForKeyValue("clipCategory", "full episode");
+  else if (video->videoType() == VideoTypeShortForm) trackable->addContextForKeyValue("clipCategory", "short clip");
+}

@@ -1,0 +1,168 @@
+// The home screen against the back end: the layout's modules asked for with the page size, the viewer's own
+// list with the token only at a configured service, a failed module that still completes the load, the
+// splash notice on every completed load, rows paged as the viewer nears their end, and taps tracked.
+
+#include "analytics/TrackingManager.h"
+#include "browse/BrowseNotifications.h"
+#include "browse/BrowseTestSupport.h"
+#include "browse/FeaturedViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "testing/BackendFixture.h"
+
+using namespace browsetest;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kToken = "eyJhbGciOiJub25lIn0.eyJzdWIiOiJ0ZXN0In0.c2lnbmF0dXJl";
+
+class FeaturedViewControllerTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
+    configure(7, {{"module", {{"url", baseUrl() + "/module/%ID%"}}}, {"layout", {{"url", baseUrl() + "/layout"}}}});
+    AppSettings::setJWTToken(kToken);
+    auto center = platform::NotificationCenter::defaultCenter();
+    tokens_.push_back(center->addObserverForName(kInitialLoadComplete, nullptr, [this](const auto&) { ++loads_; }));
+    tokens_.push_back(center->addObserverForName(kLinkTrackerEvents, nullptr, [this](const platform::Notification& n) {
+      links_.push_back(n.userInfo.value("linkName", ""));
+    }));
+  }
+  void TearDown() override {
+    for (auto t : tokens_) platform::NotificationCenter::defaultCenter()->removeObserver(t);
+    // Let the artwork fade-ins that started last finish; their completions hold the cells until then.
+    advance(1);
+    window_.reset();
+    BackendTest::TearDown();
+  }
+  std::shared_ptr<FeaturedViewController> open() {
+    screen_ = FeaturedViewController::initWithMenuModelType("featured");
+    auto nav = ui::NavigationController::initWithRootViewController(screen_);
+    window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window_->setRootViewController(nav);
+    window_->makeKeyAndVisible();
+    window_->layoutIfNeeded();
+    return screen_;
+  }
+  bool loaded(int count = 1) {
+    bool ok = runUntil([&] { return loads_ >= count; }, 10);
+    window_->layoutIfNeeded();
+    return ok;
+  }
+  std::vector<backend::RequestRecord> requestsTo(const std::string& prefix) {
+    std::vector<backend::RequestRecord> out;
+    for (auto& r : services().requests())
+      if (r.path.rfind(prefix, 0) == 0) out.push_back(r);
+    return out;
+  }
+  static std::string q(const backend::RequestRecord& r, const std::string& key) {
+    auto it = r.query.find(key);
+    return it == r.query.end() ? "<none>" : it->second;
+  }
+  static std::string header(const backend::RequestRecord& r, const std::string& name) {
+    auto it = r.headers.find(name);
+    return it == r.headers.end() ? "<none>" : it->second;
+  }
+  std::shared_ptr<TrayViewDataSource> rows() { return screen_->featuredTrayView()->trayViewDataSource(); }
+
+  std::shared_ptr<FeaturedViewController> screen_;
+  std::shared_ptr<ui::Window> window_;
+  std::vector<platform::ObserverToken> tokens_;
+  int loads_ = 0;
+  std::vector<std::string> links_;
+};
+
+TEST_F(FeaturedViewControllerTest, ModulesInPagesOfTheBatchSizeAndTheTokenOnlyForOurOwnServices) {
+  open();
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(loads_, 1);
+  auto modules = requestsTo("/module/");
+  ASSERT_FALSE(modules.empty());
+  for (const auto& r : modules) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(q(r, "size"), "10") << "the phone's page of a brand with trays";
+    EXPECT_EQ(header(r, "Authorization"), "<none>") << "tile groups go without the token";
+  }
+  auto profile = requestsTo("/profile/history");
+  ASSERT_EQ(profile.size(), 1u);
+  EXPECT_EQ(header(profile[0], "Authorization"), std::string("JWT ") + kToken);
+  EXPECT_EQ(q(profile[0], "size"), "10");
+  // The service refused the unknown token: that module failed and the load still completed with every row
+  // that has tiles.
+  EXPECT_GE(rows()->tileGroups().size(), 5u);
+  EXPECT_EQ(rows()->tileGroups().front()->moduleId(), "featured-new");
+
+  // A layout naming the viewer's list at another address: asked for there, without the token.
+  services().clearRequests();
+  EXPECT_TRUE(FeaturedViewController::isConfiguredServiceAddress(baseUrl() + "/profile/x?start=%START%"));
+  EXPECT_FALSE(FeaturedViewController::isConfiguredServiceAddress("http://elsewhere.example/profile"));
+  EXPECT_FALSE(FeaturedViewController::isConfiguredServiceAddress("file:///etc/passwd"));
+  std::string foreign = baseUrl();
+  foreign.replace(foreign.find("127.0.0.1"), 9, "localhost");
+  screen_->layoutDataReady(Value::array({Value{{"id", "continue-watching"}, {"type", "profilelist"},
+                                               {"link", foreign + "/profile/history?start=%START%&size=%SIZE%"}}}));
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/profile/history").size() == 1; }, 10));
+  EXPECT_EQ(header(requestsTo("/profile/history")[0], "Authorization"), "<none>");
+}
+
+TEST_F(FeaturedViewControllerTest, AFailedModuleStillCompletesTheLoadOnEveryAppearance) {
+  services().setFault("/module/featured-new", {backend::Fault::Status, 500});
+  open();
+  ASSERT_TRUE(loaded());
+  for (const auto& g : rows()->tileGroups()) EXPECT_NE(g->moduleId(), "featured-new");
+  EXPECT_FALSE(rows()->isTrayViewEmpty());
+  // Coming back to the screen loads it again and tells the shell again.
+  screen_->viewWillAppear(false);
+  ASSERT_TRUE(loaded(2));
+}
+
+TEST_F(FeaturedViewControllerTest, ARowNearItsEndAsksForTheNextPageWhichJoinsIt) {
+  open();
+  ASSERT_TRUE(loaded());
+  long row = -1;
+  for (size_t i = 0; i < rows()->tileGroups().size(); ++i)
+    if (rows()->tileGroups()[i]->moduleId() == "featured-episodes") row = static_cast<long>(i);
+  ASSERT_GE(row, 0);
+  auto group = rows()->tileGroupDataModelForRow(row);
+  ASSERT_EQ(group->tiles()->size(), 10u);
+  ASSERT_EQ(group->tilesTotal(), 30u);
+  services().clearRequests();
+  auto& tray = *screen_->featuredTrayView()->trayView();
+  // Past the trigger does nothing; exactly two before the end on a phone asks from the loaded count.
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, row, 9, 10);
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, row, 7, 10);
+  EXPECT_TRUE(requestsTo("/module/").empty());
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, row, 8, 10);
+  ASSERT_TRUE(runUntil([&] { return group->tiles()->size() == 20u; }, 10));
+  auto pages = requestsTo("/module/featured-episodes");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(q(pages[0], "start"), "10");
+  EXPECT_EQ(q(pages[0], "size"), "10");
+  // A row whose loaded count reached its total asks for nothing.
+  services().clearRequests();
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, 0, static_cast<long>(rows()->tileGroups()[0]->tilesTotal()) - 2,
+                                                                     static_cast<long>(rows()->tileGroups()[0]->tilesTotal()));
+  EXPECT_TRUE(requestsTo("/module/").empty());
+}
+
+TEST_F(FeaturedViewControllerTest, ATapIsTrackedWithItsRowAndPlace) {
+  open();
+  ASSERT_TRUE(loaded());
+  long row = 0;
+  while (rows()->tileGroupDataModelForRow(row) && rows()->tileGroupDataModelForRow(row)->moduleId() != "featured-episodes") ++row;
+  auto group = rows()->tileGroupDataModelForRow(row);
+  auto tile = rows()->tileDataModelForRowAtIndex(row, 2);
+  ASSERT_TRUE(group && tile && tile->videoData());
+  screen_->trayViewDidSelectItemForRowAtIndex(*screen_->featuredTrayView()->trayView(), row, 2);
+  ASSERT_EQ(links_.size(), 1u);
+  std::string title = group->title(), name = tile->videoData()->videoTitle();
+  for (auto* s : {&title, &name})
+    for (auto& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(links_[0], title + ":" + std::to_string(row + 1) + "_3:" + name);
+}
+
+}  // namespace

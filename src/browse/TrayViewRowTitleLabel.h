@@ -1,0 +1,21 @@
+#pragma once
+// The title of a tray row, in upper case and the brand's font and colours; drawn with a margin at each end
+// and, on the second brand, a small notch at its end (the top of the rotated title column).
+
+#include "platform/ui/Label.h"
+
+#include <optional>
+#include <string>
+
+class TrayViewRowTitleLabel : public ui::Label {
+ public:
+  static std::shared_ptr<TrayViewRowTitleLabel> initWithTextTextColorBackgroundColor(
+      const std::optional<std::string>& text, const std::optional<ui::Color>& textColor,
+      const std::optional<ui::Color>& backgroundColor);
+  std::string className() const override { return "TrayViewRowTitleLabel"; }
+
+  // The rectangle the text is drawn in, inside the given one.
+  static ui::Rect textRectForRect(const ui::Rect& rect);
+  void drawTextInRect(const ui::Rect& rect, ui::GraphicsContext& context) override;
+  void drawIndicatorWithRect(const ui::Rect& rect, ui::GraphicsContext& context);
+};

@@ -1,0 +1,23 @@
+#include "games/GameTileCell.h"
+
+void GameTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile, long cellType) {
+  TileCell::setTileDataModelCellType(std::move(tile), cellType);
+  overlayView()->setHidden(true);
+  auto container = containerView();
+  container->sendSubviewToBack(secondaryLabel());
+  container->sendSubviewToBack(mainLabel());
+  const auto& game = tileDataModel() ? tileDataModel()->gameDataModel() : nullptr;
+  mainLabel()->setText(game ? game->title() : "");
+}
+
+std::shared_ptr<ui::Image> GameTileCell::tileCellTypeIcon() {
+  if (cellType() == CellScreenTypeGamesGrid) return nullptr;
+  return ui::Image::imageNamed("cellTypeGame");
+}
+
+void GameTileCell::updateAccessibilityFields() {
+  TileCell::updateAccessibilityFields();
+  setAccessibilityLabel("Game");
+  const auto& game = tileDataModel() ? tileDataModel()->gameDataModel() : nullptr;
+  setAccessibilityValue(game ? game->title() : "");
+}
