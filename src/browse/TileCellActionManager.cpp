@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/ErrorManager.h"
@@ -184,6 +185,7 @@ void TileCellActionManager::handleVideoTapBypassAuth(bool bypass) {
 }
 
 void TileCellActionManager::launchVideo() {
+  VideoManager::instance()->setIsLiveVideo(false);
   std::string videoId = tileDataModel_->videoData() ? tileDataModel_->videoData()->videoId() : std::string();
   if (!GeoLocationManager::instance()->geoLocationAuthorized()) {
     ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(
