@@ -1,0 +1,111 @@
+// Draws the pictures of the on-demand player and the quality page kept in resources/common/ at @2x: the
+// choice marks "SettingsRadioNormal" and "SettingsRadioSelected", the player's "PlayButtonImage" and
+// "PauseButtonImage", and the TV-rating badges "zev_v_<rating>_rating". Run tools/make-vod-images after
+// changing it; the pictures are committed, so the build never runs this.
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr double kScale = 2;
+
+void write(cairo_surface_t* s, const std::string& path) {
+  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  else std::printf("%s\n", path.c_str());
+}
+
+void draw(const std::string& path, double w, double h, const std::function<void(cairo_t*)>& body) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * kScale), int(h * kScale));
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, kScale, kScale);
+  body(cr);
+  cairo_destroy(cr);
+  write(s, path);
+  cairo_surface_destroy(s);
+}
+
+void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_from_string(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_layout_set_text(layout, text, -1);
+  int w, h;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vod-images RESOURCES_DIR\n");
+    return 2;
+  }
+  std::string dir = std::string(argv[1]) + "/common/";
+
+  // Choice marks: a ring, and the ring with a filled centre.
+  for (bool selected : {false, true}) {
+    draw(dir + (selected ? "SettingsRadioSelected@2x.png" : "SettingsRadioNormal@2x.png"), 24, 24, [&](cairo_t* cr) {
+      cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+      cairo_set_line_width(cr, 2);
+      cairo_arc(cr, 12, 12, 10, 0, 2 * M_PI);
+      cairo_stroke(cr);
+      if (selected) {
+        cairo_set_source_rgb(cr, 0.17, 0.53, 0.84);
+        cairo_arc(cr, 12, 12, 6, 0, 2 * M_PI);
+        cairo_fill(cr);
+      }
+    });
+  }
+
+  // Play and pause: a white glyph in a dark translucent disc.
+  for (bool pauseGlyph : {false, true}) {
+    draw(dir + (pauseGlyph ? "PauseButtonImage@2x.png" : "PlayButtonImage@2x.png"), 80, 80, [&](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+      cairo_arc(cr, 40, 40, 38, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_line_width(cr, 3);
+      cairo_arc(cr, 40, 40, 37, 0, 2 * M_PI);
+      cairo_stroke(cr);
+      if (pauseGlyph) {
+        cairo_rectangle(cr, 27, 24, 9, 32);
+        cairo_rectangle(cr, 44, 24, 9, 32);
+      } else {
+        cairo_move_to(cr, 31, 22);
+        cairo_line_to(cr, 60, 40);
+        cairo_line_to(cr, 31, 58);
+        cairo_close_path(cr);
+      }
+      cairo_fill(cr);
+    });
+  }
+
+  // Rating badges: the rating in a white-framed black square.
+  struct Rating {
+    const char* name;
+    const char* text;
+  } ratings[] = {{"g", "G"}, {"pg", "PG"}, {"nr", "NR"}, {"tv14", "14"}, {"y", "Y"}, {"y7", "Y7"}, {"y7fv", "Y7\nFV"}};
+  for (const auto& r : ratings) {
+    draw(dir + "zev_v_" + r.name + "_rating@2x.png", 40, 40, [&](cairo_t* cr) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
+      cairo_rectangle(cr, 1, 1, 38, 38);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_line_width(cr, 2);
+      cairo_rectangle(cr, 2, 2, 36, 36);
+      cairo_stroke(cr);
+      centredText(cr, "TV", "Sans Bold 7", 20, 9);
+      centredText(cr, r.text, std::string(r.text).size() > 3 ? "Sans Bold 8" : "Sans Bold 13", 20, 24);
+    });
+  }
+  return 0;
+}
