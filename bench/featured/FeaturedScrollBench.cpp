@@ -1,14 +1,17 @@
 // Scrolls the home screen's trays of a full layout (10 rows of 30 tiles of every kind, artwork in the image
 // cache) from top to bottom, one frame per iteration, beside the toolkit's own 1,000-item grid, so that the
 // two read side by side from one run. Reported per frame (the Time column): the layout pass alone, and
-// layout plus rendering at scale 2; counters: tile cells on screen at most and tile cells alive in the tree
-// at the end (the rows keep their own pools).
+// layout plus rendering at scale 2. Each frame also runs the main loop's due work once (what the cells post
+// is part of the frame). Counters: tile cells in the rows on screen at most, tile cells alive in the tree at
+// the end (the rows keep their own pools), and "ratio": the featured screen's time per frame over the grid's
+// time per frame of the same kind, measured just before it in the same run.
 
 #include "../scroll/GridScroll.h"
 
 #include "browse/FeaturedView.h"
 #include "browse/TileCell.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -102,65 +106,76 @@ struct Page {
     double y = list().contentOffset().y + kFrameStep;
     list().setContentOffset({0, y > list().maximumContentOffset().y ? 0 : y});
     window->layoutIfNeeded();
+    platform::RunLoop::main().runOnce(0);
+  }
+  // Tile cells in the rows on screen.
+  long visibleTileCells() {
+    long n = 0;
+    for (const auto& row : view->trayView()->visibleCells()) n += tileCellsIn(*row);
+    return n;
   }
   long frames() { return long(list().maximumContentOffset().y / kFrameStep) + 1; }
 };
 
-void featuredCounters(benchmark::State& state, Page& page, long most) {
+// Seconds per frame of the grid's last run, by kind (0 layout, 1 layout and render): the baseline of the
+// featured run of the same kind, which runs after it.
+double gridSecondsPerFrame[2] = {0, 0};
+
+using Clock = std::chrono::steady_clock;
+
+// Times one frame (the Time column is this manual time) and adds it to total.
+template <typename Frame>
+void timeFrame(benchmark::State& state, double& total, Frame&& frame) {
+  auto start = Clock::now();
+  frame();
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  state.SetIterationTime(seconds);
+  total += seconds;
+}
+
+double perFrame(benchmark::State& state, double total) {
+  return total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void featuredScroll(benchmark::State& state, int kind) {
+  Page page;
+  long most = 0;
+  double total = 0;
+  for (auto _ : state) {
+    timeFrame(state, total, [&] {
+      page.step();
+      if (kind == 1) benchmark::DoNotOptimize(ui::Renderer::renderView(*page.window, 2));
+    });
+    most = std::max(most, page.visibleTileCells());
+  }
   state.counters["frames_per_pass"] = double(page.frames());
   state.counters["visible_cells_max"] = double(most);
   state.counters["live_cells"] = double(tileCellsIn(*page.view));
+  if (gridSecondsPerFrame[kind] > 0) state.counters["ratio"] = perFrame(state, total) / gridSecondsPerFrame[kind];
 }
 
-void BM_FeaturedScrollLayout(benchmark::State& state) {
-  Page page;
+void gridScroll(benchmark::State& state, int kind) {
+  gridscroll::Grid grid;
   long most = 0;
+  double total = 0;
   for (auto _ : state) {
-    page.step();
-    most = std::max(most, long(page.view->trayView()->visibleCells().size()));
+    timeFrame(state, total, [&] {
+      grid.step();
+      platform::RunLoop::main().runOnce(0);
+      if (kind == 1) benchmark::DoNotOptimize(ui::Renderer::renderView(*grid.view, 2));
+    });
+    most = std::max(most, long(grid.view->visibleCells().size()));
   }
-  featuredCounters(state, page, most);
-}
-
-void BM_FeaturedScrollLayoutAndRender(benchmark::State& state) {
-  Page page;
-  long most = 0;
-  for (auto _ : state) {
-    page.step();
-    auto bitmap = ui::Renderer::renderView(*page.window, 2);
-    benchmark::DoNotOptimize(bitmap);
-    most = std::max(most, long(page.view->trayView()->visibleCells().size()));
-  }
-  featuredCounters(state, page, most);
-}
-
-void gridCounters(benchmark::State& state, gridscroll::Grid& grid, long most) {
   state.counters["frames_per_pass"] = double(grid.frames());
   state.counters["visible_cells_max"] = double(most);
   state.counters["live_cells"] = double(gridscroll::GridCell::alive);
+  gridSecondsPerFrame[kind] = perFrame(state, total);
 }
 
-void BM_GridScrollLayout(benchmark::State& state) {
-  gridscroll::Grid grid;
-  long most = 0;
-  for (auto _ : state) {
-    grid.step();
-    most = std::max(most, long(grid.view->visibleCells().size()));
-  }
-  gridCounters(state, grid, most);
-}
-
-void BM_GridScrollLayoutAndRender(benchmark::State& state) {
-  gridscroll::Grid grid;
-  long most = 0;
-  for (auto _ : state) {
-    grid.step();
-    auto bitmap = ui::Renderer::renderView(*grid.view, 2);
-    benchmark::DoNotOptimize(bitmap);
-    most = std::max(most, long(grid.view->visibleCells().size()));
-  }
-  gridCounters(state, grid, most);
-}
+void BM_FeaturedScrollLayout(benchmark::State& state) { featuredScroll(state, 0); }
+void BM_FeaturedScrollLayoutAndRender(benchmark::State& state) { featuredScroll(state, 1); }
+void BM_GridScrollLayout(benchmark::State& state) { gridScroll(state, 0); }
+void BM_GridScrollLayoutAndRender(benchmark::State& state) { gridScroll(state, 1); }
 
 }  // namespace
 
@@ -174,12 +189,17 @@ int main(int argc, char** argv) {
   long featuredFrames = Page().frames();
   long gridFrames = gridscroll::Grid().frames();
   using benchmark::RegisterBenchmark;
-  RegisterBenchmark("FeaturedScroll/layout", BM_FeaturedScrollLayout)->Iterations(featuredFrames)->Unit(benchmark::kMillisecond);
-  RegisterBenchmark("GridScroll/layout", BM_GridScrollLayout)->Iterations(gridFrames)->Unit(benchmark::kMillisecond);
-  RegisterBenchmark("FeaturedScroll/layout+render", BM_FeaturedScrollLayoutAndRender)
-      ->Iterations(featuredFrames)
-      ->Unit(benchmark::kMillisecond);
-  RegisterBenchmark("GridScroll/layout+render", BM_GridScrollLayoutAndRender)->Iterations(gridFrames)->Unit(benchmark::kMillisecond);
+  // Each grid run comes right before the featured run it is the baseline of.
+  struct Run {
+    const char* name;
+    void (*bench)(benchmark::State&);
+    long frames;
+  };
+  for (const Run& run : {Run{"GridScroll/layout", BM_GridScrollLayout, gridFrames},
+                         Run{"FeaturedScroll/layout", BM_FeaturedScrollLayout, featuredFrames},
+                         Run{"GridScroll/layout+render", BM_GridScrollLayoutAndRender, gridFrames},
+                         Run{"FeaturedScroll/layout+render", BM_FeaturedScrollLayoutAndRender, featuredFrames}})
+    RegisterBenchmark(run.name, run.bench)->Iterations(run.frames)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
