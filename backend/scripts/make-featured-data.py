@@ -139,9 +139,12 @@ def main():
         collections.append(view_more(brand, base + 499, "shows"))
         write(os.path.join(mod, "featured-collections.json"), module("featured-collections", "Collections", collections))
 
-        extras = [link_tile(brand, base + 500, "Parents' Corner", "{base}/media/pages/learn-more.html"),
+        # Every way a link tile goes: the in-app web page, out of the application behind the parental gate
+        # ("_app" and "_blank" with the external flag), and a link into the application.
+        extras = [link_tile(brand, base + 502, "Privacy", "{base}/media/pages/privacy.html", "_blank", False),
+                  link_tile(brand, base + 504, "Our Website", "https://www.example.com/", "_app", True),
+                  link_tile(brand, base + 500, "Parents' Corner", "{base}/media/pages/learn-more.html"),
                   link_tile(brand, base + 501, "Live TV", "zelvor://live", "_app", False),
-                  link_tile(brand, base + 502, "Privacy", "{base}/media/pages/privacy.html", "_self", False),
                   link_tile(brand, base + 503, "Terms", "{base}/media/pages/terms.html")]
         write(os.path.join(mod, "featured-extras.json"), module("featured-extras", "Extras", extras, ("#8E44AD", "#FFFFFF")))
     return 0

@@ -8,7 +8,6 @@
 #include "config/ServiceCallManager.h"
 #include "config/SlideDataModel.h"
 #include "config/TileDataModel.h"
-#include "config/VOSKA.h"
 #include "config/ValueReading.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
+#include "settings/SettingsWebViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/ErrorManager.h"
@@ -330,9 +330,8 @@ bool TileCellActionManager::isSchemeAllowedOutside(const std::string& url) {
   std::string scheme = lowerScheme(url);
   if (scheme.empty()) return false;
   if (scheme == "http" || scheme == "https") return true;
-  std::string appId = platform::Bundle::mainBundle()->bundleIdentifier();
-  std::replace(appId.begin(), appId.end(), '.', '_');
-  return !appId.empty() && scheme == VOSKA::createURLScheme(appId);
+  auto own = AppDelegate::applicationURLSchemes();
+  return std::find(own.begin(), own.end(), scheme) != own.end();
 }
 
 void TileCellActionManager::followLink(const std::string& target, const std::string& external,
@@ -359,11 +358,30 @@ void TileCellActionManager::openOutside(const std::string& value) {
   openParentExit(value);
 }
 
-void TileCellActionManager::openAppDeepLink(const std::string&) { notAvailableYet("Links into the application"); }
+void TileCellActionManager::openAppDeepLink(const std::string& value) {
+  auto app = AppDelegate::shared();
+  if (!app) {
+    platform::Log::line("TileCellActionManager: no application delegate takes the link");
+    return;
+  }
+  app->openAppDeepLinkWithURL(value);
+}
 
-void TileCellActionManager::openParentExit(const std::string&) { notAvailableYet("The parental gate"); }
+void TileCellActionManager::openParentExit(const std::string& value) {
+  auto app = AppDelegate::shared();
+  if (!app) {
+    platform::Log::line("TileCellActionManager: no application delegate shows the parental gate");
+    return;
+  }
+  app->openParentExitWithURL(value);
+}
 
-void TileCellActionManager::openInAppWebPage(const std::string&) { notAvailableYet("The in-app web page"); }
+void TileCellActionManager::openInAppWebPage(const std::string& value) {
+  auto presenter = navigationController();
+  if (!presenter) return;
+  // A link tile's page is not one of the settings pages: it goes untracked.
+  SettingsWebViewController::presentWithUrl(presenter, value);
+}
 
 void TileCellActionManager::notAvailableYet(const std::string& what) {
   platform::Log::line("TileCellActionManager: " + what + " is not available yet");
@@ -417,7 +435,9 @@ void TileCellActionManager::gameLoaderViewControllerDidLoadGameWithSuccess(const
     return;
   }
   radioNotAvailable("stop");
-  platform::Log::line("TileCellActionManager: saving the game as a user activity is not available yet");
+  // The loader was given the game of the stored tile: that game is kept as a searchable activity.
+  if (tileDataModel_ && tileDataModel_->gameDataModel())
+    DeepLinkManager::sharedManager()->saveGameActivityWithGameDataModel(tileDataModel_->gameDataModel());
 }
 
 void TileCellActionManager::gameLoaderViewControllerDidCloseGame(const std::shared_ptr<ui::ViewController>& loader) {

@@ -16,6 +16,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchIndex.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebDisplay.h"
+#include "settings/ParentExitViewController.h"
+#include "settings/SettingsWebViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
@@ -30,10 +35,16 @@ using platform::Value;
 constexpr const char* kConnectionError = "connection error";
 constexpr const char* kNothing = "nothing";
 
+// The application delegate takes the links into the application and shows the parental gate; the in-app
+// web page loads the back end's own pages.
 class TileCellActionManagerTest : public BackendTest {
  protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(web::Display::ensure()) << web::Display::reason(); }
+
   void SetUp() override {
     BackendTest::SetUp();
+    appDelegate_ = std::make_shared<AppDelegate>();
+    ui::Application::sharedApplication()->setDelegate(appDelegate_);
     Value doc = {{"webServices", {{"geolocation", {{"url", baseUrl() + "/geo"}}}}},
                  {"features", {{"info", {{"params", {{"connectivityProbe", baseUrl()}}}}}}}};
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
@@ -57,6 +68,8 @@ class TileCellActionManagerTest : public BackendTest {
     manager_.reset();
     nav_.reset();
     window_.reset();
+    ui::Application::sharedApplication()->setDelegate(nullptr);
+    appDelegate_.reset();
     BackendTest::TearDown();
   }
 
@@ -120,10 +133,12 @@ class TileCellActionManagerTest : public BackendTest {
     ASSERT_TRUE(runUntil([&] { return !manager_->isProbing() && !manager_->isTileTapped(); }));
   }
 
-  // What the viewer got from the last step: the alert's title or message (the alert is closed), the
-  // section a notification asked for, or nothing.
+  // What the viewer got from the last step: the alert's title or message (the alert is closed), the web
+  // page or the parental gate presented (closed) with its address, the link into the application waiting
+  // for the deep-link manager (forgotten), the section a notification asked for, or nothing.
   std::string outcome() {
     std::string result = kNothing;
+    auto links = DeepLinkManager::sharedManager();
     if (auto alert = UniversalAlert::visibleAlert()) {
       std::string title = alert->alertTitle().value_or("");
       std::string message = alert->message().value_or("");
@@ -131,12 +146,29 @@ class TileCellActionManagerTest : public BackendTest {
       if (title == connectionErrorTitle()) result = kConnectionError;
       alert->tapAction(alert->actions().front());
       advance(1);
+    } else if (auto presented = nav_->presentedViewController()) {
+      if (auto page = std::dynamic_pointer_cast<SettingsWebViewController>(presented))
+        result = webPage(page->url().value_or(""));
+      else if (auto gate = std::dynamic_pointer_cast<ParentExitViewController>(presented))
+        result = gateFor(appDelegate_->parentExitURL().value_or(""));
+      else
+        result = presented->className();
+      nav_->dismissViewControllerAnimatedCompletion(false, nullptr);
+      appDelegate_->closeButtonPressed();
+      advance(1);
+    } else if (links->deepLink()) {
+      result = deepLink(*links->deepLink());
+      links->setDeepLinkColdBootHandleIt(std::nullopt, false, false);
     } else if (!posted_.empty()) {
       result = posted_.back();
     }
     posted_.clear();
     return result;
   }
+  static std::string webPage(const std::string& url) { return "web page " + url; }
+  static std::string gateFor(const std::string& url) { return "gate " + url; }
+  static std::string deepLink(const std::string& link) { return "link " + link; }
+  std::string site() const { return baseUrl() + "/web/terms.html"; }
   static std::string connectionErrorTitle() {
     return platform::Bundle::mainBundle()->localizedStringForKeyValueTable("CONNECTION_ERROR", "",
                                                                            "LocalizableErrors");
@@ -147,6 +179,7 @@ class TileCellActionManagerTest : public BackendTest {
     return outcome();
   }
 
+  std::shared_ptr<AppDelegate> appDelegate_;
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<ui::NavigationController> nav_;
   std::shared_ptr<TileCellActionManager> manager_;
@@ -160,9 +193,6 @@ const std::string kSignIn = "Signing in with a TV provider is not available yet.
 const std::string kGames = "Games is not available yet.";
 const std::string kShowPage = "The show page is not available yet.";
 const std::string kCollectionPage = "The collection page is not available yet.";
-const std::string kWebPage = "The in-app web page is not available yet.";
-const std::string kGate = "The parental gate is not available yet.";
-const std::string kDeepLink = "Links into the application is not available yet.";
 
 TEST_F(TileCellActionManagerTest, EveryTileKindSignedInOrOutAndOnOrOffLine) {
   struct Case {
@@ -182,7 +212,7 @@ TEST_F(TileCellActionManagerTest, EveryTileKindSignedInOrOutAndOnOrOffLine) {
       {"show without id", show(""), kNothing, kNothing},
       {"show without record", tile(TileTypeShow), kNothing, kNothing},
       {"shows section", tile(TileTypeShows), kDeepLinkLaunchShows, kDeepLinkLaunchShows},
-      {"link", link("_blank", "0", "https://example.org/"), kWebPage, kWebPage},
+      {"link", link("_blank", "0", site()), webPage(site()), webPage(site())},
       {"collection", collection("c9"), kCollectionPage, kCollectionPage},
       {"collection without id", collection(""), kNothing, kNothing},
       {"no kind", tile(TileTypeNone), kNothing, kNothing},
@@ -330,9 +360,9 @@ TEST_F(TileCellActionManagerTest, UrlSlidesFollowTheirLinkEvenWhileAGameLaunchIs
   auto slide = std::make_shared<SlideDataModel>();
   slide->setLinkType("url");
   slide->setLinkTarget("_blank");
-  slide->setLinkValue("https://example.org/");
+  slide->setLinkValue(site());
   manager_->handleSlideTap(slide);
-  EXPECT_EQ(outcome(), kWebPage);
+  EXPECT_EQ(outcome(), webPage(site()));
 
   slide->setLinkType("show");
   manager_->handleSlideTap(slide);
@@ -342,42 +372,46 @@ TEST_F(TileCellActionManagerTest, UrlSlidesFollowTheirLinkEvenWhileAGameLaunchIs
 }
 
 TEST_F(TileCellActionManagerTest, LinkRules) {
+  const std::string web = "https://example.org/";
   struct Case {
-    const char* target;
-    const char* external;
-    const char* value;
-    std::string result;
+    std::string target, external, value, result;
   } cases[] = {
       // Ways out of the application all pass the parental gate.
-      {"_app", "1", "https://example.org/", kGate},
-      {"_app", "1", "HTTP://example.org/", kGate},
-      {"_app", "1", "voskazelvorchannel://show/1", kGate},
-      // ... and only to web pages or back into the application.
+      {"_app", "1", web, gateFor(web)},
+      {"_app", "1", "HTTP://example.org/", gateFor("HTTP://example.org/")},
+      // ... and only to web pages or back into the application (the bundle's own scheme).
+      {"_app", "1", "zelvor://show/1", gateFor("zelvor://show/1")},
+      {"_app", "1", "Zelvor://show/1", gateFor("Zelvor://show/1")},
+      {"_app", "1", "otherapp://show/1", kNothing},
       {"_app", "1", "javascript:alert(1)", kNothing},
       {"_app", "1", "file:///etc/passwd", kNothing},
       {"_app", "1", "tel:123", kNothing},
       {"_app", "1", "", kNothing},
-      {"_app", "0", "zelvor://show/1", kDeepLink},
-      {"_app", "", "zelvor://show/1", kDeepLink},
-      {"_self", "1", "zelvor://video/2", kDeepLink},
-      {"_blank", "1", "https://example.org/", kGate},
-      {"_blank", "0", "https://example.org/", kWebPage},
-      {"_Blank", "1", "https://example.org/", kWebPage},
-      {"", "1", "https://example.org/", kWebPage},
-      {"_top", "", "https://example.org/", kWebPage},
+      // Links into the application.
+      {"_app", "0", "zelvor://show/1", deepLink("//show/1")},
+      {"_app", "", "zelvor://show/1", deepLink("//show/1")},
+      {"_self", "1", "zelvor://video/2", deepLink("//video/2")},
+      {"_self", "", "https://example.org/", kNothing},
+      {"_blank", "1", web, gateFor(web)},
+      // The in-app web page, for every other target; exact, case-sensitive targets.
+      {"_blank", "0", site(), webPage(site())},
+      {"_Blank", "1", site(), webPage(site())},
+      {"", "1", site(), webPage(site())},
+      {"_top", "", site(), webPage(site())},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " " + c.external + " " + c.value);
     manager_->handleURLTileTap(link(c.target, c.external, c.value));
-    EXPECT_EQ(outcome(), c.result) << c.target << " " << c.external << " " << c.value;
+    EXPECT_EQ(outcome(), c.result);
     auto slide = std::make_shared<SlideDataModel>();
     slide->setLinkTarget(c.target);
     slide->setLinkExternal(c.external);
     slide->setLinkValue(c.value);
     manager_->handleURLTap(slide);
-    EXPECT_EQ(outcome(), c.result) << "slide " << c.target << " " << c.external << " " << c.value;
+    EXPECT_EQ(outcome(), c.result) << "slide";
   }
   manager_->handleURLTileTap(tile(TileTypeLink));
-  EXPECT_EQ(outcome(), kWebPage) << "a link tile without link record";
+  EXPECT_EQ(outcome(), webPage("")) << "a link tile without link record";
 }
 
 TEST_F(TileCellActionManagerTest, AnEmptyVideoReplyOfTheCastChainIsAnAlertNotTheErrorPage) {

@@ -7,7 +7,9 @@
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 using namespace ui;
 
@@ -19,23 +21,64 @@ std::shared_ptr<TrayViewRowTitleLabel> TrayViewRowTitleLabel::initWithTextTextCo
   if (color) label->setTextColor(*color);
   label->setNumberOfLines(2);
   label->setFont(ZelvorFonts::trayRowTitleFont());
+  label->baseFont_ = label->font();
+  label->titleColor_ = color;
   if (text) {
     std::string upper = *text;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (ServiceCallDM::getBrand() == 0 && label->font()) {
-      TextAttributes attributes;
-      attributes.font = label->font();
-      if (color) attributes.foregroundColor = *color;
-      auto attributed = AttributedString::initWithStringAttributes(upper, attributes);
-      MinimumLineSpacing::removeLineSpacingForFontWithAlignment(attributed, *label->font(), TextAlignment::Center);
-      label->setAttributedText(attributed);
-    } else {
-      label->setText(upper);
-      label->setTextAlignment(TextAlignment::Center);
-    }
+    label->title_ = upper;
+    label->applyTitle(label->font());
   }
   label->setBackgroundColor(backgroundColor ? backgroundColor : ZelvorColors::trayRowTitleDefaultBackgroundColor());
   return label;
+}
+
+void TrayViewRowTitleLabel::applyTitle(const std::shared_ptr<Font>& font) {
+  if (font) setFont(font);
+  if (ServiceCallDM::getBrand() == 0 && font) {
+    TextAttributes attributes;
+    attributes.font = font;
+    if (titleColor_) attributes.foregroundColor = *titleColor_;
+    auto attributed = AttributedString::initWithStringAttributes(title_, attributes);
+    MinimumLineSpacing::removeLineSpacingForFontWithAlignment(attributed, *font, TextAlignment::Center);
+    setAttributedText(attributed);
+  } else {
+    setText(title_);
+    setTextAlignment(TextAlignment::Center);
+  }
+}
+
+double TrayViewRowTitleLabel::pointSizeFittingWordsInWidth(const std::string& text, const std::shared_ptr<Font>& font,
+                                                           double width) {
+  if (!font) return 0;
+  double size = font->pointSize();
+  if (width <= 0) return size;
+  Label probe;
+  probe.setFont(font);
+  double widest = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      probe.setText(text.substr(start, end - start));
+      widest = std::max(widest, probe.intrinsicContentSize().width);
+    }
+    start = end + 1;
+  }
+  if (widest <= width) return size;
+  // Measured sizes are whole points: a little under the exact ratio keeps the word on its line.
+  return std::floor(size * width / widest * 10) / 10 - 0.1;
+}
+
+void TrayViewRowTitleLabel::layoutSubviews() {
+  Label::layoutSubviews();
+  double width = textRectForRect(bounds()).width();
+  if (title_.empty() || !baseFont_ || width == fittedWidth_) return;
+  fittedWidth_ = width;
+  double size = pointSizeFittingWordsInWidth(title_, baseFont_, width);
+  auto wanted = size < baseFont_->pointSize() ? baseFont_->fontWithSize(size) : baseFont_;
+  if (wanted && (!font() || font()->pointSize() != wanted->pointSize())) applyTitle(wanted);
 }
 
 Rect TrayViewRowTitleLabel::textRectForRect(const Rect& r) {
