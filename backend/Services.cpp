@@ -388,6 +388,7 @@ int Services::start(int port) {
   impl->registerServiceRoutes(router);
   registerAdsRoutes(router);
   registerPlaybackRoutes(router);
+  registerSlideRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.

@@ -90,5 +90,6 @@ std::string contentTypeForPath(const std::string& path);  // by the file name's 
 
 void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
 void registerPlaybackRoutes(Router& s);  // PlaybackRoutes.cpp
+void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
 
 }  // namespace backend

@@ -93,7 +93,7 @@ struct Page {
     for (int i = 0; i < 24; ++i)
       cache->imageCache().addImageWithIdentifier(artwork(i), "http://127.0.0.1:9/artwork/" + std::to_string(i) + ".png");
     window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
-    view = FeaturedView::initWithTrayViewDelegate({});
+    view = FeaturedView::initWithSlideShowDelegateSlideShowDataSourceTrayViewDelegate({}, nullptr, {});
     window->addSubview(view);
     view->setFrame(window->bounds());
     window->makeKeyAndVisible();

@@ -8,7 +8,10 @@
 
 using namespace ui;
 
-std::shared_ptr<FeaturedView> FeaturedView::initWithTrayViewDelegate(const std::weak_ptr<CustomTrayViewDelegate>& delegate) {
+std::shared_ptr<FeaturedView> FeaturedView::initWithSlideShowDelegateSlideShowDataSourceTrayViewDelegate(
+    const std::weak_ptr<CustomSlideShowViewDelegate>& slideShowDelegate,
+    const std::shared_ptr<SlideShowViewDataSource>& slideShowDataSource,
+    const std::weak_ptr<CustomTrayViewDelegate>& delegate) {
   auto view = std::make_shared<FeaturedView>();
   view->setBackgroundColor(ZelvorColors::defaultBackgroundColor());
   view->trayViewDataSource_ = TrayViewDataSource::initWithCellScreenType(CellScreenTypeHomeTrays);
@@ -18,6 +21,10 @@ std::shared_ptr<FeaturedView> FeaturedView::initWithTrayViewDelegate(const std::
   view->trayView_->setDataSource(view->trayViewDataSource_);
   view->trayView_->setDelegate(delegate);
   view->addSubview(view->trayView_);
+  view->slideShowViewDataSource_ = slideShowDataSource;
+  // Not a subview: it becomes the tray list's header once the view has a size.
+  view->slideShowViewContainer_ = SlideShowViewContainer::initWithSlideShowDelegateSlideShowDataSourceStyle(
+      slideShowDelegate, slideShowDataSource, SlideShowStyleFeatured);
   return view;
 }
 
@@ -34,8 +41,7 @@ void FeaturedView::setBounds(const Rect& bounds) {
   View::setBounds(bounds);
   if (!hasAddedSlideShow_ && bounds.width() > 0 && bounds.height() > 0) {
     hasAddedSlideShow_ = true;
-    // The slideshow that heads the trays is not built yet: the rows start at the top.
-    platform::Log::line("FeaturedView: the slideshow is not available yet; the trays start at the top");
+    trayView_->setHeaderViewWithHeight(slideShowViewContainer_, getSlideShowHeight());
   }
 }
 
@@ -44,16 +50,28 @@ void FeaturedView::layoutSubviews() {
   updateTrayViewContentInset();
 }
 
-void FeaturedView::updateSlideShowHeight(double) {}
-void FeaturedView::showBlurSlideEffectForHeaderCoveragePercentage(double) {}
+void FeaturedView::updateSlideShowHeight(double height) { slideShowViewContainer_->updateSlideShowHeight(height); }
 
-void FeaturedView::reloadData() { trayView_->reloadData(); }
+void FeaturedView::showBlurSlideEffectForHeaderCoveragePercentage(double percentage) {
+  slideShowViewContainer_->showBlurEffectWithAlpha(static_cast<float>(percentage / 100 * 2.5));
+}
+
+void FeaturedView::reloadData() {
+  slideShowViewContainer_->customSlideShowView()->reloadData();
+  trayView_->reloadData();
+}
 void FeaturedView::reloadDataForRow(long row) { trayView_->reloadDataForRow(row); }
 
 void FeaturedView::updateCells() {
   for (const auto& cell : trayView_->visibleCells()) {
     if (auto tile = std::dynamic_pointer_cast<TileCell>(cell)) tile->updateData();
   }
+  slideShowViewContainer_->updateCells();
 }
 
-void FeaturedView::resetContentOffset() { trayView_->resetContentOffset(); }
+void FeaturedView::resetContentOffset() {
+  slideShowViewContainer_->resetContentOffset();
+  trayView_->resetContentOffset();
+}
+
+void FeaturedView::slideShowVideoPlayerCellDidFinishPlayingVideo() { slideShowViewContainer_->scrollVideoCell(); }

@@ -66,7 +66,13 @@ bool FeaturedViewController::isConfiguredServiceAddress(const std::string& addre
 
 void FeaturedViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<FeaturedViewController>(shared_from_this());
-  featuredTrayView_ = FeaturedView::initWithTrayViewDelegate(std::static_pointer_cast<CustomTrayViewDelegate>(self));
+  slideShowTracker_ = SlideShowTracker::initWithAppPageType("featured");
+  auto slides = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(
+      SlideShowStyleFeatured, std::static_pointer_cast<SlideDataModelDelegate>(self));
+  slides->setVideoPlayerCellDelegate(std::static_pointer_cast<SlideShowVideoPlayerCellDelegate>(self));
+  featuredTrayView_ = FeaturedView::initWithSlideShowDelegateSlideShowDataSourceTrayViewDelegate(
+      std::static_pointer_cast<CustomSlideShowViewDelegate>(self), slides,
+      std::static_pointer_cast<CustomTrayViewDelegate>(self));
   view()->addSubview(featuredTrayView_);
   featuredTrayView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
   featuredTrayView_->setFrame(view()->bounds());
@@ -82,8 +88,10 @@ void FeaturedViewController::viewWillAppear(bool animated) {
   mainModel_->getLayoutData(menuModelType_);
   refreshVisibleCells();
   if (featuredTrayView_) featuredTrayView_->resetContentOffset();
-  // The slides' sponsor logos come with the slideshow, which is not built yet.
-  reloadSlideSponsors_ = false;
+  if (reloadSlideSponsors_) {
+    if (featuredTrayView_) featuredTrayView_->slideShowViewDataSource()->reloadSponsorAds();
+    reloadSlideSponsors_ = false;
+  }
   addObservers();
 }
 
@@ -163,6 +171,7 @@ void FeaturedViewController::onAllModuleComponentsReady(const platform::Value& c
 
 void FeaturedViewController::loadSlidesWithModuleComponents(const platform::Value& components) {
   if (!featuredTrayView_) return;
+  featuredTrayView_->slideShowViewDataSource()->updateSlidesWithModuleComponents(components);
   featuredTrayView_->trayViewDataSource()->updateTileGroupsWithModuleComponents(components);
   featuredTrayView_->reloadData();
 }
@@ -207,6 +216,53 @@ void FeaturedViewController::trayViewDidScrollRowWithLastItemDisplayedForNumberO
   if (group->type() == ModuleType::kProfileList) header = AppSettings::jwtAuthorizationHeader();
   mainModel_->getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(group->moduleId(), numberOfItems, tileGroupSize_,
                                                                          header);
+}
+
+std::shared_ptr<SlideDataModel> FeaturedViewController::getSlideDataModelForIndexPath(const ui::IndexPath& indexPath) const {
+  if (!featuredTrayView_) return nullptr;
+  return featuredTrayView_->slideShowViewDataSource()->slideDataModelAtIndex(indexPath.item);
+}
+
+void FeaturedViewController::slideShowViewDidSelectSlideAtIndexPath(CustomSlideShowView& view,
+                                                                   const ui::IndexPath& indexPath) {
+  auto slide = getSlideDataModelForIndexPath(indexPath);
+  if (!slide) return;
+  if (!tileCellActionManager_) {
+    tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
+  }
+  tileCellActionManager_->handleSlideTap(slide);
+  slideShowTracker_->trackSlideSelectedWithURL(slide, view.getCurrentSlideURL());
+}
+
+void FeaturedViewController::slideShowViewDidPerformScrollToItemAtIndexPath(CustomSlideShowView&,
+                                                                           const ui::IndexPath& indexPath) {
+  if (auto slide = getSlideDataModelForIndexPath(indexPath)) slideShowTracker_->trackSlideFocusedWithSlideDataModel(slide);
+}
+
+void FeaturedViewController::slideShowVideoPlayerCellDidFailToPlayVideoWithURL(SlideShowVideoPlayerCell&,
+                                                                              const std::string&) {
+  if (featuredTrayView_) featuredTrayView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
+}
+
+void FeaturedViewController::slideShowVideoPlayerCellDidStartPlayingVideoWithDataModel(
+    SlideShowVideoPlayerCell&, const std::shared_ptr<SlideDataModel>& slide) {
+  slideShowTracker_->trackVideoSlideAutoPlayStarted(slide);
+}
+
+void FeaturedViewController::slideShowVideoPlayerCellDidFinishPlayingVideoWithDataModel(
+    SlideShowVideoPlayerCell&, const std::shared_ptr<SlideDataModel>& slide) {
+  if (featuredTrayView_) featuredTrayView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
+  slideShowTracker_->trackVideoSlideAutoPlayFinished(slide);
+}
+
+void FeaturedViewController::slideShowVideoPlayerCellDidInterruptPlayingVideoWithDataModel(
+    SlideShowVideoPlayerCell&, const std::shared_ptr<SlideDataModel>& slide) {
+  slideShowTracker_->trackVideoSlideAutoPlayInterrupted(slide);
+}
+
+void FeaturedViewController::slideDataModelLoadedSlideSponsorDataModel(const std::shared_ptr<SlideDataModel>&,
+                                                                      const std::shared_ptr<SlideSponsorDataModel>& sponsor) {
+  if (slideShowTracker_) slideShowTracker_->trackSlideSponsorLogoLoadedWithDataModel(sponsor);
 }
 
 std::shared_ptr<Trackable> FeaturedViewController::trackableWithCommonValues() {

@@ -6,6 +6,7 @@
 
 #include "browse/CustomTrayView.h"
 #include "browse/FeaturedView.h"
+#include "browse/SlideShowTracker.h"
 #include "browse/TileCellActionManager.h"
 #include "config/MainModel.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,7 +22,12 @@ class Trackable;
 // Posted when the home screen is about to leave the screen (video slides stop on it).
 inline constexpr const char* kFeaturedViewControllerWillDisappear = "FeaturedViewControllerWillDisappear";
 
-class FeaturedViewController : public ui::ViewController, public MainModelDelegate, public CustomTrayViewDelegate {
+class FeaturedViewController : public ui::ViewController,
+                               public MainModelDelegate,
+                               public CustomTrayViewDelegate,
+                               public CustomSlideShowViewDelegate,
+                               public SlideShowVideoPlayerCellDelegate,
+                               public SlideDataModelDelegate {
  public:
   FeaturedViewController() = default;
   ~FeaturedViewController() override;
@@ -34,6 +40,8 @@ class FeaturedViewController : public ui::ViewController, public MainModelDelega
   const std::shared_ptr<TileCellActionManager>& tileCellActionManager() const { return tileCellActionManager_; }
   long tileGroupSize() const { return tileGroupSize_; }
   bool shouldReloadSlideSponsors() const { return reloadSlideSponsors_; }
+  const std::shared_ptr<SlideShowTracker>& slideShowTracker() const { return slideShowTracker_; }
+  std::shared_ptr<SlideDataModel> getSlideDataModelForIndexPath(const ui::IndexPath& indexPath) const;
   // The tile grid of the third brand's home screen is not built yet: that brand shows trays too.
   static bool isUsingGridView() { return false; }
 
@@ -61,6 +69,21 @@ class FeaturedViewController : public ui::ViewController, public MainModelDelega
   void trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(CustomTrayView&, long row, long lastItem,
                                                                  long numberOfItems) override;
 
+  // CustomSlideShowViewDelegate.
+  void slideShowViewDidSelectSlideAtIndexPath(CustomSlideShowView& view, const ui::IndexPath& indexPath) override;
+  void slideShowViewDidPerformScrollToItemAtIndexPath(CustomSlideShowView& view, const ui::IndexPath& indexPath) override;
+  // SlideShowVideoPlayerCellDelegate.
+  void slideShowVideoPlayerCellDidFailToPlayVideoWithURL(SlideShowVideoPlayerCell&, const std::string&) override;
+  void slideShowVideoPlayerCellDidStartPlayingVideoWithDataModel(SlideShowVideoPlayerCell&,
+                                                                const std::shared_ptr<SlideDataModel>&) override;
+  void slideShowVideoPlayerCellDidFinishPlayingVideoWithDataModel(SlideShowVideoPlayerCell&,
+                                                                 const std::shared_ptr<SlideDataModel>&) override;
+  void slideShowVideoPlayerCellDidInterruptPlayingVideoWithDataModel(SlideShowVideoPlayerCell&,
+                                                                    const std::shared_ptr<SlideDataModel>&) override;
+  // SlideDataModelDelegate.
+  void slideDataModelLoadedSlideSponsorDataModel(const std::shared_ptr<SlideDataModel>& slide,
+                                                 const std::shared_ptr<SlideSponsorDataModel>& sponsor) override;
+
   // Analytics.
   void trackPageStart();
   void trackTileSelectedWithTileGroupTitleRowAtIndex(const std::shared_ptr<TileDataModel>& tile,
@@ -80,5 +103,6 @@ class FeaturedViewController : public ui::ViewController, public MainModelDelega
   std::shared_ptr<TileCellActionManager> tileCellActionManager_;
   long tileGroupSize_ = 0;
   bool reloadSlideSponsors_ = false;
+  std::shared_ptr<SlideShowTracker> slideShowTracker_;
   bool observing_ = false;
 };

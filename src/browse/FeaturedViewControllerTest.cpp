@@ -157,6 +157,7 @@ TEST_F(FeaturedViewControllerTest, ATapIsTrackedWithItsRowAndPlace) {
   auto group = rows()->tileGroupDataModelForRow(row);
   auto tile = rows()->tileDataModelForRowAtIndex(row, 2);
   ASSERT_TRUE(group && tile && tile->videoData());
+  links_.clear();  // the slideshow's own focus events of the load
   screen_->trayViewDidSelectItemForRowAtIndex(*screen_->featuredTrayView()->trayView(), row, 2);
   ASSERT_EQ(links_.size(), 1u);
   std::string title = group->title(), name = tile->videoData()->videoTitle();
