@@ -20,16 +20,12 @@ namespace {
 using platform::Value;
 
 // A back end on a copy of the data folder, so that a test can change the geolocation reply.
-class GeoLocationTest : public ZelvorTest {
+class GeoLocationTest : public BackendTest {
  protected:
+  GeoLocationTest() : BackendTest(/*editableData=*/true) {}
   void SetUp() override {
-    ZelvorTest::SetUp();
-    data_ = dataDir() + "/backend-data";
-    std::filesystem::copy(ZELVOR_SOURCE_DIR "/backend/data", data_, std::filesystem::copy_options::recursive);
-    services_ = std::make_unique<backend::Services>(data_);
-    services_->setFixedTime(kStartDate);
-    ASSERT_GT(services_->start(0), 0);
-    Value doc = {{"webServices", {{"geolocation", {{"url", services_->baseUrl() + "/geo"}}}}}};
+    BackendTest::SetUp();
+    Value doc = {{"webServices", {{"geolocation", {{"url", baseUrl() + "/geo"}}}}}};
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
     token_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
         kGeolocationDataReady, nullptr, [this](const platform::Notification&) { ++ready_; });
@@ -39,19 +35,15 @@ class GeoLocationTest : public ZelvorTest {
   void TearDown() override {
     platform::NotificationCenter::defaultCenter()->removeObserver(token_);
     platform::NotificationCenter::defaultCenter()->removeObserver(parseToken_);
-    services_->stop();
-    services_.reset();
-    ZelvorTest::TearDown();
+    BackendTest::TearDown();
   }
-  void writeReply(const std::string& text) { std::ofstream(data_ + "/common/geo.json") << text; }
+  void writeReply(const std::string& text) { std::ofstream(dataFolder() + "/common/geo.json") << text; }
   bool request() {
     int before = ready_ + parseErrors_;
     GeoLocationManager::instance()->makeGeoRequest();
     return runUntil([&] { return ready_ + parseErrors_ > before; }, 5);
   }
 
-  std::string data_;
-  std::unique_ptr<backend::Services> services_;
   platform::ObserverToken token_{}, parseToken_{};
   int ready_ = 0, parseErrors_ = 0;
 };
@@ -74,7 +66,7 @@ TEST_F(GeoLocationTest, AllowedIsReadAsABooleanOrText) {
   EXPECT_EQ(ready_, 7);
   EXPECT_FALSE(UniversalAlert::isAlertVisible()) << "the manager takes the result; the model shows nothing";
   // The request is a form with the codes.
-  auto r = services_->requests().back();
+  auto r = services().requests().back();
   EXPECT_EQ(r.method, "POST");
   EXPECT_EQ(r.body, "brand=004&device=003_2&type=gt");
 }
@@ -175,11 +167,11 @@ TEST_F(GeoLocationTest, OnlyTheFieldsReadAreStoredAndOversizedRepliesFail) {
 
   backend::Fault large{backend::Fault::Large};
   large.bytes = 9u << 20;
-  services_->setFault("/geo", large);
+  services().setFault("/geo", large);
   int before = ready_ + parseErrors_;
-  services_->clearRequests();
+  services().clearRequests();
   GeoLocationManager::instance()->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return !services_->requests().empty(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return !services().requests().empty(); }, 5));
   runUntil([&] { return ready_ + parseErrors_ > before; }, 1);
   EXPECT_EQ(ready_ + parseErrors_, before) << "the reply was not read";
   EXPECT_EQ(AppSettings::getGeoLocationData(), stored);

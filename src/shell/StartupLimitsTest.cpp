@@ -8,7 +8,7 @@
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
-#include "testing/BackendFixture.h"
+#include "shell/AppLaunchTest.h"
 
 #include "config/AppSettings.h"
 
@@ -16,36 +16,8 @@
 
 namespace {
 
-class StartupLimitsTest : public BackendTest {
+class StartupLimitsTest : public AppLaunchTest {
  protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
-  }
-  void TearDown() override {
-    advance(5);
-    BackendTest::TearDown();
-  }
-
-  void launch() {
-    auto app = ui::Application::sharedApplication();
-    delegate_ = std::make_shared<AppDelegate>();
-    app->setDelegate(delegate_);
-    app->launchWithOptions();
-    // The host's own network must not decide the test.
-    platform::RunLoop::main().post([] {
-      auto reachability = net::Reachability::sharedManager();
-      reachability->stopMonitoring();
-      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
-        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
-      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
-    });
-  }
-
-  bool mainViewShown() const {
-    auto mc = delegate_->mainContainerViewController();
-    return mc && mc->loadCompletedCount() > 0;
-  }
   bool errorScreenShown() const { return delegate_->loadingErrorViewController() != nullptr; }
   bool requested(const std::string& path) {
     for (const auto& r : services().requests())
@@ -65,7 +37,6 @@ class StartupLimitsTest : public BackendTest {
     }
   }
 
-  std::shared_ptr<AppDelegate> delegate_;
 };
 
 std::string nestedArrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

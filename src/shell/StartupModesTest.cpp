@@ -1,6 +1,5 @@
 // Maintenance, forced and optional updates, empty menus and layouts without modules, over HTTP against
 // a back end whose data a test changes.
-#include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
@@ -15,77 +14,34 @@
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
-#include "testing/BackendFixture.h"
+#include "shell/AppLaunchTest.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 using platform::Value;
 
-class StartupModesTest : public ZelvorTest {
+class StartupModesTest : public AppLaunchTest {
  protected:
+  StartupModesTest() : AppLaunchTest(/*editableData=*/true) {}
   void SetUp() override {
-    ZelvorTest::SetUp();
-    data_ = dataDir() + "/backend-data";
-    std::filesystem::copy(ZELVOR_SOURCE_DIR "/backend/data", data_, std::filesystem::copy_options::recursive);
-    services_ = std::make_unique<backend::Services>(data_);
-    services_->setFixedTime(kStartDate);
-    ASSERT_GT(services_->start(0), 0);
-    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    AppLaunchTest::SetUp();
     stopToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
         kInitStopContent, nullptr, [this](const platform::Notification&) { ++stopContent_; });
   }
   void TearDown() override {
-    advance(5);  // let presentation animations end
     platform::NotificationCenter::defaultCenter()->removeObserver(stopToken_);
-    services_->stop();
-    services_.reset();
-    ZelvorTest::TearDown();
+    AppLaunchTest::TearDown();
   }
 
-  Value readJson(const std::string& rel) {
-    std::ifstream in(data_ + "/" + rel);
-    return Value::parse(in);
-  }
-  void writeJson(const std::string& rel, const Value& v) { std::ofstream(data_ + "/" + rel) << v.dump(2); }
-  void editConfig(const std::function<void(Value&)>& edit) {
-    Value c = readJson("004/config.json");
-    edit(c);
-    writeJson("004/config.json", c);
-  }
-
-  void launch() {
-    delegate_ = std::make_shared<AppDelegate>();
-    ui::Application::sharedApplication()->setDelegate(delegate_);
-    ui::Application::sharedApplication()->launchWithOptions();
-    settleNetwork();
-  }
-
-  // The host's own network must not decide the test: once the monitor has told its first status, stop
-  // it, close at once a "Connection" alert it may have raised (so that it no longer counts as on screen),
-  // and say Wi-Fi.
-  static void settleNetwork() {
-    platform::RunLoop::main().post([] {
-      auto reachability = net::Reachability::sharedManager();
-      reachability->stopMonitoring();
-      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
-        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
-      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
-    });
-  }
+  void editConfig(const std::function<void(Value&)>& edit) { editJson("004/config.json", edit); }
   bool configArrived() { return ServiceCallManager::instance()->config() != nullptr; }
-  bool mainViewShown() {
-    auto mc = delegate_->mainContainerViewController();
-    return mc && mc->loadCompletedCount() > 0;
-  }
   // The start-up road's requests: not the token, nor those of the home screen's own page (its layout, modules
   // and profile list), which loads once the tab bar shows.
   std::vector<std::string> paths() {
     std::vector<std::string> out;
-    for (const auto& r : services_->requests()) {
+    for (const auto& r : services().requests()) {
       auto type = r.query.find("type"), layoutType = r.query.find("layouttype");
       bool homePage = (type != r.query.end() && type->second == "featured") ||
                       (layoutType != r.query.end() && layoutType->second == "featured") || r.path == "/profile/history";
@@ -94,9 +50,6 @@ class StartupModesTest : public ZelvorTest {
     return out;
   }
 
-  std::string data_;
-  std::unique_ptr<backend::Services> services_;
-  std::shared_ptr<AppDelegate> delegate_;
   platform::ObserverToken stopToken_{};
   int stopContent_ = 0;
 };
@@ -139,7 +92,7 @@ TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
   for (bool maintenance : {true, false}) {
     SCOPED_TRACE(maintenance ? "maintenance" : "update");
     platform::Singletons::resetForTesting();
-    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config");
     editConfig([&](Value& c) {
       c["features"]["init"]["params"]["isMaintenanceState"] = maintenance;
       c["applicationData"]["requiredVersion"] = maintenance ? "0.1" : "9.0";
@@ -187,7 +140,7 @@ TEST_F(StartupModesTest, UpdatesReachTheUpdateScreenWithTheirPage) {
                {"1.0", "1.0.0.0", std::nullopt, nullptr}};
   for (const auto& c : cases) {
     platform::Singletons::resetForTesting();
-    AppSettings::setConfigUrlOverride(services_->baseUrl() + "/config");
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config");
     if (c.dismissed) AppSettings::setOptionalUpgradeDismissedVersion(*c.dismissed);
     editConfig([&](Value& v) {
       v["applicationData"]["requiredVersion"] = c.required;
@@ -311,7 +264,7 @@ TEST_F(StartupModesTest, ALayoutWithoutModulesEndsOnTheStartUpErrorScreen) {
 }
 
 TEST_F(StartupModesTest, ATokenReplyWithoutATokenRecordsAnEventAndStoresNothing) {
-  services_->setFault("/token", {backend::Fault::Status, 200});
+  services().setFault("/token", {backend::Fault::Status, 200});
   launch();
   auto monitoring = clients::Monitoring::shared();
   ASSERT_TRUE(runUntil([&] {

@@ -14,48 +14,15 @@
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
-#include "testing/BackendFixture.h"
+#include "shell/AppLaunchTest.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
-class StartupRoadTest : public BackendTest {
+class StartupRoadTest : public AppLaunchTest {
  protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
-  }
-
-  void TearDown() override {
-    // Let presentation animations end, as they would on a running clock.
-    advance(5);
-    BackendTest::TearDown();
-  }
-
-  std::shared_ptr<AppDelegate> launch() {
-    auto app = ui::Application::sharedApplication();
-    delegate_ = std::make_shared<AppDelegate>();
-    app->setDelegate(delegate_);
-    app->launchWithOptions();
-    settleNetwork();
-    return delegate_;
-  }
-
-  // The host's own network must not decide the test: once the monitor has told its first status, stop
-  // it, close at once a "Connection" alert it may have raised (so that it no longer counts as on screen),
-  // and say Wi-Fi.
-  static void settleNetwork() {
-    platform::RunLoop::main().post([] {
-      auto reachability = net::Reachability::sharedManager();
-      reachability->stopMonitoring();
-      if (auto alert = UniversalAlert::visibleAlert(); alert && alert->alertTitle() == "Connection")
-        alert->dismissViewControllerAnimatedCompletion(false, nullptr);
-      reachability->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
-    });
-  }
-
   // Taps the alert's first button (its cancel button) and lets the alert leave the screen.
   void tapFirstButton(const std::shared_ptr<ui::AlertController>& alert) {
     ASSERT_NE(alert, nullptr);
@@ -63,11 +30,6 @@ class StartupRoadTest : public BackendTest {
     alert->tapAction(alert->actions().front());
     advance(1);
     EXPECT_EQ(alert->presentingViewController(), nullptr);
-  }
-
-  bool mainViewShown() const {
-    auto mc = delegate_->mainContainerViewController();
-    return mc && mc->loadCompletedCount() > 0;
   }
 
   // The paths asked for, without the token and monitoring side requests.
@@ -85,7 +47,6 @@ class StartupRoadTest : public BackendTest {
     return out;
   }
 
-  std::shared_ptr<AppDelegate> delegate_;
 };
 
 TEST_F(StartupRoadTest, DamagedProgressArchiveInTheSettingsStoreDoesNotStopTheStart) {

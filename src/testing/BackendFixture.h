@@ -1,21 +1,33 @@
 #pragma once
 // Test fixture with the stand-in back end running in-process on an ephemeral port: every test gets a
-// fresh back end (empty request log, no faults) over the tree's backend/data.
+// fresh back end (empty request log, no faults) over the tree's backend/data, or over a writable copy of
+// it when the test changes what the back end answers.
 
 #include "backend/Services.h"
+#include "platform/foundation/Value.h"
 #include "testing/ZelvorTest.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class BackendTest : public ZelvorTest {
  protected:
+  explicit BackendTest(bool editableData = false) : editableData_(editableData) {}
   void SetUp() override;
   void TearDown() override;
 
   backend::Services& services() { return *services_; }
   std::string baseUrl() const { return services_->baseUrl(); }
 
+  // The folder the back end serves; only a fixture made with editable data may write into it.
+  const std::string& dataFolder() const { return data_; }
+  platform::Value readJson(const std::string& relativePath) const;
+  void writeJson(const std::string& relativePath, const platform::Value& value) const;
+  void editJson(const std::string& relativePath, const std::function<void(platform::Value&)>& edit) const;
+
  private:
+  bool editableData_;
+  std::string data_;
   std::unique_ptr<backend::Services> services_;
 };
