@@ -24,6 +24,22 @@ std::string TrackingManager::adEventName(AdTrackerEventType type) {
   return index >= 0 && index < long(std::size(names)) ? names[index] : "";
 }
 
+std::string TrackingManager::videoEventName(VideoTrackerEventType type) {
+  static const char* const names[] = {"",          "STARTED",        "CONTENTSTARTED", "PAUSED",       "RESUMEDFROMPAUSE",
+                                      "RESUMEDFROMSTOP", "STOPPED", "STATEUPDATED",   "MEDIAERROR",   "SEGMENTSTARTED",
+                                      "SEGMENTSTOPPED",  "PING",    "FIRSTQUARTILE",  "MIDPOINT",     "THIRDQUARTILE",
+                                      "VIDEOEND",        "BUFFERSTART", "BUFFERSTOP", "VIDEOPROGRESS"};
+  auto index = static_cast<long>(type);
+  return index >= 0 && index < long(std::size(names)) ? names[index] : "";
+}
+
+void TrackingManager::trackVideoTrackable(VideoTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
+  std::string name = videoEventName(type);
+  if (name.empty() || !trackable) return;
+  platform::Value info{{"trackable", payloadOf(*trackable)}, {name, name}};
+  platform::NotificationCenter::defaultCenter()->post(kVideoTrackerEvents, shared_from_this(), info);
+}
+
 platform::Value TrackingManager::payloadOf(const Trackable& t) {
   return platform::Value{{"contextData", t.contextData}, {"props", t.props}, {"eVars", t.eVars}, {"events", t.events}};
 }

@@ -10,12 +10,19 @@
 inline constexpr const char* kAppTrackerEvents = "AppTrackerEvents";
 inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
 inline constexpr const char* kAdTrackerEvents = "AdTrackerEvents";
+inline constexpr const char* kVideoTrackerEvents = "VideoTrackerEvents";
 
 enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
 
 enum class AdTrackerEventType : long {
   DEBUG = 0, BREAKSTART, BREAKCOMPLETE, ADSTARTED, ADRESUMEDFROMPAUSE, ADCOMPLETED, ADFIRSTQUARTILE, ADMIDPOINT,
   ADTHIRDQUARTILE, ADERROR, ADSKIPPED, ADLOADED
+};
+
+enum class VideoTrackerEventType : long {
+  NONE = 0, STARTED, CONTENTSTARTED, PAUSED, RESUMEDFROMPAUSE, RESUMEDFROMSTOP, STOPPED, STATEUPDATED, MEDIAERROR,
+  SEGMENTSTARTED, SEGMENTSTOPPED, PING, FIRSTQUARTILE, MIDPOINT, THIRDQUARTILE, VIDEOEND, BUFFERSTART, BUFFERSTOP,
+  VIDEOPROGRESS
 };
 
 class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
@@ -25,6 +32,10 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
 
   // Posts "AppTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  static std::string videoEventName(VideoTrackerEventType type);
+  // Posts "VideoTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>};
+  // nothing for index 0, an index out of range or a missing payload.
+  void trackVideoTrackable(VideoTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   static std::string adEventName(AdTrackerEventType type);
   // Posts "AdTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable);

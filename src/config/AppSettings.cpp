@@ -70,6 +70,11 @@ void AppSettings::setOptionalUpgradeDismissedVersion(const std::string& version)
 }
 
 bool AppSettings::shouldPresentAdDisclosure() { return !defaults()->boolForKey("AdDisclosureHasBeenPresented"); }
+bool AppSettings::getClosedCaptionEnabled() { return defaults()->boolForKey("ClosedCaptionEnabledSaved"); }
+void AppSettings::setClosedCaptionEnabled(bool enabled) {
+  defaults()->setBoolForKey(enabled, "ClosedCaptionEnabledSaved");
+  defaults()->synchronize();
+}
 void AppSettings::setAdDisclosureHasBeenPresented() { defaults()->setBoolForKey(true, "AdDisclosureHasBeenPresented"); }
 void AppSettings::setAuthenticationFlowHasBeenPresented() {
   defaults()->setDateForKey(platform::Date::now(), "AuthenticationFlowHasBeenPresented");

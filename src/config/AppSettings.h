@@ -34,6 +34,9 @@ class AppSettings {
   static void setOptionalUpgradeDismissedVersion(const std::string& version);
   // The one-time advertising disclosure on the splash: shown until it has been shown once.
   static bool shouldPresentAdDisclosure();
+  // The closed-caption preference of the players ("ClosedCaptionEnabledSaved"; false when never stored).
+  static bool getClosedCaptionEnabled();
+  static void setClosedCaptionEnabled(bool enabled);
   static void setAdDisclosureHasBeenPresented();
   // When the sign-in flow was last offered (a deep link counts, so that the start does not offer it too).
   static void setAuthenticationFlowHasBeenPresented();
