@@ -1,7 +1,7 @@
 // Draws the player's control pictures kept in resources/common/ at @2x: the caption button "CCButtonImage" and
 // "CCButtonImageSelected", "CloseButtonImage", the external-display button "Airplay-ButtonImage" and
 // "Airplay-ButtonImageSelected", the progress bar's "HandleImage", "SliderTrackImage", "SliderTrackLoadedImage"
-// and the ad-break tick "AdBreakImage", the ad player's "PlayButtonImage" and the lock-screen "Artwork".
+// and the ad-break tick "AdBreakImage", and the lock-screen "Artwork".
 // Run tools/make-player-images after changing it; the pictures are committed, so the build never runs this.
 
 #include <pango/pangocairo.h>
@@ -128,20 +128,6 @@ int main(int argc, char** argv) {
   picture(dir, "AdBreakImage", 4, 12, [](cairo_t* cr) {
     rgb(cr, 0xffffff);
     roundedRect(cr, 0, 0, 4, 12, 1.5);
-    cairo_fill(cr);
-  });
-  picture(dir, "PlayButtonImage", 80, 80, [](cairo_t* cr) {
-    rgb(cr, 0x000000, 0.45);
-    cairo_arc(cr, 40, 40, 38, 0, 2 * M_PI);
-    cairo_fill(cr);
-    rgb(cr, 0xffffff);
-    cairo_set_line_width(cr, 3);
-    cairo_arc(cr, 40, 40, 36, 0, 2 * M_PI);
-    cairo_stroke(cr);
-    cairo_move_to(cr, 31, 24);
-    cairo_line_to(cr, 58, 40);
-    cairo_line_to(cr, 31, 56);
-    cairo_close_path(cr);
     cairo_fill(cr);
   });
   picture(dir, "Artwork", 300, 300, [](cairo_t* cr) {
