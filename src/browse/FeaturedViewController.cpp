@@ -2,6 +2,7 @@
 
 #include "analytics/TrackingManager.h"
 #include "browse/BrowseNotifications.h"
+#include "browse/ShowTileCell.h"
 #include "config/AppSettings.h"
 #include "config/PageLayoutModel.h"
 #include "config/ServiceCallDM.h"
@@ -70,15 +71,24 @@ void FeaturedViewController::viewDidLoad() {
   auto slides = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(
       SlideShowStyleFeatured, std::static_pointer_cast<SlideDataModelDelegate>(self));
   slides->setVideoPlayerCellDelegate(std::static_pointer_cast<SlideShowVideoPlayerCellDelegate>(self));
-  featuredTrayView_ = FeaturedView::initWithSlideShowDelegateSlideShowDataSourceTrayViewDelegate(
-      std::static_pointer_cast<CustomSlideShowViewDelegate>(self), slides,
-      std::static_pointer_cast<CustomTrayViewDelegate>(self));
-  view()->addSubview(featuredTrayView_);
-  featuredTrayView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
-  featuredTrayView_->setFrame(view()->bounds());
-  if (ServiceCallDM::getBrand() == 2) {
-    platform::Log::line("FeaturedViewController: the tile grid of this brand is not available yet; showing trays");
+  std::shared_ptr<View> page;
+  if (isUsingGridView()) {
+    gridViewLayoutMaker_ = std::make_shared<TileGridLayoutMaker_A>();
+    featuredGridView_ =
+        TileGridView::initWithGridViewDelegateLayoutMakerGridCellClassCellIdentifierCellScreenTypeSlidesShowDataSourceSlideShowDelegate(
+            std::static_pointer_cast<CustomGridViewDelegate>(self), gridViewLayoutMaker_, reusableViewClass<ShowTileCell>(),
+            "ShowCell", CellScreenTypeShowTileGrid, slides, std::static_pointer_cast<CustomSlideShowViewDelegate>(self));
+    featuredGridView_->gridView()->setHeaderPullBounceEnabled(true);
+    page = featuredGridView_;
+  } else {
+    featuredTrayView_ = FeaturedView::initWithSlideShowDelegateSlideShowDataSourceTrayViewDelegate(
+        std::static_pointer_cast<CustomSlideShowViewDelegate>(self), slides,
+        std::static_pointer_cast<CustomTrayViewDelegate>(self));
+    page = featuredTrayView_;
   }
+  view()->addSubview(page);
+  page->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+  page->setFrame(view()->bounds());
   tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
 }
 
@@ -88,8 +98,9 @@ void FeaturedViewController::viewWillAppear(bool animated) {
   mainModel_->getLayoutData(menuModelType_);
   refreshVisibleCells();
   if (featuredTrayView_) featuredTrayView_->resetContentOffset();
+  if (featuredGridView_) featuredGridView_->resetGridViewContentOffset();
   if (reloadSlideSponsors_) {
-    if (featuredTrayView_) featuredTrayView_->slideShowViewDataSource()->reloadSponsorAds();
+    if (auto slides = slideShowViewDataSource()) slides->reloadSponsorAds();
     reloadSlideSponsors_ = false;
   }
   addObservers();
@@ -130,6 +141,7 @@ void FeaturedViewController::removeObservers() {
 
 void FeaturedViewController::refreshVisibleCells() {
   if (featuredTrayView_) featuredTrayView_->updateCells();
+  if (featuredGridView_) featuredGridView_->updateGridViewData();
 }
 
 void FeaturedViewController::onAppDidBecomeActive() { mainModel_->getLayoutData(menuModelType_); }
@@ -170,6 +182,11 @@ void FeaturedViewController::onAllModuleComponentsReady(const platform::Value& c
 }
 
 void FeaturedViewController::loadSlidesWithModuleComponents(const platform::Value& components) {
+  if (featuredGridView_) {
+    featuredGridView_->slideShowViewDataSource()->updateSlidesWithModuleComponents(components);
+    featuredGridView_->gridViewDataSource()->updateTilesWithModuleComponents(components);
+    featuredGridView_->reloadGridViewData();
+  }
   if (!featuredTrayView_) return;
   featuredTrayView_->slideShowViewDataSource()->updateSlidesWithModuleComponents(components);
   featuredTrayView_->trayViewDataSource()->updateTileGroupsWithModuleComponents(components);
@@ -219,8 +236,8 @@ void FeaturedViewController::trayViewDidScrollRowWithLastItemDisplayedForNumberO
 }
 
 std::shared_ptr<SlideDataModel> FeaturedViewController::getSlideDataModelForIndexPath(const ui::IndexPath& indexPath) const {
-  if (!featuredTrayView_) return nullptr;
-  return featuredTrayView_->slideShowViewDataSource()->slideDataModelAtIndex(indexPath.item);
+  auto slides = slideShowViewDataSource();
+  return slides ? slides->slideDataModelAtIndex(indexPath.item) : nullptr;
 }
 
 void FeaturedViewController::slideShowViewDidSelectSlideAtIndexPath(CustomSlideShowView& view,
@@ -242,6 +259,7 @@ void FeaturedViewController::slideShowViewDidPerformScrollToItemAtIndexPath(Cust
 void FeaturedViewController::slideShowVideoPlayerCellDidFailToPlayVideoWithURL(SlideShowVideoPlayerCell&,
                                                                               const std::string&) {
   if (featuredTrayView_) featuredTrayView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
+  if (featuredGridView_) featuredGridView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
 }
 
 void FeaturedViewController::slideShowVideoPlayerCellDidStartPlayingVideoWithDataModel(
@@ -252,6 +270,7 @@ void FeaturedViewController::slideShowVideoPlayerCellDidStartPlayingVideoWithDat
 void FeaturedViewController::slideShowVideoPlayerCellDidFinishPlayingVideoWithDataModel(
     SlideShowVideoPlayerCell&, const std::shared_ptr<SlideDataModel>& slide) {
   if (featuredTrayView_) featuredTrayView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
+  if (featuredGridView_) featuredGridView_->slideShowVideoPlayerCellDidFinishPlayingVideo();
   slideShowTracker_->trackVideoSlideAutoPlayFinished(slide);
 }
 
@@ -263,6 +282,34 @@ void FeaturedViewController::slideShowVideoPlayerCellDidInterruptPlayingVideoWit
 void FeaturedViewController::slideDataModelLoadedSlideSponsorDataModel(const std::shared_ptr<SlideDataModel>&,
                                                                       const std::shared_ptr<SlideSponsorDataModel>& sponsor) {
   if (slideShowTracker_) slideShowTracker_->trackSlideSponsorLogoLoadedWithDataModel(sponsor);
+}
+
+bool FeaturedViewController::isUsingGridView() { return ServiceCallDM::getBrand() == 2; }
+
+std::shared_ptr<SlideShowViewDataSource> FeaturedViewController::slideShowViewDataSource() const {
+  if (featuredGridView_) return featuredGridView_->slideShowViewDataSource();
+  return featuredTrayView_ ? featuredTrayView_->slideShowViewDataSource() : nullptr;
+}
+
+void FeaturedViewController::gridViewDidSelectItemAtIndexInSection(CustomGridView&, long item, long section) {
+  if (!featuredGridView_) return;
+  auto source = featuredGridView_->gridViewDataSource();
+  auto tile = source->tileDataModelAtIndex(item);
+  if (!tile) return;
+  if (!tileCellActionManager_) {
+    tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
+  }
+  tileCellActionManager_->handleTileTap(tile);
+  auto group = source->tileGroupDataModel();
+  trackTileSelectedWithTileGroupTitleRowAtIndex(tile, group ? group->title() : "", section, item);
+}
+
+void FeaturedViewController::gridViewDidScrollUpCoveringHeaderOver(CustomGridView&, double percentage) {
+  if (featuredGridView_) featuredGridView_->showBlurSlideEffectForHeaderCoveragePercentage(percentage);
+}
+
+void FeaturedViewController::gridViewDidChangeHeaderHeight(CustomGridView&, double) {
+  if (featuredGridView_) featuredGridView_->invalidateSlideShowLayout();
 }
 
 std::shared_ptr<Trackable> FeaturedViewController::trackableWithCommonValues() {

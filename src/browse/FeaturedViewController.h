@@ -7,6 +7,8 @@
 #include "browse/CustomTrayView.h"
 #include "browse/FeaturedView.h"
 #include "browse/SlideShowTracker.h"
+#include "browse/TileGridLayoutMaker_A.h"
+#include "browse/TileGridView.h"
 #include "browse/TileCellActionManager.h"
 #include "config/MainModel.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,7 +29,8 @@ class FeaturedViewController : public ui::ViewController,
                                public CustomTrayViewDelegate,
                                public CustomSlideShowViewDelegate,
                                public SlideShowVideoPlayerCellDelegate,
-                               public SlideDataModelDelegate {
+                               public SlideDataModelDelegate,
+                               public CustomGridViewDelegate {
  public:
   FeaturedViewController() = default;
   ~FeaturedViewController() override;
@@ -42,8 +45,9 @@ class FeaturedViewController : public ui::ViewController,
   bool shouldReloadSlideSponsors() const { return reloadSlideSponsors_; }
   const std::shared_ptr<SlideShowTracker>& slideShowTracker() const { return slideShowTracker_; }
   std::shared_ptr<SlideDataModel> getSlideDataModelForIndexPath(const ui::IndexPath& indexPath) const;
-  // The tile grid of the third brand's home screen is not built yet: that brand shows trays too.
-  static bool isUsingGridView() { return false; }
+  // The third brand shows its home screen as a grid of show tiles.
+  static bool isUsingGridView();
+  const std::shared_ptr<TileGridView>& featuredGridView() const { return featuredGridView_; }
 
   // Whether the viewer's token may go to this address: only to a host of a configured service.
   static bool isConfiguredServiceAddress(const std::string& address);
@@ -84,6 +88,11 @@ class FeaturedViewController : public ui::ViewController,
   void slideDataModelLoadedSlideSponsorDataModel(const std::shared_ptr<SlideDataModel>& slide,
                                                  const std::shared_ptr<SlideSponsorDataModel>& sponsor) override;
 
+  // CustomGridViewDelegate.
+  void gridViewDidSelectItemAtIndexInSection(CustomGridView&, long item, long section) override;
+  void gridViewDidScrollUpCoveringHeaderOver(CustomGridView&, double percentage) override;
+  void gridViewDidChangeHeaderHeight(CustomGridView&, double height) override;
+
   // Analytics.
   void trackPageStart();
   void trackTileSelectedWithTileGroupTitleRowAtIndex(const std::shared_ptr<TileDataModel>& tile,
@@ -93,12 +102,16 @@ class FeaturedViewController : public ui::ViewController,
 
  private:
   void refreshVisibleCells();
+  // The slideshow's data source of whichever page view the brand uses.
+  std::shared_ptr<SlideShowViewDataSource> slideShowViewDataSource() const;
   void addObservers();
   void removeObservers();
   std::optional<std::string> authorizationHeaderForModule(const platform::Value& module);
 
   std::string menuModelType_;
   std::shared_ptr<FeaturedView> featuredTrayView_;
+  std::shared_ptr<TileGridView> featuredGridView_;
+  std::shared_ptr<TileGridLayoutMaker_A> gridViewLayoutMaker_;
   std::shared_ptr<MainModel> mainModel_;
   std::shared_ptr<TileCellActionManager> tileCellActionManager_;
   long tileGroupSize_ = 0;

@@ -1,5 +1,6 @@
 #include "browse/TileCellActionManager.h"
 
+#include "browse/ShowDetailViewController.h"
 #include "config/AppSettings.h"
 #include "config/ContentRecordArchive.h"
 #include "config/GeoLocationManager.h"
@@ -320,7 +321,8 @@ void TileCellActionManager::handleShowTap() {
     pageId = tile->showDataModel()->showId();
   }
   if (pageId.empty()) return;
-  notAvailableYet(contentType == TileTypeCollection ? "The collection page" : "The show page");
+  auto page = ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType(pageId, contentType, menuModelType_);
+  if (auto nav = navigationController()) nav->pushViewControllerAnimated(page, true);
   DeepLinkManager::sharedManager()->saveShowActivityWithTileDataModel(tile);
 }
 

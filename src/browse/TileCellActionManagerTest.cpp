@@ -1,5 +1,6 @@
 // Tile and slide taps: the dispatch of every tile kind signed in or out and on or off line, the one-tap-at-a-time
 // guard and how a pending game launch ends, the link rules and the schemes that may leave the application.
+#include "browse/ShowDetailViewController.h"
 #include "browse/TileCellActionManager.h"
 
 #include "config/AppSettings.h"
@@ -34,6 +35,8 @@ using platform::Value;
 
 constexpr const char* kConnectionError = "connection error";
 constexpr const char* kNothing = "nothing";
+
+std::string showPage(const std::string& id, long type) { return "show page " + id + " of type " + std::to_string(type); }
 
 // The application delegate takes the links into the application and shows the parental gate; the in-app
 // web page loads the back end's own pages.
@@ -139,7 +142,13 @@ class TileCellActionManagerTest : public BackendTest {
   std::string outcome() {
     std::string result = kNothing;
     auto links = DeepLinkManager::sharedManager();
-    if (auto alert = UniversalAlert::visibleAlert()) {
+    if (auto page = std::dynamic_pointer_cast<ShowDetailViewController>(nav_->topViewController())) {
+      result = showPage(page->showId(), page->tileGroupContentType());
+      nav_->setViewControllers({nav_->viewControllers().front()});
+      // The page's own load may have ended in an alert of its own.
+      if (auto alert = UniversalAlert::visibleAlert()) alert->tapAction(alert->actions().front());
+      advance(1);
+    } else if (auto alert = UniversalAlert::visibleAlert()) {
       std::string title = alert->alertTitle().value_or("");
       std::string message = alert->message().value_or("");
       result = title == "Not available yet" || title.empty() ? message : title;
@@ -191,8 +200,8 @@ class TileCellActionManagerTest : public BackendTest {
 const std::string kPlayer = "The video player is not available yet.";
 const std::string kSignIn = "Signing in with a TV provider is not available yet.";
 const std::string kGames = "Games is not available yet.";
-const std::string kShowPage = "The show page is not available yet.";
-const std::string kCollectionPage = "The collection page is not available yet.";
+const std::string kShowPage = showPage("s1", TileTypeShow);
+const std::string kCollectionPage = showPage("c9", TileTypeCollection);
 
 TEST_F(TileCellActionManagerTest, EveryTileKindSignedInOrOutAndOnOrOffLine) {
   struct Case {

@@ -1,6 +1,7 @@
 // The tab bar's reactions to what comes from outside it: deep links and the show page they open, the
 // television provider and its button, the sign-in offer, the radio tab item and the cast coach mark.
 
+#include "browse/ShowDetailViewController.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
@@ -114,25 +115,43 @@ void TabBarController::layoutDataReadyWithStyle(const platform::Value& modules, 
   for (const auto& module : modules) showModel_->getModuleDataForIdSize(module, size);
 }
 
-// A video link keeps out other links until its show page has resolved the video. Show pages are not built,
-// so the show flow ends that wait wherever it ends, failures included: a link whose request failed must not
-// shut out every later link.
+// A video link keeps out other links until its show page has resolved the video: the page ends that wait
+// once it has. Every way the flow ends without a page ends the wait here, failures included: a link whose
+// request failed must not shut out every later link.
 static void endVideoLinkWait() { DeepLinkManager::sharedManager()->setColdBoot(false); }
 
 void TabBarController::onAllModuleComponentsReady(const platform::Value& modules) {
-  endVideoLinkWait();
-  if (!modules.is_array() || modules.empty()) {
+  if (!modules.is_array() || modules.empty() || !showModel_) {
+    endVideoLinkWait();
     openAllShowsViewController();
     return;
   }
   long target = ServiceCallDM::getBrand() == 2 ? MenuItemTypeFeatured : MenuItemTypeAllShows;
   auto ds = dataSource();
-  if (!ds->menuModelForMenuItemType(target)) return;
-  // The show page is pushed on the target tab's root once show pages exist; until then the link opens the
-  // target tab with its stack cut back to the root.
-  platform::Log::linef("TabBarController: show page %s is not available yet",
-                       showModel_ ? showModel_->showId().c_str() : "");
-  openMenuItemType(target);
+  auto menu = ds->menuModelForMenuItemType(target);
+  if (!menu) {
+    endVideoLinkWait();
+    return;
+  }
+  auto page = ShowDetailViewController::initWithShowIdTileGroupContentTypeVideoIdPreloadedModuleComponentsMenuModelType(
+      showModel_->showId(), showModel_->tileType(), deeplinkVideoId_, modules, menu->type.value_or(""));
+  if (!deeplinkVideoId_) endVideoLinkWait();
+  unsigned long index = ds->indexOfMenuItemType(target);
+  auto bar = tabBar();
+  if (index != TabBarDataSource::kNotFound && bar) {
+    auto item = bar->itemAtIndex(index);
+    bar->setSelectedItem(item);
+    auto nav = std::dynamic_pointer_cast<NavigationController>(item->viewController());
+    if (nav && !nav->viewControllers().empty()) nav->setViewControllers({nav->viewControllers().front(), page});
+    return;
+  }
+  auto nav = ds->navigationControllerForMenuModel(menu);
+  if (!nav || nav->viewControllers().empty()) {
+    endVideoLinkWait();
+    return;
+  }
+  nav->setViewControllers({nav->viewControllers().front(), page});
+  selectMoreMenuItemWithTypeNavigationController(target, nav);
 }
 
 void TabBarController::onParsingServiceError() {

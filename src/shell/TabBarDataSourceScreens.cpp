@@ -3,6 +3,8 @@
 
 #include "shell/TabBarDataSource.h"
 
+#include "browse/AllShowsViewController.h"
+#include "browse/EspanolViewController.h"
 #include "browse/FeaturedViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
 
@@ -16,9 +18,17 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       screen->setTitle(title);
       return screen;
     }
-    case MenuItemTypeAllShows:    // AllShowsViewController::initWithMenuModelType(typeText)
+    case MenuItemTypeAllShows: {
+      auto screen = AllShowsViewController::initWithMenuModelType(typeText);
+      screen->setTitle(title);
+      return screen;
+    }
+    case MenuItemTypeEnEspanol: {
+      auto screen = EspanolViewController::initWithMenuModelType(typeText);
+      screen->setTitle(title);
+      return screen;
+    }
     case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
-    case MenuItemTypeEnEspanol:   // EspanolViewController::initWithMenuModelType(typeText)
     case MenuItemTypeFavorites:   // FavoritesViewController::initWithMenuModelType(typeText)
     case MenuItemTypeLive:        // a new LiveContainerViewController
       return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
@@ -35,5 +45,7 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (auto placeholder = std::dynamic_pointer_cast<TabScreenPlaceholderViewController>(screen))
     return placeholder->menuItemType() == type;
   if (std::dynamic_pointer_cast<FeaturedViewController>(screen)) return type == MenuItemTypeFeatured;
+  if (std::dynamic_pointer_cast<AllShowsViewController>(screen)) return type == MenuItemTypeAllShows;
+  if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
   return false;
 }
