@@ -1,7 +1,7 @@
 // Draws the brand pictures kept in resources/: the "BrandLogo" badge and the "LaunchErrorImage" background of
-// the maintenance and start-up error screens per brand, and the small pictures of the tiles (lock, chevron,
-// plus, flag background, kind icons). Run tools/make-brand-images after changing them; those pictures are
-// committed.
+// the maintenance and start-up error screens per brand, the slideshow's corner "TopCornerSwoosh" per brand,
+// and the small pictures of the tiles (lock, chevron, plus, flag background, kind icons). Run
+// tools/make-brand-images after changing them; those pictures are committed.
 //
 // With --artwork OUT DATA it draws instead the tile artwork the back end serves: for every picture address
 // under "/media/artwork/" in the module replies of DATA (backend/data), a coloured card with the tile's title
@@ -76,6 +76,31 @@ void logo(const Brand& b, const std::string& dir) {
   centredText(cr, b.subtitle, "Lato Bold 56px", c, c + 82);
   cairo_destroy(cr);
   write(s, dir + "/BrandLogo@2x.png");
+  cairo_surface_destroy(s);
+}
+
+// The slideshow's corner swoosh: a sweep of the brand colours out of one corner, top left on the first brand
+// and bottom left on the others (the slideshow shows it at its natural size in that corner).
+void swoosh(const Brand& b, const std::string& dir, bool top) {
+  const int w = 320, h = 150;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  if (!top) {  // mirrored upside down: the sweep comes out of the bottom corner
+    cairo_translate(cr, 0, h);
+    cairo_scale(cr, 1, -1);
+  }
+  const struct { double reach, depth, alpha; unsigned colour; } bands[] = {
+      {w, h, 0.6, b.dark}, {w * 0.7, h * 0.7, 0.75, b.light}, {w * 0.32, h * 0.3, 0.9, 0xFFFFFF}};
+  for (const auto& band : bands) {
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, band.reach, 0);
+    cairo_curve_to(cr, band.reach * 0.55, band.depth * 0.12, band.reach * 0.12, band.depth * 0.45, 0, band.depth);
+    cairo_close_path(cr);
+    rgb(cr, band.colour, band.alpha);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  write(s, dir + "/TopCornerSwoosh@2x.png");
   cairo_surface_destroy(s);
 }
 
@@ -228,6 +253,11 @@ std::pair<int, int> artworkSize(const std::string& type, const std::string& qual
     units_w = units_h = 1;
   }
   int unit = quality == "low" ? 160 : quality == "medium" ? 240 : 320;
+  // Slideshow pictures (5:4, cropped to a square on phones and to a wide strip on tablets), the show logo of
+  // a slide (5:2) and a sponsor's logo (5:1).
+  if (type == "slide") return {unit * 4, unit * 16 / 5};
+  if (type == "logo") return {unit * 2, unit * 4 / 5};
+  if (type == "sponsor") return {unit * 2, unit * 2 / 5};
   return {unit * 2 * units_w, unit * 9 / 8 * units_h};
 }
 
@@ -280,8 +310,10 @@ void collectArtwork(const nlohmann::json& v, const std::string& title, std::map<
   if (v.is_object()) {
     std::string here = title;
     if (v.contains("title") && v["title"].is_string()) here = v["title"].get<std::string>();
-    if (v.contains("value") && v["value"].is_string()) {
-      const std::string url = v["value"].get<std::string>();
+    // Pictures name their address "value"; a sponsor's logo names it "asset".
+    const char* key = v.contains("value") ? "value" : "asset";
+    if (v.contains(key) && v[key].is_string()) {
+      const std::string url = v[key].get<std::string>();
       size_t at = url.find("/media/artwork/");
       if (at != std::string::npos) {
         std::string name = url.substr(at + 15);
@@ -303,7 +335,8 @@ int artwork(const std::string& out, const std::string& data) {
   std::map<std::string, std::string> titles;
   for (auto& entry : fs::recursive_directory_iterator(data)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    if (entry.path().parent_path().filename() != "module") continue;
+    // Module replies, and the sponsor logos of the slideshow's ad markers.
+    if (entry.path().parent_path().filename() != "module" && entry.path().filename() != "sponsors.json") continue;
     std::ifstream in(entry.path());
     auto doc = nlohmann::json::parse(in, nullptr, false);
     if (!doc.is_discarded()) collectArtwork(doc, "", images, titles);
@@ -328,6 +361,7 @@ int main(int argc, char** argv) {
   for (auto& b : brands) {
     std::string dir = resources + "/" + b.folder;
     logo(b, dir);
+    swoosh(b, dir, std::string(b.folder) == "zev");
     if (b.background) background(b, dir);
   }
   tileIcons(resources + "/common", resources + "/zqv", resources + "/zsp");
