@@ -11,6 +11,9 @@
 #include "platform/ui/Window.h"
 #include "testing/BackendFixture.h"
 
+#include <algorithm>
+#include <set>
+
 using platform::Value;
 
 namespace {
@@ -53,13 +56,17 @@ class SlideShowViewDataSourceTest : public BackendTest {
     ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
     BackendTest::TearDown();
   }
-  std::vector<std::string> sponsorRequests() {
+  // The slides named by the sponsor requests the back end received, among the given ones (each phase of a
+  // test uses slides of its own, so that a late request of an earlier phase is not counted).
+  std::vector<std::string> sponsorRequests(const std::set<std::string>& among) {
     std::vector<std::string> out;
     for (const auto& r : services().requests()) {
       if (r.path != "/ads") continue;
       auto at = r.body.find("slide=");
-      out.push_back(at == std::string::npos ? "?" : r.body.substr(at + 6, r.body.find('&', at) - at - 6));
+      std::string slide = at == std::string::npos ? "?" : r.body.substr(at + 6, r.body.find('&', at) - at - 6);
+      if (among.count(slide)) out.push_back(slide);
     }
+    std::sort(out.begin(), out.end());
     return out;
   }
 };
@@ -113,18 +120,16 @@ TEST_F(SlideShowViewDataSourceTest, EveryRealSlideAsksForItsSponsorOnceAndTheHos
     std::vector<long> ids;
     std::vector<std::string> requests;
   };
-  for (const auto& c : std::vector<Case>{{{900}, {"900"}}, {{900, 901}, {"900", "901"}}, {{900, 901, 902}, {"900", "901", "902"}}}) {
+  for (const auto& c : std::vector<Case>{{{900}, {"900"}}, {{901, 902}, {"901", "902"}}, {{903, 904, 905}, {"903", "904", "905"}}}) {
     SCOPED_TRACE(c.ids.size());
-    services().clearRequests();
     std::vector<Value> list;
     for (long id : c.ids) list.push_back(slideJson(id));
     auto source = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, {});
     source->updateSlidesWithModuleComponents(Value::array({slideshowJson(list)}));
-    ASSERT_TRUE(runUntil([&] { return sponsorRequests().size() >= c.requests.size(); }, 10));
+    std::set<std::string> mine(c.requests.begin(), c.requests.end());
+    ASSERT_TRUE(runUntil([&] { return sponsorRequests(mine).size() >= c.requests.size(); }, 10));
     runUntil([] { return false; }, 0.2);
-    auto sent = sponsorRequests();
-    std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(sent, c.requests);
+    EXPECT_EQ(sponsorRequests(mine), c.requests) << "the wrap entries ask nothing";
   }
 
   // The host, as slide delegate, hears of the sponsor that the service knows (slide 900), on every copy.
@@ -137,22 +142,24 @@ TEST_F(SlideShowViewDataSourceTest, EveryRealSlideAsksForItsSponsorOnceAndTheHos
   };
   auto host = std::make_shared<Host>();
   auto source = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, host);
-  source->updateSlidesWithModuleComponents(Value::array({slideshowJson(slides({900, 901}))}));
-  ASSERT_TRUE(runUntil([&] { return !host->logos.empty(); }, 10));
+  // 9101 has a sponsor in the back end's data, 9103 has none.
+  std::set<std::string> mine{"9101", "9103"};
+  source->updateSlidesWithModuleComponents(Value::array({slideshowJson(slides({9101, 9103}))}));
+  ASSERT_TRUE(runUntil([&] { return !host->logos.empty() && sponsorRequests(mine).size() == 2; }, 10));
   EXPECT_NE(host->logos[0].find("/media/"), std::string::npos);
-  EXPECT_TRUE(source->slides().front()->slideAdsDataModel() == nullptr);  // 901 has no sponsor
-  EXPECT_TRUE(source->slides().back()->slideAdsDataModel() != nullptr);   // the copy of 900 has
+  EXPECT_TRUE(source->slides().front()->slideAdsDataModel() == nullptr);  // 9103
+  EXPECT_TRUE(source->slides().back()->slideAdsDataModel() != nullptr);   // the copy of 9101
 
   // Asking again happens on the main loop's next turn, and not at all once the data source is gone.
   services().clearRequests();
   source->reloadSponsorAds();
-  EXPECT_TRUE(sponsorRequests().empty());
-  ASSERT_TRUE(runUntil([&] { return sponsorRequests().size() == 2; }, 10));
+  EXPECT_TRUE(sponsorRequests(mine).empty());
+  ASSERT_TRUE(runUntil([&] { return sponsorRequests(mine).size() == 2; }, 10));
   services().clearRequests();
   source->reloadSponsorAds();
   source.reset();
   runUntil([] { return false; }, 0.3);
-  EXPECT_TRUE(sponsorRequests().empty());
+  EXPECT_TRUE(sponsorRequests(mine).empty());
 }
 
 TEST_F(SlideShowViewDataSourceTest, VideoSlidesGetThePlayerCellAndNoTimedAdvanceOnlyOnTablets) {
