@@ -1,9 +1,14 @@
 #include "analytics/TrackingManager.h"
 
+#include "analytics/AdsTracker.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 
 #include <iterator>
+
+TrackingManager::TrackingManager() : adsTracker_(AdsTracker::create()) {}
+TrackingManager::~TrackingManager() = default;
 
 std::shared_ptr<TrackingManager> TrackingManager::sharedInstance() { return platform::Singletons::get<TrackingManager>(); }
 

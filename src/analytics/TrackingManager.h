@@ -25,8 +25,13 @@ enum class VideoTrackerEventType : long {
   VIDEOPROGRESS
 };
 
+class AdsTracker;
+
 class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
  public:
+  // Registers the trackers that run whatever the configuration says (the ad-beacon tracker).
+  TrackingManager();
+  ~TrackingManager();
   static std::shared_ptr<TrackingManager> sharedInstance();
   static std::string appEventName(AppTrackerEventType type);
 
@@ -56,4 +61,5 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
 
  private:
   std::optional<std::string> reportSuiteIds_, trackingServer_;
+  std::shared_ptr<AdsTracker> adsTracker_;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// Sends the ad server's tracking beacons. When an ad event reaches it through the tracking hub it takes the
+// break ("adGroup") or the ad ("ad") of the event's payload, picks that moment's beacon list and requests
+// every address once, with a random cache-busting number. Replies are only logged; a beacon that fails is
+// dropped.
+
+#include "analytics/TrackingManager.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net {
+class HttpSessionManager;
+}
+
+class AdsTracker : public std::enable_shared_from_this<AdsTracker> {
+ public:
+  static constexpr const char* kTrackerName = "ADS_TRACKER";
+  // Makes the tracker and subscribes it to the hub's ad events.
+  static std::shared_ptr<AdsTracker> create();
+  ~AdsTracker();
+
+  const char* trackerName() const { return kTrackerName; }
+  void receiveTrackerEvent(const platform::Notification& notification);
+  // Requests every address of the list once, each with its own "rand" query value.
+  void fireTrackingBeacons(const std::vector<std::string>& beacons);
+  // The address a beacon is requested at: "rand" appended as the first or a further query value.
+  static std::string beaconURL(const std::string& url, unsigned rand);
+
+ private:
+  std::shared_ptr<net::HttpSessionManager> manager_;
+  platform::ObserverToken token_ = 0;
+};
