@@ -246,6 +246,9 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       return replyError(res, 400, "missing or bad layout type");
     }
     auto layout = readBrandJson(who->first.network, who->second, "layout/" + type + ".json");
+    // A show or collection with a page of its own ("show=s-1001") has its own layout; others share the type's.
+    auto read = [&](const std::string& rel) { return readBrandJson(who->first.network, who->second, rel); };
+    if (auto own = pageLayout(read, type, queryValue(q, type))) layout = own;
     if (!layout) return replyError(res, 404, "no layout of type " + type);
     long size = toLong(queryValue(q, "size"), 0);
     if (size > 0 && layout->contains("modules") && (*layout)["modules"].is_array()) {

@@ -91,5 +91,9 @@ std::string contentTypeForPath(const std::string& path);  // by the file name's 
 void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
 void registerPlaybackRoutes(Router& s);  // PlaybackRoutes.cpp
 void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
+// The layout of one show or collection page ("layout/show-<id>.json"), when the data holds one (ShowRoutes.cpp).
+// read: the brand's data file at a path relative to its data folder.
+std::optional<platform::Value> pageLayout(const std::function<std::optional<platform::Value>(const std::string&)>& read,
+                                          const std::string& type, const std::string& id);
 
 }  // namespace backend

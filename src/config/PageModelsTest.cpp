@@ -180,16 +180,17 @@ TEST_F(PageModelsTest, EspanolPagesAndFailures) {
   services().setFault("/module/featured-slideshow", {backend::Fault::Status, 503});
   for (const auto& module : recorder_->layouts[0]) model->getModuleDataForId(module);
   ASSERT_TRUE(runUntil([&] { return !recorder_->rounds.empty(); })) << "a failed module must not stall the round";
-  EXPECT_EQ(idsOf(recorder_->rounds[0]), (std::vector<std::string>{"featured-slideshow", "allshows-grid*"}));
-  auto first = requestsTo("/module/allshows-grid").back();
+  EXPECT_EQ(idsOf(recorder_->rounds[0]),
+            (std::vector<std::string>{"featured-slideshow", "espanol-episodios*", "espanol-series*", "espanol-cortos*"}));
+  auto first = requestsTo("/module/espanol-episodios").back();
   EXPECT_EQ(q(first, "start"), "0");
   EXPECT_EQ(q(first, "size"), "5");
   EXPECT_EQ(q(first, "layouttype"), "en_espanol");
 
-  model->getNextTileGroupPageForModuleIdWithStart("allshows-grid", 5);
-  model->getNextTileGroupPageForModuleIdWithStart("allshows-grid", 5);
+  model->getNextTileGroupPageForModuleIdWithStart("espanol-episodios", 5);
+  model->getNextTileGroupPageForModuleIdWithStart("espanol-episodios", 5);
   ASSERT_TRUE(runUntil([&] { return !recorder_->pages.empty(); }));
-  auto pages = requestsTo("/module/allshows-grid");
+  auto pages = requestsTo("/module/espanol-episodios");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(q(pages.back(), "start"), "5");
   EXPECT_EQ(q(pages.back(), "size"), "6");
