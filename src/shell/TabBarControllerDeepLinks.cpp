@@ -9,9 +9,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/NavigationController.h"
-#include "signin/DistributorDataModel.h"
+#include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
+#include "shell/UniversalAlert.h"
+#include "signin/DistributorDataModel.h"
 
 using namespace ui;
 
@@ -189,13 +191,17 @@ std::optional<std::string> TabBarController::getDistributorURL() const {
 void TabBarController::openDistributorWebPage() {
   auto url = getDistributorURL();
   if (!url) return;
-  // The provider's page opens outside the application behind the parental gate, which is not built yet.
-  platform::Log::line("TabBarController: the parental gate is not available yet; the provider page stays closed");
+  // The provider's page lies outside the application: the application delegate puts the parental gate first.
+  if (auto app = AppDelegate::shared()) app->openParentExitWithURL(url);
+  else platform::Log::line("TabBarController: no application delegate to open the provider page through");
 }
 
 void TabBarController::presentAuthenticationFlow() {
   // The sign-in flow (origin "nav") and its provider picker come with the sign-in screens.
   platform::Log::line("TabBarController: provider sign-in is not available yet");
+  UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      std::string("Not available yet"), std::string("Provider sign-in is not available yet."),
+      std::string("Close"), std::nullopt, {}, nullptr);
 }
 
 void TabBarController::presentAuthenticationFlowIfNeeded() {

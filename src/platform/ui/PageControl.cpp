@@ -1,6 +1,7 @@
 #include "platform/ui/PageControl.h"
 
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/GraphicsContext.h"
 
 #include <algorithm>
@@ -9,13 +10,13 @@ namespace ui {
 
 void PageControl::setNumberOfPages(long n) {
   pages_ = std::max(0L, n);
-  setCurrentPage(current_);
+  current_ = std::clamp(current_, 0L, std::max(0L, pages_ - 1));
   invalidateIntrinsicContentSize();
   setNeedsDisplay();
 }
 
 void PageControl::setCurrentPage(long page) {
-  current_ = pages_ > 0 ? std::clamp(page, 0L, pages_ - 1) : 0;
+  current_ = std::clamp(page, 0L, std::max(0L, pages_ - 1));
   setNeedsDisplay();
 }
 
@@ -24,20 +25,30 @@ Size PageControl::sizeForNumberOfPages(long pages) const {
   return {pages * kDotSize + (pages - 1) * kDotSpacing, 37};
 }
 
+void PageControl::endTrackingWithTouchWithEvent(const Touch* touch, const Event*) {
+  if (!touch || pages_ <= 1) return;
+  double x = touch->locationInView(this).x;
+  long next = current_ + (x < bounds().center().x ? -1 : 1);
+  next = std::clamp(next, 0L, pages_ - 1);
+  if (next == current_) return;
+  setCurrentPage(next);
+  sendActionsForControlEvents(ControlEventValueChanged);
+}
+
 void PageControl::drawRect(const Rect&, GraphicsContext& context) {
-  if (pages_ <= 0) return;
+  if (pages_ <= 0 || (hidesForSinglePage_ && pages_ == 1)) return;
   Rect b = bounds();
-  double width = sizeForNumberOfPages(pages_).width;
-  double x = b.origin.x + (b.size.width - width) / 2;
-  double y = b.origin.y + (b.size.height - kDotSize) / 2;
+  double width = pages_ * kDotSize + (pages_ - 1) * kDotSpacing;
+  double x = b.x() + (b.width() - width) / 2;
+  double y = b.y() + (b.height() - kDotSize) / 2;
   for (long i = 0; i < pages_; ++i) {
     context.setFillColor(i == current_ ? currentTint_ : tint_);
-    context.fillPath(BezierPath::bezierPathWithOvalInRect(Rect(x, y, kDotSize, kDotSize)));
-    x += kDotSize + kDotSpacing;
+    context.fillPath(BezierPath::bezierPathWithOvalInRect(Rect{x + i * (kDotSize + kDotSpacing), y, kDotSize, kDotSize}));
   }
 }
 
 void PageControl::describeProperties(std::string& out) const {
+  Control::describeProperties(out);
   out += " pages=" + std::to_string(pages_) + " current=" + std::to_string(current_);
 }
 

@@ -184,8 +184,8 @@ bool TextField::resignFirstResponder() {
   if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
   auto w = window();
   if (!Control::resignFirstResponder()) return false;
-  // The keyboard goes unless another view took over as first responder and keeps it up.
-  if (w && !w->firstResponder()) Keyboard::hideInWindow(*w);
+  // The keyboard goes unless another view is taking over as first responder: that one keeps it up.
+  if (w && !isHandingOverFirstResponder()) Keyboard::hideInWindow(*w);
   setNeedsDisplay();
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEventEditingDidEnd);

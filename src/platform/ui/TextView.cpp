@@ -99,7 +99,7 @@ bool TextView::resignFirstResponder() {
   if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
   auto w = window();
   if (!View::resignFirstResponder()) return false;
-  if (w && !w->firstResponder()) Keyboard::hideInWindow(*w);
+  if (w && !isHandingOverFirstResponder()) Keyboard::hideInWindow(*w);
   if (auto d = delegate()) d->textViewDidEndEditing(*this);
   return true;
 }

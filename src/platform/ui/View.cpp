@@ -549,6 +549,12 @@ std::string View::recursiveDescription() const {
 
 namespace ui {
 
+namespace {
+bool handingOver = false;
+}
+
+bool View::isHandingOverFirstResponder() { return handingOver; }
+
 bool View::isFirstResponder() const {
   auto w = window();
   return w && w->firstResponder().get() == this;
@@ -559,7 +565,10 @@ bool View::becomeFirstResponder() {
   auto w = window();
   if (!w || !canBecomeFirstResponder()) return false;
   if (auto current = w->firstResponder()) {
-    if (!current->resignFirstResponder()) return false;
+    handingOver = true;
+    bool resigned = current->resignFirstResponder();
+    handingOver = false;
+    if (!resigned) return false;
   }
   w->setFirstResponder(shared_from_this());
   return true;

@@ -271,6 +271,9 @@ class View : public std::enable_shared_from_this<View> {
   // Makes the first responder resign when it is this view or one of its descendants; force ignores its
   // refusal. True when no first responder is left in the subtree.
   bool endEditing(bool force);
+  // True while becomeFirstResponder makes the previous first responder resign: the keyboard stays up for the
+  // view that takes over.
+  static bool isHandingOverFirstResponder();
 
   // --- Coordinate conversion (a null view means the window's coordinates) ---
   Point convertPointToView(Point point, const View* view) const;

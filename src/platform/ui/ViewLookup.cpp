@@ -2,6 +2,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -40,6 +42,10 @@ bool ViewLookup::showsText(const View& view, const std::string& text) {
   if (!view.accessibilityLabel().empty() && view.accessibilityLabel() == text) return true;
   if (auto* label = dynamic_cast<const Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle().value_or("") == text;
+  // A text field shows what is drawn in it: its text (bullets under secure entry), else its placeholder.
+  if (auto* field = dynamic_cast<const TextField*>(&view))
+    return field->text().empty() ? field->placeholder().value_or("") == text : field->displayText() == text;
+  if (auto* textView = dynamic_cast<const TextView*>(&view)) return textView->text() == text;
   return false;
 }
 

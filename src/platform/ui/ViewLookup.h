@@ -1,6 +1,7 @@
 #pragma once
 // Finds views by what they show, as a person looking at the screen would: a label's text, a button's current
-// title or a view's accessibility label, on views that are visible.
+// title, a text field's text (or placeholder when empty), a text view's text or a view's accessibility label,
+// on views that are visible.
 //
 // Visible: in the window; neither the view nor an ancestor hidden or below 0.01 alpha; some part inside the
 // window and inside every clipping ancestor; and that part not wholly covered by an opaque view drawn in front

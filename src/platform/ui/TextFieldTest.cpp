@@ -1,0 +1,158 @@
+// Text input: typing through the first responder, the delegate's veto, secure entry, the return key, the
+// keyboard's notifications and frame, and the first responder moving between fields.
+
+#include "platform/ui/TextField.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "testing/ZelvorTest.h"
+
+#include <string>
+#include <vector>
+
+using namespace ui;
+
+namespace {
+
+class RecordingFieldDelegate : public TextFieldDelegate {
+ public:
+  bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range range,
+                                                               const std::string& text) override {
+    changes.push_back(std::to_string(range.location) + "+" + std::to_string(range.length) + ":" + text);
+    return text.find_first_of("0123456789") == std::string::npos;  // no digits
+  }
+  bool textFieldShouldReturn(TextField&) override {
+    ++returns;
+    return true;
+  }
+  std::vector<std::string> changes;
+  int returns = 0;
+};
+
+class TextFieldTest : public ZelvorTest {
+ protected:
+  std::shared_ptr<Window> window = Window::initWithFrame(Screen::mainScreen()->bounds());
+  std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect(20, 100, 200, 40));
+  std::shared_ptr<TextField> other = std::make_shared<TextField>(Rect(20, 200, 200, 40));
+  EventInjector input{window};
+  std::vector<std::string> notices;
+  std::vector<Rect> endFrames;
+  platform::ObserverToken tokens[4] = {};
+
+  void SetUp() override {
+    ZelvorTest::SetUp();
+    window->addSubview(field);
+    window->addSubview(other);
+    window->makeKeyAndVisible();
+    auto center = platform::NotificationCenter::defaultCenter();
+    int i = 0;
+    for (const char* name : {kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                             kKeyboardWillHideNotification, kKeyboardDidHideNotification}) {
+      tokens[i++] = center->addObserverForName(name, window, [this](const platform::Notification& n) {
+        notices.push_back(n.name);
+        if (auto r = Keyboard::rectFromValue(platform::find(n.userInfo, kKeyboardFrameEndUserInfoKey)))
+          endFrames.push_back(*r);
+      });
+    }
+  }
+  void TearDown() override {
+    for (auto t : tokens) platform::NotificationCenter::defaultCenter()->removeObserver(t);
+    ZelvorTest::TearDown();
+  }
+};
+
+TEST_F(TextFieldTest, TypingGoesToTheTappedFieldThroughItsDelegate) {
+  EXPECT_FALSE(input.typeText("a"));  // nothing is first responder yet
+  auto delegate = std::make_shared<RecordingFieldDelegate>();
+  field->setDelegate(delegate);
+  input.tapView(field);
+  ASSERT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(input.typeText("h\u00e9llo 42!"));
+  EXPECT_EQ(field->text(), "h\u00e9llo !");  // the digits were refused
+  EXPECT_EQ(delegate->changes.front(), "0+0:h");
+  EXPECT_EQ(delegate->changes[1], "1+0:\u00e9");  // whole characters
+  input.typeText("\b\b");
+  EXPECT_EQ(field->text(), "h\u00e9llo");
+  field->setSelectedRange({1, 2});  // the two bytes of the accented letter
+  input.typeText("\b");
+  EXPECT_EQ(field->text(), "hllo");
+  EXPECT_EQ(delegate->changes.back(), "1+2:");
+
+  input.typeText("\n");
+  EXPECT_EQ(delegate->returns, 1);
+  EXPECT_EQ(field->text(), "hllo");  // the return key inserts nothing
+
+  // Tapping the other field moves the first responder; the keyboard stays up.
+  input.tapView(other);
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_TRUE(other->isFirstResponder());
+  input.typeText("x");
+  EXPECT_EQ(other->text(), "x");
+  EXPECT_EQ(field->text(), "hllo");
+}
+
+TEST_F(TextFieldTest, SecureEntryDrawsBulletsAndOffersNoCopy) {
+  field->setSecureTextEntry(true);
+  input.tapView(field);
+  input.typeText("p\u00e4ss");
+  EXPECT_EQ(field->text(), "p\u00e4ss");
+  EXPECT_EQ(field->displayText(), "\u2022\u2022\u2022\u2022");
+  field->setSelectedRange({0, field->text().size()});
+  EXPECT_FALSE(field->copySelection());
+  EXPECT_EQ(field->editMenuActions(), std::vector<std::string>{kActionPaste});
+  field->setSecureTextEntry(false);
+  EXPECT_EQ(field->copySelection(), "p\u00e4ss");
+}
+
+TEST_F(TextFieldTest, KeyboardComesUpWithItsFrameAndGoesWhenTheLastFieldResigns) {
+  double h = window->bounds().height();
+  input.tapView(field);
+  ASSERT_EQ(notices, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
+  Rect keys{0, h - 216, window->bounds().width(), 216};
+  EXPECT_EQ(endFrames.back(), keys);
+  auto panel = Keyboard::keyboardViewInWindow(*window);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->frame(), keys);
+
+  // A field with an input view shows it in the keys' place, at its height.
+  auto wheel = std::make_shared<View>(Rect(0, 0, 320, 180));
+  other->setInputView(wheel);
+  input.tapView(other);
+  EXPECT_EQ(panel->inputView(), wheel);
+  EXPECT_EQ(endFrames.back(), (Rect{0, h - 180, window->bounds().width(), 180}));
+  window->layoutIfNeeded();  // the input view fills the panel from the next layout pass on
+  EXPECT_EQ(wheel->frame(), panel->bounds());
+
+  notices.clear();
+  window->endEditing(true);
+  EXPECT_EQ(notices, (std::vector<std::string>{kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_EQ(endFrames.back().y(), h);
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+  EXPECT_FALSE(wheel->superview());
+
+  // A field leaving the window takes the keyboard with it.
+  input.tapView(field);
+  field->removeFromSuperview();
+  EXPECT_FALSE(window->firstResponder());
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+}
+
+TEST_F(TextFieldTest, EditableTextViewTakesLinesAndAReadOnlyOneNothing) {
+  auto text = std::make_shared<TextView>(Rect(0, 300, 300, 100));
+  window->addSubview(text);
+  input.tapView(text);
+  ASSERT_TRUE(text->isFirstResponder());
+  input.typeText("Dear team\nthanks");
+  EXPECT_EQ(text->text(), "Dear team\nthanks");
+  text->setEditable(false);
+  EXPECT_FALSE(text->isFirstResponder());
+  EXPECT_FALSE(input.typeText("!"));
+  input.tapView(text);
+  EXPECT_FALSE(text->isFirstResponder());
+}
+
+}  // namespace
