@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "playback/VODViewController.h"
 #include "playback/VideoManager.h"
 #include "settings/SettingsWebViewController.h"
 #include "shell/AppDelegate.h"
@@ -198,7 +199,11 @@ void TileCellActionManager::launchVideo() {
 }
 
 void TileCellActionManager::launchVODPlayer() {
-  notAvailableYet("The video player");
+  auto screen = VODViewController::initWithTileDataModel(tileDataModel_->copy());
+  screen->setDelegate(std::static_pointer_cast<VODViewControllerDelegate>(shared_from_this()));
+  std::string videoId = tileDataModel_->videoData() ? tileDataModel_->videoData()->videoId() : std::string();
+  screen->setBeingResumed(AppSettings::getProgressForVideo(videoId) > 0);
+  if (auto nav = navigationController()) nav->presentViewControllerAnimatedCompletion(screen, true, nullptr);
 }
 
 void TileCellActionManager::launchMVPD() {

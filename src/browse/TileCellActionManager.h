@@ -9,6 +9,7 @@
 // follows its answer. One tap is handled at a time: while a probe is out or a game launch is pending, later
 // tile taps are dropped; a pending game launch ends with the geolocation reply, its failure or a time-out.
 
+#include "playback/VODViewControllerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -32,7 +33,8 @@ class ViewController;
 inline constexpr const char* kGameNotifyFavorites = "GameNotifyFavorites";
 inline constexpr const char* kGameTileGroupModelKey = "GameTileGroupModel";
 
-class TileCellActionManager : public std::enable_shared_from_this<TileCellActionManager> {
+class TileCellActionManager : public VODViewControllerDelegate,
+                              public std::enable_shared_from_this<TileCellActionManager> {
  public:
   // How long the connectivity probe may take before the tap counts as offline, and how long a game launch
   // may wait for its geolocation reply before later taps are accepted again.
@@ -64,10 +66,10 @@ class TileCellActionManager : public std::enable_shared_from_this<TileCellAction
   void onShowlistReady();
   void onPlayManifestReady(const platform::Value& playManifest);
   // Video screen.
-  void vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>& controller);
-  void vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>& controller);
+  void vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>& controller) override;
+  void vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>& controller) override;
   void vodViewControllerShouldOpenNextVideoWithTile(const std::shared_ptr<ui::ViewController>& controller,
-                                                    const std::shared_ptr<TileDataModel>& tile);
+                                                    const std::shared_ptr<TileDataModel>& tile) override;
   // Game loader.
   void gameLoaderViewControllerDidLoadGameWithSuccess(const std::shared_ptr<ui::ViewController>& loader,
                                                       bool success);

@@ -2,6 +2,7 @@
 // guard and how a pending game launch ends, the link rules and the schemes that may leave the application.
 #include "browse/ShowDetailViewController.h"
 #include "browse/TileCellActionManager.h"
+#include "playback/VODViewController.h"
 
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
@@ -142,7 +143,14 @@ class TileCellActionManagerTest : public BackendTest {
   std::string outcome() {
     std::string result = kNothing;
     auto links = DeepLinkManager::sharedManager();
-    if (auto page = std::dynamic_pointer_cast<ShowDetailViewController>(nav_->topViewController())) {
+    if (auto screen = std::dynamic_pointer_cast<VODViewController>(nav_->presentedViewController())) {
+      result = "on-demand screen";
+      // Its request chain reaches the stream before it closes, so that no reply of it lands in a later step.
+      runUntil([&] { return screen->player() && !screen->player()->contentURL().empty(); });
+      screen->dismiss();
+      screen.reset();
+      advance(1);
+    } else if (auto page = std::dynamic_pointer_cast<ShowDetailViewController>(nav_->topViewController())) {
       result = showPage(page->showId(), page->tileGroupContentType());
       nav_->setViewControllers({nav_->viewControllers().front()});
       // The page's own load may have ended in an alert of its own.
@@ -197,7 +205,7 @@ class TileCellActionManagerTest : public BackendTest {
   std::shared_ptr<TileDataModel> favoriteTile_;
 };
 
-const std::string kPlayer = "The video player is not available yet.";
+const std::string kPlayer = "on-demand screen";
 const std::string kSignIn = "Signing in with a TV provider is not available yet.";
 const std::string kGames = "Games is not available yet.";
 const std::string kShowPage = showPage("s1", TileTypeShow);

@@ -1,0 +1,385 @@
+// The on-demand player on the virtual backend and the manual clock: what starts the content, the cue
+// lookup, the distance kept between breaks, the end of the video, quartiles and saved progress, buffering
+// events, the segment number, the application's state changes in each phase, and the up-next click values.
+
+#include "analytics/TrackingManager.h"
+#include "config/AppSettings.h"
+#include "platform/media/VirtualMedia.h"
+#include "playback/PlaybackTest.h"
+#include "playback/VODPlayerController.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Event = VideoTrackerEventType;
+
+class RecordingPlayerOwner : public VODPlayerControllerDelegate, public VODPlayerControllerDataSource {
+ public:
+  std::shared_ptr<AdManager> adManagerForVODPlayer(VODPlayerController&) override { return adManager; }
+  void vodPlayerPlayNextVideo(VODPlayerController&, const std::shared_ptr<EndCardDataModel>& next) override {
+    nextVideos.push_back(next);
+  }
+  void vodPlayerChangeStreamQuality(VODPlayerController&) override {}
+  void timeFinishedForVODPlayerController(VODPlayerController&) override { ++prerollsFinished; }
+  void videoPlayerDidClose(QRNVideoPlayerController&) override { ++closes; }
+  std::shared_ptr<AdManager> adManager = AdManager::init();
+  std::vector<std::shared_ptr<EndCardDataModel>> nextVideos;
+  int prerollsFinished = 0;
+  int closes = 0;
+};
+
+std::shared_ptr<AdCueModel> cue(long seconds, AdGroupType type) {
+  auto c = std::make_shared<AdCueModel>();
+  c->setTimestamp(seconds);
+  c->setType(type);
+  return c;
+}
+
+std::shared_ptr<EndCardDataModel> entry(const std::string& id, const std::string& showTitle) {
+  auto tile = std::make_shared<clients::RMQVideoTile>();
+  tile->title = "Next: " + id;
+  tile->video = std::make_shared<clients::RMQVideo>();
+  tile->video->id = id;
+  tile->video->title = "Episode " + id;
+  tile->video->duration = 660;
+  tile->video->show = std::make_shared<clients::RMQShow>();
+  tile->video->show->title = showTitle;
+  tile->video->show->prefix = "S1";
+  auto item = std::make_shared<EndCardDataModel>();
+  item->setEndCardTile(tile);
+  item->setTileGroup(std::make_shared<clients::RMQTileGroup>());
+  return item;
+}
+
+class VODPlayerControllerTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    auto center = platform::NotificationCenter::defaultCenter();
+    eventToken = center->addObserverForName(kVideoTrackerEvents, nullptr, [this](const platform::Notification& n) {
+      for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
+        if (it.key() != "trackable") events.push_back(it.key());
+      lastTrackable = n.userInfo["trackable"];
+    });
+    linkToken = center->addObserverForName(kLinkTrackerEvents, nullptr,
+                                           [this](const platform::Notification& n) { links.push_back(n.userInfo); });
+  }
+  void TearDown() override {
+    auto center = platform::NotificationCenter::defaultCenter();
+    center->removeObserver(eventToken);
+    center->removeObserver(linkToken);
+    if (player) player->releasePlayer();
+    player.reset();
+    advance(0.1);
+    PlaybackTest::TearDown();
+  }
+  // The player's video parameters of the configuration.
+  void setPlayerParams(const platform::Value& params) {
+    std::function<bool(platform::Value&)> patch = [&](platform::Value& v) {
+      if (!v.is_object() && !v.is_array()) return false;
+      if (v.is_object() && v.contains("videoPlayer") && v["videoPlayer"].is_object()) {
+        for (auto it = params.begin(); it != params.end(); ++it) v["videoPlayer"]["params"][it.key()] = it.value();
+        return true;
+      }
+      for (auto& child : v) if (patch(child)) return true;
+      return false;
+    };
+    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = platform::Value::parse(text.str());
+    patch(doc);
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
+  }
+  // A player of a virtual video of that length with those cues, fed as the screen feeds it.
+  void open(double duration, std::vector<std::shared_ptr<AdCueModel>> cues, bool resuming = false,
+            bool adsFirst = false) {
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId("v-1");
+    tile->setTileGroupName("New Episodes");
+    player = VODPlayerController::initWithTileDataModel(tile);
+    player->setApplicationActiveQuery([this] { return active; });
+    player->setResumingFromSavedPosition(resuming);
+    player->setDelegate(owner);
+    player->setDataSource(owner);
+    auto model = std::make_shared<VideoModel>();
+    model->setVideoId("v-1");
+    model->setVideoType("lf");
+    model->setAdCues(std::move(cues));
+    model->setVideoData(std::make_shared<VideoDataModel>());
+    model->videoData()->setRating("TV-Y7");
+    player->setVideoModel(model);
+    media::VirtualMediaDescription d;
+    d.duration = duration;
+    url = media::VirtualMedia::shared()->registerMedia("vod-" + std::to_string(++serial), d);
+    if (adsFirst) player->adManagerIsReady();
+    player->setContentURL(url);
+    advance(0.5);
+    if (!adsFirst) player->adManagerIsReady();
+    advance(0.1);
+  }
+  double now() const { return player->currentTime(); }
+  long count(const std::string& name) const { return long(std::count(events.begin(), events.end(), name)); }
+  // Plays on until the content's clock reaches the second (the monitor ticks once a second).
+  void playTo(double seconds) {
+    for (int guard = 0; guard < 100000 && now() < seconds && !player->endOfVideoDetected(); ++guard) advance(0.25);
+  }
+  void seekTo(double seconds) { player->seekToTime(media::MediaTime::makeWithSeconds(seconds, 600)); advance(0.05); }
+
+  std::shared_ptr<RecordingPlayerOwner> owner = std::make_shared<RecordingPlayerOwner>();
+  std::shared_ptr<VODPlayerController> player;
+  std::vector<std::string> events;
+  std::vector<platform::Value> links;
+  platform::Value lastTrackable;
+  platform::ObserverToken eventToken = 0, linkToken = 0;
+  std::string url;
+  bool active = true;
+  int serial = 0;
+};
+
+TEST_F(VODPlayerControllerTest, CueLookupTakesTheLatestLockedCueBeforeThePoint) {
+  auto pre = cue(0, AdGroupTypePreRoll), midA = cue(300, AdGroupTypeMidRoll), midB = cue(300, AdGroupTypeMidRoll),
+       later = cue(600, AdGroupTypeMidRoll), unlocked = cue(900, AdGroupTypeMidRoll);
+  unlocked->setLocked(false);
+  open(1200, {pre, midA, midB, later, unlocked}, false, true);
+  struct Case {
+    double point;
+    std::shared_ptr<AdCueModel> expected;
+  } cases[] = {
+      {0, nullptr},        // strictly before the point: nothing is before 0
+      {300, nullptr},      // the pre-roll cue, once its break started, is never chosen again
+      {301, midA},         // of two equal times, the first in list order
+      {600.5, later},
+      {901, nullptr},      // the latest is unlocked: no cue, not an earlier one
+  };
+  ASSERT_TRUE(player->preRollStarted());
+  for (const auto& c : cases) EXPECT_EQ(player->adCueForSegmentPoint(c.point), c.expected) << c.point;
+  EXPECT_EQ(player->adCueOfType(AdGroupTypeMidRoll), midA);
+  EXPECT_EQ(player->adCueOfType(AdGroupTypePostRoll), nullptr);
+}
+
+TEST_F(VODPlayerControllerTest, WhatStartsTheContent) {
+  struct Case {
+    const char* name;
+    std::vector<std::shared_ptr<AdCueModel>> cues;
+    bool resuming;
+    long stored;
+    bool prerollOnResume;
+    double expectedPosition;  // where the content plays from
+    std::vector<std::string> firstEvents;
+  } cases[] = {
+      {"no pre-roll cue starts at once", {cue(300, AdGroupTypeMidRoll)}, false, 0, true, 0, {"STARTED"}},
+      {"pre-roll then content", {cue(0, AdGroupTypePreRoll)}, false, 0, true, 0, {"STARTED", "CONTENTSTARTED", "SEGMENTSTARTED"}},
+      {"resume with nothing stored", {cue(0, AdGroupTypePreRoll)}, true, 0, true, 0, {"STARTED", "CONTENTSTARTED", "SEGMENTSTARTED"}},
+      {"resume plays the pre-roll first", {cue(0, AdGroupTypePreRoll)}, true, 100, true, 100, {"STARTED", "RESUMEDFROMSTOP", "SEGMENTSTARTED"}},
+      {"resume without pre-roll", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)}, true, 100, false, 100, {"STARTED"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    setPlayerParams({{"prerollOnResume", c.prerollOnResume}});
+    AppSettings::setProgressForVideoWithProgress("v-1", c.stored);
+    open(600, c.cues, c.resuming);
+    advance(0.5);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->isOverlayVisible());
+    EXPECT_NEAR(now(), c.expectedPosition, 1.0);
+    ASSERT_GE(events.size(), c.firstEvents.size());
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + long(c.firstEvents.size())), c.firstEvents);
+    player->releasePlayer();
+  }
+}
+
+TEST_F(VODPlayerControllerTest, AMidrollTooCloseToTheResumedPrerollWaitsForTheDistance) {
+  setPlayerParams({{"prerollOnResume", true}, {"minDurationBetweenAdsMinutes", 0.25}});  // 15 s
+  AppSettings::setProgressForVideoWithProgress("v-1", 100);
+  open(600, {cue(0, AdGroupTypePreRoll), cue(105, AdGroupTypeMidRoll), cue(500, AdGroupTypeMidRoll)}, true);
+  ASSERT_EQ(count("RESUMEDFROMSTOP"), 1);
+  playTo(110);
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 0) << "held back within 15 s of the pre-roll's end";
+  playTo(118);
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 1);
+  EXPECT_GE(now(), 114);
+}
+
+TEST_F(VODPlayerControllerTest, MidrollAtItsCueAndADraggedSeekPastACue) {
+  open(600, {cue(0, AdGroupTypePreRoll), cue(30, AdGroupTypeMidRoll), cue(200, AdGroupTypeMidRoll),
+             cue(590, AdGroupTypePostRoll)});
+  playTo(33);
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 1);
+  EXPECT_EQ(count("SEGMENTSTARTED"), 2);  // the pre-roll's end and the mid-roll's
+  EXPECT_TRUE(player->isPlaying());
+
+  // Dragging past the 200 s cue while playing plays its break; while paused it stays paused.
+  auto controls = player->vodPlayerControls();
+  auto slider = controls->progressSlider();
+  player->playerControlsProgressSliderTouchBegan(*controls, slider);
+  slider->setValue(250);
+  player->playerControlsProgressSliderTouchEnded(*controls, slider);
+  advance(0.2);
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 2);
+  EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(VODPlayerControllerTest, DraggingWhilePausedAcrossACueStaysPaused) {
+  open(600, {cue(0, AdGroupTypePreRoll), cue(200, AdGroupTypeMidRoll), cue(590, AdGroupTypePostRoll)});
+  player->handlePlayPauseButton();
+  ASSERT_FALSE(player->isPlaying());
+  auto controls = player->vodPlayerControls();
+  auto slider = controls->progressSlider();
+  player->playerControlsProgressSliderTouchBegan(*controls, slider);
+  slider->setValue(250);
+  player->playerControlsProgressSliderTouchEnded(*controls, slider);
+  advance(2);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 0);
+}
+
+TEST_F(VODPlayerControllerTest, TheEndPlaysThePostrollThenTheNextVideoOnce) {
+  open(40, {cue(0, AdGroupTypePreRoll)});
+  player->populateEndCardPlaylist(std::vector<std::shared_ptr<EndCardDataModel>>{entry("v-2", "Moonbase Mabel")});
+  // No end-card cue: the card counts down over the whole video, and its end finishes the video.
+  playTo(45);
+  advance(1);
+  EXPECT_TRUE(player->endOfVideoDetected());
+  ASSERT_EQ(owner->nextVideos.size(), 1u);
+  EXPECT_EQ(*owner->nextVideos[0]->endCardTile()->video->id, "v-2");
+  EXPECT_EQ(count("VIDEOEND"), 1);
+
+  // A second finish (the rate rule after the countdown) does nothing.
+  player->finishVideoPlayback();
+  advance(1);
+  EXPECT_EQ(owner->nextVideos.size(), 1u);
+  EXPECT_EQ(count("VIDEOEND"), 1);
+  ASSERT_FALSE(links.empty());
+  EXPECT_EQ(links.back()["linkName"], "end card:f[none]:f[]:t[S1]:t[v-2]:final_countdown");
+  // The up-next click names the next video's show, not its episode title.
+  EXPECT_EQ(links.back()["trackable"]["contextData"]["upnextEpShowName"], "Moonbase Mabel");
+}
+
+TEST_F(VODPlayerControllerTest, WithoutAnEndCardTheItemsEndClosesAfterThePostroll) {
+  open(20, {cue(0, AdGroupTypePreRoll)});
+  player->populateEndCardPlaylist(std::nullopt);
+  playTo(25);
+  advance(2);
+  EXPECT_TRUE(player->endOfVideoDetected());
+  EXPECT_EQ(owner->closes, 1);
+  EXPECT_TRUE(owner->nextVideos.empty());
+}
+
+TEST_F(VODPlayerControllerTest, QuartilesEachOnceAndNotWhenSkippedOver) {
+  struct Case {
+    double seekFrom, seekTo;  // negative: no seek
+    std::vector<std::string> sent;
+  } cases[] = {
+      {-1, -1, {"FIRSTQUARTILE", "MIDPOINT", "THIRDQUARTILE"}},
+      {10, 40, {"MIDPOINT", "THIRDQUARTILE"}},  // the first quartile's window was jumped over
+      {10, 60, {"THIRDQUARTILE"}},
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    open(100, {});
+    if (c.seekFrom >= 0) {
+      playTo(c.seekFrom);
+      seekTo(c.seekTo);
+    }
+    playTo(90);
+    std::vector<std::string> quartiles;
+    for (const auto& e : events)
+      if (e == "FIRSTQUARTILE" || e == "MIDPOINT" || e == "THIRDQUARTILE") quartiles.push_back(e);
+    EXPECT_EQ(quartiles, c.sent) << "seek " << c.seekFrom;
+    player->releasePlayer();
+  }
+}
+
+TEST_F(VODPlayerControllerTest, ProgressIsStoredEveryTenSecondsWithAPingEveryThirty) {
+  open(100, {});
+  playTo(31.5);
+  EXPECT_EQ(AppSettings::getProgressForVideo("v-1"), 30);
+  EXPECT_EQ(count("VIDEOPROGRESS"), 3);  // 10, 20, 30 (the first tick comes a second in)
+  EXPECT_EQ(count("PING"), 1);
+}
+
+TEST_F(VODPlayerControllerTest, BufferingEventsOnlyOnRealTransitions) {
+  open(100, {});
+  events.clear();
+  auto change = [](bool v) { return platform::Value{{"kind", 1}, {"new", v}}; };
+  struct Step {
+    const char* key;
+    bool value;
+  } steps[] = {{"playbackLikelyToKeepUp", true}, {"playbackBufferEmpty", false}, {"playbackBufferEmpty", true},
+               {"playbackBufferEmpty", true},   {"playbackLikelyToKeepUp", false}, {"playbackLikelyToKeepUp", true},
+               {"playbackLikelyToKeepUp", true}};
+  for (const auto& s : steps) player->observeValueForKeyPathOfObjectChangeContext(s.key, nullptr, change(s.value), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"BUFFERSTART", "BUFFERSTOP"}));
+}
+
+TEST_F(VODPlayerControllerTest, SegmentNumberCountsTheCuesPassed) {
+  open(900, {cue(0, AdGroupTypePreRoll), cue(300, AdGroupTypeMidRoll), cue(600, AdGroupTypeMidRoll)});
+  player->pause();
+  struct Case {
+    double at;
+    const char* segment;
+  } cases[] = {{0, "0"}, {299, "0"}, {300, "1"}, {450, "1"}, {600, "2"}, {899, "2"}};
+  for (const auto& c : cases) {
+    seekTo(c.at);
+    EXPECT_EQ(player->getCurrentSegmentNumber(), c.segment) << c.at;
+  }
+}
+
+TEST_F(VODPlayerControllerTest, ApplicationStateInEachPhase) {
+  struct Case {
+    const char* phase;
+    bool background;
+    bool playingAfter;
+  } cases[] = {
+      {"content", false, true},   // a short interruption resumes what played
+      {"content", true, false},   // the background never resumes by itself
+      {"paused", false, false},
+      {"paused", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.phase) + (c.background ? " background" : " resign"));
+    open(600, {});
+    advance(2);
+    if (std::string(c.phase) == "paused") player->handlePlayPauseButton();
+    active = false;
+    player->appWillResignActive();
+    if (c.background) player->appDidEnterInBackground();
+    advance(3);
+    EXPECT_FALSE(player->isPlaying());
+    active = true;
+    player->appWillEnterForeground();
+    advance(0.5);
+    EXPECT_EQ(player->isPlaying(), c.playingAfter);
+    player->releasePlayer();
+  }
+}
+
+TEST_F(VODPlayerControllerTest, AnAddressDeliveredAfterTheBackgroundResumesWhereItWas) {
+  open(600, {});
+  playTo(40);
+  active = false;
+  player->appWillResignActive();
+  player->appDidEnterInBackground();
+  EXPECT_NEAR(player->positionWhenBackgrounded(), 40, 1);
+  // A new address while away (the stream was fetched again).
+  player->setContentURL(url);
+  advance(1);
+  EXPECT_NEAR(now(), 40, 1.5);
+}
+
+TEST_F(VODPlayerControllerTest, AfterReleaseTheEndOfTheItemTriggersNothing) {
+  open(20, {});
+  player->populateEndCardPlaylist(std::nullopt);
+  player->releasePlayer();
+  advance(30);
+  EXPECT_EQ(owner->closes, 0);
+  EXPECT_EQ(count("VIDEOEND"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// The full-screen screen on which one on-demand video plays. The tile-tap dispatcher presents it with a copy
+// of the tapped tile. It owns the request chain that turns the tile into a stream, hosts one on-demand
+// player at a time and hands it the chain's results; it handles quality changes (through the quality page),
+// up-next videos, the application's state changes and its page tracking.
+//
+// Casting is not built: no cast session is ever connected, so the screen always plays locally, and a cast
+// hand-off or cast coach mark reported by the player only says that casting is not available yet. There is
+// no AirPlay output either, so the on-demand player is the only player the screen makes.
+
+#include "config/EndCardDataModel.h"
+#include "config/TileDataModel.h"
+#include "config/VideoModel.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "playback/AdManager.h"
+#include "playback/QualityViewController.h"
+#include "playback/VODPlayerController.h"
+#include "playback/VODPlayerRequestWrapper.h"
+#include "playback/VODViewControllerDelegate.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VODViewController : public ui::ViewController,
+                          public QualityViewControllerDelegate,
+                          public VODPlayerRequestWrapperDelegate,
+                          public VODPlayerControllerDataSource,
+                          public VODPlayerControllerDelegate {
+ public:
+  static constexpr const char* kVideoTimeStampKey = "VideoTimeStamp";
+
+  static std::shared_ptr<VODViewController> initWithTileDataModel(std::shared_ptr<TileDataModel> tile);
+  ~VODViewController() override;
+  std::string className() const override { return "VODViewController"; }
+
+  std::shared_ptr<VODViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<VODViewControllerDelegate> d) { delegate_ = std::move(d); }
+  const std::shared_ptr<VODPlayerController>& player() const { return player_; }
+  const std::shared_ptr<TileDataModel>& tileDataModel() const { return tileDataModel_; }
+  const std::shared_ptr<VODPlayerRequestWrapper>& requestWrapper() const { return requestWrapper_; }
+  const std::shared_ptr<AdManager>& adManager() const { return adManager_; }
+  const std::shared_ptr<VideoModel>& videoModel() const { return videoModel_; }
+  const std::shared_ptr<QualityViewController>& qualityViewController() const { return qualityViewController_; }
+  bool beingResumed() const { return beingResumed_; }
+  void setBeingResumed(bool v) { beingResumed_ = v; }
+  bool resumingFromExternalInterruption() const { return resumingFromExternalInterruption_; }
+  bool isPlayerClosing() const { return playerClosing_; }
+  bool shouldRecreateVODPlayerOnResume() const { return shouldRecreateVODPlayerOnResume_; }
+  bool isPlayerInInvalidState() const { return playerInInvalidState_; }
+  long videoIndex() const { return videoIndex_; }
+
+  void dismiss() { dismissWithCompletionBlock(nullptr); }
+  void dismissWithCompletionBlock(std::function<void()> block);
+  void createVODPlayer();
+  void recreateVODPlayer();
+  void recreatePlayerBasedOnAirplayStatus(bool enabled);
+  void playUpNextVideoWithData(const std::shared_ptr<EndCardDataModel>& data);
+  void rotateScreenIfNeeded();
+  void onCloseButtonPressed();
+  void vodPlayerVideoDataReady();
+  void displayChromecastOverlay();
+
+  void addNotifications();
+  void removeNotifications();
+  void appDidEnterInBackground(const platform::Notification& n);
+  void appWillEnterForeground(const platform::Notification& n) {}
+  void appDidBecomeActive(const platform::Notification& n);
+  void appWillResignActive(const platform::Notification& n);
+  void authenticationErrorMessageDismissed(const platform::Notification& n);
+  void audioRouteDidChange(const platform::Notification& n);
+  void initStopContent(const platform::Notification& n) { dismiss(); }
+
+  std::string getOmniPageName() const;
+  void trackPageStart();
+
+  // The stored date of the last entry into the background.
+  static std::optional<platform::Date> getTimeStampForVideo();
+  static void setTimeStampForVideo(platform::Date date);
+  static void resetTimeStampForVideo();
+
+  // View controller.
+  void viewDidLoad() override;
+  void updateViewConstraints() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+  unsigned long supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskAll; }
+
+  // Quality page.
+  void qualityViewControllerOnModalClose(QualityViewController& controller) override;
+
+  // Request chain.
+  void requestWrapperDidReturnAdManager(VODPlayerRequestWrapper& w, const std::shared_ptr<AdManager>& m) override;
+  void requestWrapperDidReturnVideoURL(VODPlayerRequestWrapper& w, const std::string& url) override;
+  void requestWrapperDidReturnVideoModel(VODPlayerRequestWrapper& w, const std::shared_ptr<VideoModel>& m) override;
+  void requestWrapperDidReturnWithNoEndCard(VODPlayerRequestWrapper& w) override;
+  void requestWrapperDidReturnWithErrors(VODPlayerRequestWrapper& w, const platform::Error& error) override;
+  void requestWrapperDidReturnWithErrorMessage(VODPlayerRequestWrapper& w, const std::string& message) override;
+  void requestWrapperDidReturnWithGeoError(VODPlayerRequestWrapper& w) override;
+  void requestWrapperDidReturnWithChangeStreamingQualityOption(VODPlayerRequestWrapper& w) override;
+  void requestWrapperDidReturnWithCCAvailability(VODPlayerRequestWrapper& w, bool available) override;
+  void requestWrapperDidReturnWithEndCardPlaylist(
+      VODPlayerRequestWrapper& w, const std::vector<std::shared_ptr<EndCardDataModel>>& playlist) override;
+
+  // Player.
+  std::shared_ptr<AdManager> adManagerForVODPlayer(VODPlayerController& player) override { return adManager_; }
+  void vodPlayerPlayNextVideo(VODPlayerController& player, const std::shared_ptr<EndCardDataModel>& next) override;
+  void vodPlayerChangeStreamQuality(VODPlayerController& player) override;
+  void timeFinishedForVODPlayerController(VODPlayerController& player) override;
+  void videoPlayerDidClose(QRNVideoPlayerController& player) override;
+  void videoPlayerDidChangeAirplayStatus(QRNVideoPlayerController& player, bool enabled) override;
+  void videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController& player, const media::MediaTime& time) override;
+  void videoPlayerDidTapChromecastButton(QRNVideoPlayerController& player,
+                                         const std::shared_ptr<ui::Button>& button) override;
+
+ private:
+  std::shared_ptr<VODViewController> self() {
+    return std::static_pointer_cast<VODViewController>(shared_from_this());
+  }
+  bool isApplicationActive() const;
+
+  std::weak_ptr<VODViewControllerDelegate> delegate_;
+  std::shared_ptr<VODPlayerController> player_;
+  std::shared_ptr<TileDataModel> tileDataModel_;
+  std::shared_ptr<VODPlayerRequestWrapper> requestWrapper_;
+  std::shared_ptr<AdManager> adManager_;
+  std::shared_ptr<VideoModel> videoModel_;
+  std::shared_ptr<QualityViewController> qualityViewController_;
+  bool beingResumed_ = false;
+  bool resumingFromExternalInterruption_ = false;
+  bool playerClosing_ = false;
+  bool shouldRecreateVODPlayerOnResume_ = false;
+  bool playerInInvalidState_ = false;
+  long videoIndex_ = 0;
+  std::vector<platform::ObserverToken> observers_;
+};

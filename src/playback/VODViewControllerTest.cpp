@@ -1,0 +1,209 @@
+// The on-demand screen: ad managers per player, returns from the background within and beyond the limit (and
+// with none configured), the re-made player after a background entry at time zero, the external-display
+// interruption passed to one player only, up-next and closing.
+
+#include "config/AppSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "playback/PlaybackTest.h"
+#include "playback/VODViewController.h"
+#include "shell/AppDelegate.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class RecordingDispatcher : public VODViewControllerDelegate {
+ public:
+  void vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>&) override { ++appeared; }
+  void vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>&) override { ++dismissed; }
+  void vodViewControllerShouldOpenNextVideoWithTile(const std::shared_ptr<ui::ViewController>&,
+                                                    const std::shared_ptr<TileDataModel>& tile) override {
+    reopened.push_back(tile);
+  }
+  int appeared = 0, dismissed = 0;
+  std::vector<std::shared_ptr<TileDataModel>> reopened;
+};
+
+class VODViewControllerTest : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    if (screen && screen->player()) screen->player()->releasePlayer();
+    screen.reset();
+    window.reset();
+    advance(0.5);
+    PlaybackTest::TearDown();
+  }
+  void setPlayerParams(const platform::Value& params) {
+    std::function<bool(platform::Value&)> patch = [&](platform::Value& v) {
+      if (!v.is_object() && !v.is_array()) return false;
+      if (v.is_object() && v.contains("videoPlayer") && v["videoPlayer"].is_object()) {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+          if (it.value().is_null()) v["videoPlayer"]["params"].erase(it.key());
+          else v["videoPlayer"]["params"][it.key()] = it.value();
+        }
+        return true;
+      }
+      for (auto& child : v)
+        if (patch(child)) return true;
+      return false;
+    };
+    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string docText = text.str();
+    for (size_t p = docText.find("{base}"); p != std::string::npos; p = docText.find("{base}")) docText.replace(p, 6, baseUrl());
+    auto doc = platform::Value::parse(docText);
+    patch(doc);
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
+  }
+  void present(unsigned long accessLevel = 0) {
+    ui::Application::sharedApplication()->becomeActive();
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId("v-1001-101");
+    tile->setAccessLevel(accessLevel);
+    screen = VODViewController::initWithTileDataModel(tile);
+    screen->setDelegate(dispatcher);
+    window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    window->makeKeyAndVisible();
+    window->rootViewController()->presentViewControllerAnimatedCompletion(screen, true, nullptr);
+    advance(1);
+  }
+  void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(name, nullptr, platform::Value()); }
+  // The application's own state changes with the notifications the application delegate turns them into.
+  void goAway(double seconds, bool background = true) {
+    auto app = ui::Application::sharedApplication();
+    app->resignActive();
+    post(kAppWillResignActive);
+    if (background) {
+      app->enterBackground();
+      post(kAppDidEnterBackground);
+    }
+    advance(seconds);
+    if (background) {
+      app->enterForeground();
+      post(kAppWillEnterForeground);
+    }
+    app->becomeActive();
+    post(kAppDidBecomeActive);
+    advance(1);
+  }
+
+  std::shared_ptr<RecordingDispatcher> dispatcher = std::make_shared<RecordingDispatcher>();
+  std::shared_ptr<VODViewController> screen;
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(VODViewControllerTest, OneAdManagerPerPlayer) {
+  present();
+  auto first = AdManager::init(), second = AdManager::init();
+  auto& wrapper = *screen->requestWrapper();
+  screen->requestWrapperDidReturnAdManager(wrapper, first);
+  screen->requestWrapperDidReturnAdManager(wrapper, second);
+  EXPECT_EQ(screen->adManager(), first);
+  EXPECT_EQ(screen->adManagerForVODPlayer(*screen->player()), first);
+  auto before = screen->player();
+  screen->recreateVODPlayer();
+  EXPECT_NE(screen->player(), before);
+  EXPECT_EQ(screen->adManager(), nullptr);
+  screen->requestWrapperDidReturnAdManager(wrapper, second);
+  EXPECT_EQ(screen->adManager(), second);
+}
+
+TEST_F(VODViewControllerTest, ReturnsFromTheBackgroundAgainstTheConfiguredLimit) {
+  struct Case {
+    const char* name;
+    platform::Value limitSeconds;  // null: not configured
+    double away;
+    bool background;
+    bool closes;
+  } cases[] = {
+      {"within the limit", 90, 30, true, false},
+      {"beyond the limit", 90, 120, true, true},
+      {"no limit configured", nullptr, 1000, true, false},
+      {"a short resign after an earlier trip", 90, 200, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPlayerParams({{"adPauseDurationMaxSeconds", c.limitSeconds}});
+    dispatcher = std::make_shared<RecordingDispatcher>();
+    present();
+    if (!c.background) goAway(10);  // an earlier trip, back at once
+    goAway(c.away, c.background);
+    EXPECT_EQ(dispatcher->dismissed, c.closes ? 1 : 0);
+    EXPECT_FALSE(VODViewController::getTimeStampForVideo().has_value()) << "cleared on every return";
+    if (screen->player()) screen->player()->releasePlayer();
+    if (!c.closes) {
+      screen->dismiss();
+      advance(1);
+    }
+  }
+}
+
+TEST_F(VODViewControllerTest, ABackgroundEntryAtTimeZeroRemakesThePlayerResumingTheSavedPosition) {
+  AppSettings::setProgressForVideoWithProgress("v-1001-101", 42);
+  present();
+  auto before = screen->player();
+  goAway(5);
+  EXPECT_NE(screen->player(), before);
+  EXPECT_TRUE(screen->player()->resumingFromSavedPosition());
+  EXPECT_FALSE(screen->isPlayerInInvalidState());
+}
+
+TEST_F(VODViewControllerTest, AnExternalDisplayInterruptionGoesToTheNextPlayerOnly) {
+  present();
+  screen->recreatePlayerBasedOnAirplayStatus(true);
+  advance(0.1);
+  ASSERT_TRUE(screen->player());
+  EXPECT_TRUE(screen->player()->resumingFromAirplayInterruption());
+  EXPECT_TRUE(screen->player()->resumingFromSavedPosition());
+  EXPECT_FALSE(screen->resumingFromExternalInterruption());
+  screen->recreateVODPlayer();
+  EXPECT_FALSE(screen->player()->resumingFromAirplayInterruption());
+  EXPECT_FALSE(screen->player()->resumingFromSavedPosition());
+}
+
+TEST_F(VODViewControllerTest, UpNextTakesTheNextVideoOrClosesWhenItCannotPlay) {
+  auto next = std::make_shared<EndCardDataModel>();
+  auto tile = std::make_shared<clients::RMQVideoTile>();
+  tile->video = std::make_shared<clients::RMQVideo>();
+  tile->video->id = "v-1001-102";
+  next->setEndCardTile(tile);
+  auto group = std::make_shared<clients::RMQTileGroup>();
+  group->playlistID = "pl-004-new";
+  next->setTileGroup(group);
+
+  present();
+  auto before = screen->player();
+  screen->vodPlayerPlayNextVideo(*before, next);
+  EXPECT_EQ(screen->videoIndex(), 1);
+  EXPECT_NE(screen->player(), before);
+  EXPECT_EQ(screen->tileDataModel()->videoData()->videoId(), "v-1001-102");
+  EXPECT_EQ(screen->tileDataModel()->playListId(), "pl-004-new");
+
+  // A locked video while signed out closes the screen and goes back to the dispatcher as a new tap.
+  screen.reset();
+  dispatcher = std::make_shared<RecordingDispatcher>();
+  present(1);
+  screen->vodPlayerPlayNextVideo(*screen->player(), next);
+  advance(1);
+  EXPECT_EQ(dispatcher->dismissed, 1);
+  ASSERT_EQ(dispatcher->reopened.size(), 1u);
+  EXPECT_EQ(dispatcher->reopened[0]->videoData()->videoId(), "v-1001-102");
+}
+
+TEST_F(VODViewControllerTest, ClosingReleasesThePlayerAndTellsTheDispatcher) {
+  present();
+  EXPECT_EQ(dispatcher->appeared, 1);
+  EXPECT_TRUE(AppDelegate::shared() == nullptr || AppDelegate::shared()->isPresentingVODViewController());
+  screen->onCloseButtonPressed();
+  advance(1);
+  EXPECT_TRUE(screen->isPlayerClosing());
+  EXPECT_EQ(screen->player(), nullptr);
+  EXPECT_EQ(dispatcher->dismissed, 1);
+}
+
+}  // namespace
