@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/DesktopMediaControls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -25,6 +26,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +212,11 @@ int main(int argc, char** argv) {
   platform::Value launchOptions = platform::Value::object();
   if (!o.openUrl.empty()) launchOptions[ui::kApplicationLaunchOptionsURLKey] = o.openUrl;
   app->launchWithOptions(launchOptions);
+  // The desktop's media keys and panels reach the players when the session has a bus.
+  auto brandName = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("BrandName");
+  if (media::DesktopMediaControls::start(brandName.is_string() ? brandName.get<std::string>() : "Zelvor",
+                                         "zelvor.instance" + std::to_string(getpid())))
+    std::printf("desktop media controls: %s\n", media::DesktopMediaControls::busName().c_str());
 
   auto& loop = platform::RunLoop::main();
   int status = 0;
@@ -241,6 +249,7 @@ int main(int argc, char** argv) {
   if (!o.screenshot.empty() && !writeScreenshot(delegate->window(), o.screenshot)) status = 1;
   std::fflush(stdout);
 
+  media::DesktopMediaControls::stop();
   app->setDelegate(nullptr);
   if (services) services->stop();
   return status;

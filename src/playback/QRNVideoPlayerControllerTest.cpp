@@ -9,8 +9,11 @@
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/media/VirtualMedia.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "testing/ZelvorTest.h"
+
+#include <stdexcept>
 
 #include <cmath>
 
@@ -311,6 +314,118 @@ TEST_F(QRNVideoPlayerControllerTest, ReleaseUnregistersEverythingAndDroppingUnre
   EXPECT_EQ(qItem->observerCountForKeyPath("status"), 0u);
   EXPECT_EQ(commands->playCommand().targetCount(), 0u);
   advance(10);  // nothing fires into a destroyed controller
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QRNVideoPlayerControllerTest, TheCurrentDecodedFrameIsDrawnIntoScreenshots) {
+  auto p = makePlayer();
+  p->view()->setFrame(ui::Rect(0, 0, 160, 90));
+  p->view()->layoutIfNeeded();
+  auto centre = [&] {
+    auto bitmap = ui::Renderer::renderView(*p->view(), 1);
+    return bitmap->pixel(80, 45) & 0xffffff;
+  };
+  EXPECT_EQ(centre(), 0u);  // the black container, nothing decoded yet
+  p->setContentURL(media("clip", {.duration = 5}));
+  advance(0.5);
+  EXPECT_NE(centre(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A player that allows external playback and tracks nothing of its own.
+class ExternalPlayer : public HookedPlayer {
+ public:
+  void init() override {
+    HookedPlayer::init();
+    setAllowExternalPlayback(true);
+  }
+  bool wantsWirelessRouteNotifications() const override { return true; }
+};
+
+class StatusDelegate : public RecordingDelegate {
+ public:
+  std::vector<bool> airplay;
+  void videoPlayerDidChangeAirplayStatus(QRNVideoPlayerController&, bool on) override { airplay.push_back(on); }
+};
+
+TEST_F(QRNVideoPlayerControllerTest, RemoteCommandsActOnlyWhileVideoPlaysOnAnExternalDisplay) {
+  auto commands = media::RemoteCommandCenter::sharedCommandCenter();
+  auto session = media::AudioSession::sharedInstance();
+  auto status = std::make_shared<StatusDelegate>();
+  auto p = QRNVideoPlayerController::create<ExternalPlayer>();
+  p->setDelegate(status);
+  p->setAutoPlay(true);
+  p->setContentURL(media("clip", {.duration = 60}));
+  advance(0.5);
+  ASSERT_TRUE(p->isPlaying());
+  EXPECT_EQ(commands->togglePlayPauseCommand().dispatch(), media::RemoteCommandHandlerStatus::NoActionableNowPlayingItem);
+  EXPECT_TRUE(p->isPlaying());  // local playback: ignored
+
+  session->setCurrentRoute({{{media::AVAudioSessionPortAirPlay, "Living room"}}},
+                           media::AVAudioSessionRouteChangeReasonNewDeviceAvailable);
+  advance(0.1);
+  EXPECT_EQ(status->airplay, (std::vector<bool>{true}));
+  EXPECT_TRUE(p->airplayEnabled());
+  struct Step {
+    media::RemoteCommand* command;
+    bool playingAfter;
+  };
+  for (auto [command, playingAfter] : {Step{&commands->togglePlayPauseCommand(), false},
+                                       Step{&commands->togglePlayPauseCommand(), true},
+                                       Step{&commands->pauseCommand(), false}, Step{&commands->playCommand(), true}}) {
+    EXPECT_EQ(command->dispatch(), media::RemoteCommandHandlerStatus::Success) << command->name();
+    EXPECT_EQ(p->isPlaying(), playingAfter) << command->name();
+  }
+  EXPECT_TRUE(commands->skipForwardCommand().isEnabled() == false);
+  commands->stopCommand().dispatch();  // releases the player entirely
+  EXPECT_EQ(p->player(), nullptr);
+  EXPECT_EQ(commands->playCommand().targetCount(), 0u);
+  session->setCurrentRoute({{{media::AVAudioSessionPortBuiltInSpeaker, "Speaker"}}},
+                           media::AVAudioSessionRouteChangeReasonOldDeviceUnavailable);
+}
+
+TEST_F(QRNVideoPlayerControllerTest, NowPlayingControlsAndCommonTrackingValues) {
+  auto p = makePlayer();
+  auto center = media::NowPlayingInfoCenter::defaultCenter();
+  p->setVideoInfoToControlCenterEpisode("Turtle Town", std::nullopt);
+  EXPECT_EQ(center->nowPlayingInfo()[media::MPMediaItemPropertyArtist], "Turtle Town");
+  EXPECT_FALSE(center->nowPlayingInfo().contains(media::MPMediaItemPropertyTitle));
+  EXPECT_TRUE(center->nowPlayingInfo().contains(media::MPMediaItemPropertyArtwork));
+  p->removeVideoInfoFromControlCenter();
+  EXPECT_EQ(center->nowPlayingInfo(), platform::Value::object());
+
+  p->setContentURL(media("clip", {.duration = 60, .indicatedBitrate = 1499999.5}));
+  advance(1);
+  p->pause();
+  p->seekToTime(media::MediaTime::makeWithSeconds(12.5, 600));
+  advance(0.1);
+  Trackable t;
+  p->addCommonValuesToTrackable(t);
+  EXPECT_EQ(t.contextData["cpos"], "13");
+  EXPECT_EQ(t.contextData["bitrate"], "1500000");
+  EXPECT_EQ(t.contextData["fullscreen"], "0");
+  EXPECT_EQ(t.contextData["language"], "en");
+  EXPECT_EQ(t.contextData["displayDevice"], "native");
+  EXPECT_THROW(p->trackVideoEvent(1), std::logic_error);  // the base has no event values of its own
+
+  auto controls = QRNVideoPlayerControls::create();
+  p->setPlayerControls(controls);
+  EXPECT_EQ(controls->delegate().get(), static_cast<QRNVideoPlayerControlsDelegate*>(p.get()));
+  EXPECT_EQ(controls->superview(), p->containerView());
+  controls->ccButtonTapped(controls->ccButton());  // captions off: on, selected, stored
+  EXPECT_TRUE(p->player()->isClosedCaptionDisplayEnabled());
+  EXPECT_TRUE(controls->ccButton()->isSelected());
+  EXPECT_TRUE(AppSettings::getClosedCaptionEnabled());
+  controls->doubleTapGestureRecognized();
+  EXPECT_EQ(p->playerView()->fillMode(), ui::LayerVideoGravity::ResizeAspectFill);
+  controls->doubleTapGestureRecognized();
+  EXPECT_EQ(p->playerView()->fillMode(), ui::LayerVideoGravity::ResizeAspect);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "testing/BackendFixture.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -79,8 +80,13 @@ TEST_F(VODAdPlayerGstTest, PreRollCreativesPlayAndEveryBeaconReachesTheBackEndIn
   auto manager = adsOf("v-1001-101");
   ASSERT_NE(manager->adGroupOfType(AdGroupTypePreRoll), nullptr);
 
-  // The beacons the ad events carried, in the order the events were sent.
+  // The beacons the ad events carried, in the order the events were sent, with the moment each was sent at:
+  // events of one moment (an ad's end and the next one's start) go out together, and their requests may
+  // reach the back end in either order.
   std::vector<std::string> fired;
+  std::vector<int> moments;
+  int moment = 0;
+  auto last = std::chrono::steady_clock::now() - std::chrono::hours(1);
   std::vector<std::string> eventNames;
   auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
       kAdTrackerEvents, nullptr, [&](const platform::Notification& n) {
@@ -95,7 +101,13 @@ TEST_F(VODAdPlayerGstTest, PreRollCreativesPlayAndEveryBeaconReachesTheBackEndIn
           eventNames.push_back(event);
           const auto* object = platform::find(context, where.first);
           if (!object || !object->contains("analytics")) continue;
-          for (const auto& url : (*object)["analytics"][where.second]) fired.push_back(pathAndQuery(url.get<std::string>()));
+          auto now = std::chrono::steady_clock::now();
+          if (now - last > std::chrono::milliseconds(30)) ++moment;
+          last = now;
+          for (const auto& url : (*object)["analytics"][where.second]) {
+            fired.push_back(pathAndQuery(url.get<std::string>()));
+            moments.push_back(moment);
+          }
         }
       });
 
@@ -122,9 +134,15 @@ TEST_F(VODAdPlayerGstTest, PreRollCreativesPlayAndEveryBeaconReachesTheBackEndIn
   };
   ASSERT_TRUE(runUntil([&] { return received().size() >= fired.size(); }, 10));
   auto got = received();
-  // Each beacon once, with its own cache-busting number, in the order fired.
+  // Each beacon once, with its own cache-busting number, in the order of the moments they were fired at.
   ASSERT_EQ(got.size(), fired.size());
-  EXPECT_EQ(got, fired);
+  auto sortedGot = got, sortedFired = fired;
+  std::sort(sortedGot.begin(), sortedGot.end());
+  std::sort(sortedFired.begin(), sortedFired.end());
+  EXPECT_EQ(sortedGot, sortedFired);
+  std::vector<int> arrival;
+  for (const auto& beacon : got) arrival.push_back(moments[std::find(fired.begin(), fired.end(), beacon) - fired.begin()]);
+  EXPECT_TRUE(std::is_sorted(arrival.begin(), arrival.end())) << ::testing::PrintToString(got);
   ASSERT_FALSE(fired.empty());
   EXPECT_EQ(fired.front().rfind("/beacon/breakstart", 0), 0u);
   EXPECT_EQ(fired.back().rfind("/beacon/breakcomplete", 0), 0u);
