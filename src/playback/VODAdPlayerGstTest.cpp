@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Renderer.h"
 #include "playback/AdDataModel.h"
 #include "playback/VODAdPlayerController.h"
 #include "testing/BackendFixture.h"
@@ -115,7 +116,13 @@ TEST_F(VODAdPlayerGstTest, PreRollCreativesPlayAndEveryBeaconReachesTheBackEndIn
   auto player = QRNVideoPlayerController::create<VODAdPlayerController>();
   player->setAdManager(manager);
   player->setDelegate(ended);
+  player->view()->setFrame(ui::Rect(0, 0, 160, 90));
   player->playAdGroupOfType(AdGroupTypePreRoll);
+  // A second into the first creative its decoded frame is what a screenshot of the player shows.
+  ASSERT_TRUE(runUntil([&] { return std::count(eventNames.begin(), eventNames.end(), "ADFIRSTQUARTILE") > 0; }, 30));
+  player->view()->layoutIfNeeded();
+  auto shot = ui::Renderer::renderView(*player->view(), 1);
+  EXPECT_NE(shot->pixel(80, 45) & 0xffffff, 0u) << "the creative's frame, not the black container";
   ASSERT_TRUE(runUntil([&] { return !ended->finished.empty(); }, 60)) << "the pre-roll must play through";
   EXPECT_EQ(ended->finished, (std::vector<AdGroupType>{AdGroupTypePreRoll}));
   EXPECT_EQ(std::count(eventNames.begin(), eventNames.end(), "ADCOMPLETED"), 2);
