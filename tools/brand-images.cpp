@@ -104,7 +104,7 @@ void swoosh(const Brand& b, const std::string& dir, bool top) {
   cairo_surface_destroy(s);
 }
 
-void background(const Brand& b, const std::string& dir) {
+void bubbles(const Brand& b, const std::string& path) {
   const int w = 1024, h = 1366;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
@@ -119,9 +119,14 @@ void background(const Brand& b, const std::string& dir) {
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  write(s, dir + "/LaunchErrorImage.png");
+  write(s, path);
   cairo_surface_destroy(s);
 }
+
+void background(const Brand& b, const std::string& dir) { bubbles(b, dir + "/LaunchErrorImage.png"); }
+
+// The picture behind the tile grids that show one (the Spanish section on every brand).
+void gridBackground(const Brand& b, const std::string& dir) { bubbles(b, dir + "/BackgroundImage.png"); }
 
 // --- Tile pictures (committed) ---
 
@@ -363,6 +368,7 @@ int main(int argc, char** argv) {
     logo(b, dir);
     swoosh(b, dir, std::string(b.folder) == "zev");
     if (b.background) background(b, dir);
+    gridBackground(b, dir);
   }
   tileIcons(resources + "/common", resources + "/zqv", resources + "/zsp");
   return 0;
