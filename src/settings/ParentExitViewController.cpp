@@ -59,7 +59,35 @@ std::shared_ptr<ParentExitViewController> ParentExitViewController::self() {
   return std::static_pointer_cast<ParentExitViewController>(shared_from_this());
 }
 
-bool ParentExitViewController::presentGateFromRoot(const std::shared_ptr<ParentExitViewController>& gate) {
+namespace {
+
+// The screen a new one goes over: the last of the chain presented from vc that is not on its way out.
+std::shared_ptr<ViewController> topmostPresenter(std::shared_ptr<ViewController> vc) {
+  while (vc) {
+    auto next = vc->presentedViewController();
+    if (!next || next->isBeingDismissed()) break;
+    vc = next;
+  }
+  return vc;
+}
+
+void presentOver(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ParentExitViewController>& gate) {
+  if (!from->presentedViewController()) {
+    from->presentViewControllerAnimatedCompletion(gate, true, nullptr);
+    return;
+  }
+  // What from presents is on its way out; the gate follows once it has gone.
+  std::weak_ptr<ViewController> weakFrom = from;
+  platform::RunLoop::main().postDelayed(ViewController::kTransitionDuration + 0.05, [weakFrom, gate] {
+    auto f = weakFrom.lock();
+    if (f && !f->presentedViewController()) f->presentViewControllerAnimatedCompletion(gate, true, nullptr);
+    else platform::Log::line("ParentExitViewController: the screen beneath did not go; the parental gate stays away");
+  });
+}
+
+}  // namespace
+
+bool ParentExitViewController::presentGate(const std::shared_ptr<ParentExitViewController>& gate) {
   auto app = Application::sharedApplication();
   auto windows = app->windows();
   std::shared_ptr<Window> window = app->keyWindow();
@@ -69,14 +97,17 @@ bool ParentExitViewController::presentGateFromRoot(const std::shared_ptr<ParentE
     platform::Log::line("ParentExitViewController: no window to show the parental gate in");
     return false;
   }
-  if (!root->presentedViewController()) {
-    root->presentViewControllerAnimatedCompletion(gate, true, nullptr);
-    return true;
+  auto from = topmostPresenter(root);
+  // One grown-up question at a time: an earlier gate goes without an answer (its address is forgotten by
+  // whoever asked, since a new gate was made for another) and the new one takes its place.
+  if (auto earlier = std::dynamic_pointer_cast<ParentExitViewController>(from)) {
+    if (auto beneath = earlier->presentingViewController()) {
+      earlier->dismissing_ = true;
+      beneath->dismissViewControllerAnimatedCompletion(false, nullptr);
+      from = beneath;
+    }
   }
-  std::weak_ptr<ViewController> weakRoot = root;
-  root->presentedViewController()->dismissViewControllerAnimatedCompletion(true, [weakRoot, gate] {
-    if (auto r = weakRoot.lock()) r->presentViewControllerAnimatedCompletion(gate, true, nullptr);
-  });
+  presentOver(from, gate);
   return true;
 }
 

@@ -3,7 +3,7 @@
 // picker and lets an outside address open only when that birthday lies 13 or more whole years back.
 //
 // The gate decides and reports; the application delegate creates it for every outside address, presents it
-// (presentGateFromRoot), remembers the outcome and opens the address. A pass tells the delegate
+// (presentGate), remembers the outcome and opens the address. A pass tells the delegate
 // didPassTestUrl(true, url) and dismisses the gate; the close button tells closeButtonPressed() and then
 // didPassTestUrl(false, nullopt); a third failed try dismisses the gate silently, so the address is dropped.
 // A new gate is made for each presentation: tries and the chosen date never outlive it.
@@ -57,10 +57,11 @@ class ParentExitViewController : public ui::ViewController {
   ~ParentExitViewController() override;
   std::string className() const override { return "ParentExitViewController"; }
 
-  // Presents the gate modally, animated, from the window's root controller; when that root already presents a
-  // screen, that screen is dismissed (animated) first and the gate comes in the dismissal's completion.
+  // Presents the gate modally, animated, over the topmost screen presented from the window's root, which
+  // stays beneath it (the update screen that asked for the store page is still there when the gate goes).
+  // An earlier gate still up gives way to the new one; a screen on its way out is let go first.
   // False (and a console line) when there is no window or root to present from.
-  static bool presentGateFromRoot(const std::shared_ptr<ParentExitViewController>& gate);
+  static bool presentGate(const std::shared_ptr<ParentExitViewController>& gate);
 
   std::shared_ptr<ParentExitDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ParentExitDelegate> d) { delegate_ = std::move(d); }

@@ -44,7 +44,7 @@ class ParentExitViewControllerTest : public BrandDeviceTest {
     gate = std::make_shared<ParentExitViewController>();
     gate->setDelegate(delegate);
     gate->setUrl(std::string(kUrl));
-    ASSERT_TRUE(ParentExitViewController::presentGateFromRoot(gate));
+    ASSERT_TRUE(ParentExitViewController::presentGate(gate));
     advance(1);
     window->layoutIfNeeded();
   }
@@ -179,7 +179,7 @@ TEST_F(ParentExitViewControllerTest, ViewMovesAboveThePickerOnPhonesOnly) {
   }
 }
 
-TEST_F(ParentExitViewControllerTest, ShowsABlurredPictureAndComesAfterWhatTheRootPresented) {
+TEST_F(ParentExitViewControllerTest, ShowsABlurredPictureOverTheTopmostScreenWhichStays) {
   window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
   auto root = std::make_shared<ui::ViewController>();
   window->setRootViewController(root);
@@ -189,12 +189,27 @@ TEST_F(ParentExitViewControllerTest, ShowsABlurredPictureAndComesAfterWhatTheRoo
   gate = std::make_shared<ParentExitViewController>();
   ASSERT_TRUE(gate->backgroundImage());
   EXPECT_EQ(gate->backgroundImage()->size(), ui::Screen::mainScreen()->bounds().size);
-  ASSERT_TRUE(ParentExitViewController::presentGateFromRoot(gate));
-  EXPECT_EQ(root->presentedViewController(), sheet);  // still going
+  ASSERT_TRUE(ParentExitViewController::presentGate(gate));
   advance(1);
-  EXPECT_EQ(root->presentedViewController(), gate);
+  EXPECT_EQ(root->presentedViewController(), sheet);
+  EXPECT_EQ(sheet->presentedViewController(), gate);
   window->layoutIfNeeded();
   EXPECT_EQ(gate->blurredBackgroundImageView()->image(), gate->backgroundImage());
+
+  // A second gate takes the first one's place over the same screen.
+  auto second = std::make_shared<ParentExitViewController>();
+  ASSERT_TRUE(ParentExitViewController::presentGate(second));
+  advance(1);
+  EXPECT_EQ(sheet->presentedViewController(), second);
+  EXPECT_FALSE(gate->presentingViewController());
+
+  // A screen on its way out is let go first; the gate then comes over what stays.
+  second->dismissViewControllerAnimatedCompletion(false, nullptr);
+  sheet->dismissViewControllerAnimatedCompletion(true, nullptr);
+  auto third = std::make_shared<ParentExitViewController>();
+  ASSERT_TRUE(ParentExitViewController::presentGate(third));
+  advance(1);
+  EXPECT_EQ(root->presentedViewController(), third);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
+#include "settings/ParentExitViewController.h"
+#include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
 #include "shell/ZelvorColors.h"
 #include "testing/BackendFixture.h"
@@ -100,13 +103,23 @@ TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGro
   open(site("terms.html"));
   ASSERT_TRUE(loaded(site("terms.html")));
 
-  // A tapped link to another site loads nothing here and asks for the parental gate.
+  // A tapped link to another site loads nothing here and asks for the parental gate, over the page.
+  auto delegate = std::make_shared<AppDelegate>();
+  ui::Application::sharedApplication()->setDelegate(delegate);
+  auto gateShown = [&] {
+    advance(1);
+    auto gate = std::dynamic_pointer_cast<ParentExitViewController>(page->presentedViewController());
+    if (gate) {
+      gate->closeButtonPressed();
+      advance(1);
+    }
+    return gate;
+  };
   click("away");
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 30));
-  EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
+  ASSERT_TRUE(runUntil([&] { return delegate->parentExitViewController() != nullptr; }, 30));
+  EXPECT_EQ(delegate->parentExitViewController()->url(), "https://www.example.org/help");
   EXPECT_EQ(page->webView()->url(), site("terms.html"));
-  UniversalAlert::visibleAlert()->dismissViewControllerAnimatedCompletion(false, nullptr);
-  advance(1);
+  EXPECT_TRUE(gateShown());
 
   // The rule for every kind of address; only taps on links to other sites reach the gate.
   struct Case {
@@ -134,10 +147,14 @@ TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGro
     action.redirect = c.redirect;
     action.userGesture = c.type == web::NavigationType::LinkClicked;
     EXPECT_EQ(page->webViewShouldStartNavigation(*page->webView(), action), c.allowed);
-    EXPECT_EQ(UniversalAlert::visibleAlert() != nullptr, c.gate);
-    if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
-    advance(1);
+    auto gate = gateShown();
+    EXPECT_EQ(gate != nullptr, c.gate);
+    if (gate) {
+      EXPECT_EQ(gate->url(), c.url);
+    }
   }
+  EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty());
+  ui::Application::sharedApplication()->setDelegate(nullptr);
 }
 
 TEST_F(SettingsWebViewControllerTest, OnlyANamedPageIsTrackedOnceWhenItLoads) {

@@ -4,9 +4,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Window.h"
+#include "settings/SettingsWebViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
-#include "shell/UniversalAlert.h"
 
 #include <algorithm>
 
@@ -15,13 +15,6 @@ namespace {
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
-}
-
-// Tells the viewer that a step they asked for cannot happen yet.
-void notAvailableYet(const std::string& what) {
-  platform::Log::line("AppDelegate: " + what + " is not available yet");
-  UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      "Not available yet", what + " is not available yet.", "Close", std::nullopt, {}, nullptr);
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ void AppDelegate::openParentExit(const std::string& url) {
   gate->setDelegate(std::static_pointer_cast<ParentExitDelegate>(shared_from_this()));
   gate->setUrl(url);
   parentExitViewController_ = gate;
-  ParentExitViewController::presentGateFromRoot(gate);
+  ParentExitViewController::presentGate(gate);
 }
 
 void AppDelegate::didPassTestUrl(bool passed, const std::optional<std::string>& url) {
@@ -127,7 +120,17 @@ void AppDelegate::closeButtonPressed() {
   passedURL_.reset();
 }
 
-void AppDelegate::openWebView(const std::string&) { notAvailableYet("The in-app web page"); }
+void AppDelegate::openWebView(const std::string& url) {
+  auto from = window_ ? window_->rootViewController() : nullptr;
+  // Over whatever the root presents now, so that the page comes at once and that screen stays.
+  while (from && from->presentedViewController() && !from->presentedViewController()->isBeingDismissed())
+    from = from->presentedViewController();
+  if (!from) {
+    platform::Log::line("AppDelegate: no screen to show the web page from");
+    return;
+  }
+  SettingsWebViewController::presentWithUrl(from, url);
+}
 
 bool AppDelegate::applicationContinueUserActivityRestorationHandler(ui::Application&,
                                                                     const std::shared_ptr<ui::UserActivity>& activity) {

@@ -4,14 +4,17 @@
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebView.h"
+#include "settings/ParentExitViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
 #include "shell/AppLaunchTest.h"
@@ -175,14 +178,25 @@ TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesO
   auto tap = [&](const std::string& id) {
     update->webView()->evaluateJavaScript("document.getElementById('" + id + "').click()", nullptr);
   };
-  // "now" asks for a grown-up; the update screen stays and loads nothing.
+  // "now" asks for a grown-up over the update screen, which stays and loads nothing; a pass opens the
+  // brand's store page outside.
+  const std::string store = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("ItunesStoreLink").get<std::string>();
+  EXPECT_EQ(store.rfind("http://127.0.0.1:", 0), 0u);
   tap("now");
-  ASSERT_TRUE(runUntil([] { return UniversalAlert::visibleAlert() != nullptr; }, 30));
-  EXPECT_NE(UniversalAlert::visibleAlert()->message().value_or("").find("parental gate"), std::string::npos);
-  EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), update);
-  EXPECT_NE(update->webView()->url().find("noforce"), std::string::npos);
-  UniversalAlert::visibleAlert()->dismissViewControllerAnimatedCompletion(false, nullptr);
+  ASSERT_TRUE(runUntil([&] { return delegate_->parentExitViewController() != nullptr; }, 30));
+  auto gate = delegate_->parentExitViewController();
+  EXPECT_EQ(gate->url(), store);
   advance(1);
+  EXPECT_EQ(update->presentedViewController(), gate);
+  auto picker = gate->birthdayPicker();
+  picker->selectRowInComponentAnimated(picker->selectedRowInComponent(ui::DatePicker::Year) - 20,
+                                       ui::DatePicker::Year, true);
+  gate->submitButtonPressed();
+  advance(1);
+  EXPECT_EQ(ui::Application::sharedApplication()->openedURLs(), std::vector<std::string>{store});
+  EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), update);
+  EXPECT_FALSE(update->presentedViewController());
+  EXPECT_NE(update->webView()->url().find("noforce"), std::string::npos);
 
   // "later" closes the screen and the start-up goes on to the main view.
   EXPECT_FALSE(mainViewShown());

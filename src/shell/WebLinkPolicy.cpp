@@ -99,14 +99,14 @@ std::string WebLinkPolicy::withScheme(const std::string& address) {
   return schemeOf(address).empty() ? "http://" + address : address;
 }
 
-void WebLinkPolicy::openBehindParentalGate(const std::shared_ptr<ui::ViewController>& presenter,
-                                           const std::string& address) {
-  platform::Log::line("WebLinkPolicy: the parental gate is not available yet; the address stays closed");
-  auto from = topmost(presenter ? presenter : rootController());
-  if (!from) return;
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      from, std::string("Not available yet"), std::string("The parental gate is not available yet."),
-      std::string("Close"), std::nullopt, {}, nullptr);
+void WebLinkPolicy::openBehindParentalGate(const std::shared_ptr<ui::ViewController>&, const std::string& address) {
+  // The application delegate shows the gate over the topmost screen and opens the address once it passed.
+  auto app = AppDelegate::shared();
+  if (!app) {
+    platform::Log::line("WebLinkPolicy: no application delegate to show the parental gate; the address stays closed");
+    return;
+  }
+  app->openParentExitWithURL(address);
 }
 
 void WebLinkPolicy::openInAppWebPage(const std::shared_ptr<ui::ViewController>& presenter, const std::string& address) {
