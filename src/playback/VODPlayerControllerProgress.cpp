@@ -12,6 +12,8 @@
 #include "shell/DeepLinkManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/StringUtility.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/LayoutAnchor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,10 +138,13 @@ void VODPlayerController::layoutEndCard() {
   if (!endCardView_) return;
   // Under the container: sliding the container up by the card's height uncovers it.
   auto container = containerView();
-  ui::Rect c = container->frame();
-  ui::Rect b = view()->bounds();
-  endCardView_->setFrame({{c.origin.x, b.origin.y + b.size.height + (upNextIsShowing_ ? -cardHeight() : 0)},
-                          {c.size.width, cardHeight()}});
+  double height = cardHeight();
+  ui::ConstraintMaker::remakeConstraints(endCardView_, [&](ui::ConstraintMaker& m) {
+    m.top().equalTo(ui::LayoutAnchor::bottom(container));
+    m.left().equalTo(ui::LayoutAnchor::left(container));
+    m.right().equalTo(ui::LayoutAnchor::right(container));
+    m.height().equalTo(height);
+  });
 }
 
 void VODPlayerController::adjustVideoPlayerSizeToView(const std::shared_ptr<ui::View>& target) {
@@ -174,10 +179,7 @@ void VODPlayerController::slideUpNext(bool showing) {
   view()->setNeedsLayout();
   std::weak_ptr<VODPlayerController> weak = weakVOD();
   ui::View::animateWithDurationAnimations(kSlideDuration, [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->view()->layoutIfNeeded();
-    self->layoutEndCard();
+    if (auto self = weak.lock()) self->view()->layoutIfNeeded();
   });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioSessionNotificationUtil.h"
@@ -59,6 +60,8 @@ void VODViewController::createVODPlayer() {
   // a fresh start.
   resumingFromExternalInterruption_ = false;
   view()->addSubview(player->view());
+  // The player's view fills the screen.
+  ui::ConstraintMaker::remakeConstraints(player->view(), [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
   player->setResumingFromSavedPosition(beingResumed_);
   beingResumed_ = false;
   player->setDelegate(std::static_pointer_cast<VODPlayerControllerDelegate>(self()));
@@ -70,11 +73,7 @@ void VODViewController::createVODPlayer() {
 
 void VODViewController::updateViewConstraints() { ViewController::updateViewConstraints(); }
 
-void VODViewController::viewDidLayoutSubviews() {
-  ViewController::viewDidLayoutSubviews();
-  // The player's view fills the screen.
-  if (player_) player_->view()->setFrame(view()->bounds());
-}
+void VODViewController::viewDidLayoutSubviews() { ViewController::viewDidLayoutSubviews(); }
 
 void VODViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
