@@ -389,6 +389,7 @@ int Services::start(int port) {
   registerAdsRoutes(router);
   registerPlaybackRoutes(router);
   registerSlideRoutes(router);
+  registerSignInRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.

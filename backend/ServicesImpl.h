@@ -95,5 +95,6 @@ void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
 // read: the brand's data file at a path relative to its data folder.
 std::optional<platform::Value> pageLayout(const std::function<std::optional<platform::Value>(const std::string&)>& read,
                                           const std::string& type, const std::string& id);
+void registerSignInRoutes(Router& s);    // SignInRoutes.cpp
 
 }  // namespace backend

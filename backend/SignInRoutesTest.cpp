@@ -1,0 +1,210 @@
+// The sign-in service of the stand-in back end, spoken to as a client and a login page would.
+#include "backend/Services.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Value.h"
+#include "platform/security/Pkcs12Identity.h"
+#include "platform/security/RequestorKeySettings.h"
+#include "testing/BackendFixture.h"
+
+#include <httplib.h>
+
+
+namespace {
+
+using platform::Value;
+
+constexpr const char* kForm = "application/x-www-form-urlencoded";
+constexpr const char* kDevice = "device-1";
+constexpr const char* kCompletion = "zelvor://signin/complete";
+
+std::string signature(const std::string& requestor) {
+  auto passphrase = security::RequestorKeySettings::readPassphrase();
+  auto key = security::Pkcs12Identity::importFile(security::RequestorKeySettings::keystorePath(), passphrase.value());
+  return platform::Base64::encode(*key->signRawPkcs1(requestor));
+}
+
+std::string encode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string resource(const std::string& requestor, const std::string& guid, const std::string& rating) {
+  return "<rss version=\"2.0\" xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>" + requestor +
+         "</title><item><title>Episode</title><guid>" + guid + "</guid><media:rating scheme=\"urn:v-chip\">" + rating +
+         "</media:rating></item></channel></rss>";
+}
+
+class SignInRoutesTest : public BackendTest {
+ protected:
+  httplib::Client client() {
+    httplib::Client c(baseUrl());
+    c.set_read_timeout(5, 0);
+    return c;
+  }
+  std::string ids(const std::string& device = kDevice) { return "requestor_id=ZELVOR&device_id=" + device; }
+  std::pair<int, Value> reply(const httplib::Result& r) {
+    if (!r) return {0, Value()};
+    return {r->status, platform::parseJson(r->body).value_or(Value())};
+  }
+  std::pair<int, Value> setUp(const std::string& signed64, const std::string& device = kDevice) {
+    auto c = client();
+    return reply(c.Post("/signin/requestor", ids(device) + "&signed_requestor_id=" + encode(signed64), kForm));
+  }
+  std::pair<int, Value> authn(const std::string& device = kDevice) {
+    auto c = client();
+    return reply(c.Get("/signin/authn?" + ids(device)));
+  }
+  std::pair<int, Value> authz(const std::string& rss) {
+    auto c = client();
+    return reply(c.Post("/signin/authz", ids() + "&resource=" + encode(rss), kForm));
+  }
+  // Loads the login page and posts its form back with the page's cookie, as the login web view does.
+  httplib::Result login(const std::string& provider, const std::string& user, const std::string& password,
+                        bool withCookie = true) {
+    auto c = client();
+    auto page = c.Get("/signin/login?" + ids() + "&provider=" + provider);
+    EXPECT_TRUE(page && page->status == 200);
+    std::string body = page ? page->body : "";
+    const std::string marker = "name=\"nonce\" value=\"";
+    size_t at = body.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    std::string nonce = at == std::string::npos ? "" : body.substr(at + marker.size(), 32);
+    httplib::Headers headers;
+    if (withCookie) headers.emplace("Cookie", "signin_login=" + nonce);
+    return c.Post("/signin/login", headers,
+                  ids() + "&provider=" + provider + "&nonce=" + nonce + "&username=" + encode(user) +
+                      "&password=" + encode(password),
+                  kForm);
+  }
+};
+
+TEST_F(SignInRoutesTest, RequestorSetUpChecksTheSignatureWithTheKeysCertificate) {
+  auto [status, body] = setUp(signature("ZELVOR"));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.value("status", 0), 1);
+
+  // A signature of another text, a damaged one and none at all are refused, and the refusal sticks.
+  for (const std::string& bad : {signature("ZELVOX"), std::string("AAAA"), std::string()}) {
+    auto [badStatus, badBody] = setUp(bad, "device-2");
+    EXPECT_EQ(badStatus, 403);
+    EXPECT_EQ(badBody.value("errorCode", ""), "Invalid Signature");
+  }
+  EXPECT_EQ(authn("device-2").second.value("errorCode", ""), "Requestor Not Set");
+
+  auto c = client();
+  auto unknown = reply(c.Post("/signin/requestor", "requestor_id=OTHER&device_id=d&signed_requestor_id=" +
+                                                       encode(signature("OTHER")),
+                              kForm));
+  EXPECT_EQ(unknown.first, 404);
+}
+
+TEST_F(SignInRoutesTest, LoginFormSignsTheDeviceInOnlyWithItsCookieAndTheTestAccount) {
+  setUp(signature("ZELVOR"));
+  EXPECT_EQ(authn().second.value("errorCode", ""), "User Not Authenticated");
+
+  auto wrong = login("NorthCable", "north", "wrong");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 200);
+  EXPECT_NE(wrong->body.find("not right"), std::string::npos);
+
+  auto noCookie = login("NorthCable", "north", "north-test-1", false);
+  ASSERT_TRUE(noCookie);
+  EXPECT_EQ(noCookie->status, 403);
+  EXPECT_EQ(authn().first, 401);
+
+  auto right = login("NorthCable", "north", "north-test-1");
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->status, 302);
+  EXPECT_EQ(right->get_header_value("Location"), kCompletion);
+
+  auto [status, body] = authn();
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body.value("provider", ""), "NorthCable");
+  EXPECT_EQ(body.value("userId", ""), "nc-000101");
+  // Another device is not signed in by it.
+  setUp(signature("ZELVOR"), "device-3");
+  EXPECT_EQ(authn("device-3").first, 401);
+
+  auto c = client();
+  auto meta = reply(c.Get("/signin/metadata?" + ids() + "&name=tokenSource"));
+  EXPECT_EQ(meta.second.value("value", ""), "Provider");
+}
+
+TEST_F(SignInRoutesTest, AuthorisationFollowsTheProvidersRatingsAndTokensExpire) {
+  services().setFixedTime(1780315200.0);
+  setUp(signature("ZELVOR"));
+  EXPECT_EQ(authz(resource("ZELVOR", "v1", "TV-Y")).first, 401);  // not signed in yet
+  ASSERT_TRUE(login("SkyLink", "sky", "sky-test-2"));
+
+  struct Case {
+    std::string rss;
+    int status;
+    std::string code;
+  } cases[] = {
+      {resource("ZELVOR", "v1", "TV-Y"), 200, ""},
+      {resource("ZELVOR", "v1", "TV-G"), 200, ""},
+      {resource("ZELVOR", "v1", "TV-PG"), 403, "Rating Not Allowed"},
+      {resource("ZELVOR", "v1", ""), 403, "Rating Not Allowed"},
+      {resource("OTHER", "v1", "TV-Y"), 403, "Requestor Mismatch"},
+      {resource("ZELVOR", "", "TV-Y"), 400, "Invalid Resource"},
+      {"<rss><channel>", 400, "Invalid Resource"},
+      {"not xml", 400, "Invalid Resource"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rss);
+    auto [status, body] = authz(c.rss);
+    EXPECT_EQ(status, c.status);
+    if (c.status != 200) {
+      EXPECT_EQ(body.value("errorCode", ""), c.code);
+    }
+  }
+
+  auto [status, body] = authz(resource("ZELVOR", "v9", "TV-Y"));
+  ASSERT_EQ(status, 200);
+  std::string token = body.value("token", "");
+  EXPECT_EQ(body.value("resource", ""), resource("ZELVOR", "v9", "TV-Y"));
+  EXPECT_EQ(body.value("ttl", 0.0), 420.0);
+  auto c = client();
+  EXPECT_TRUE(reply(c.Get("/signin/token?token=" + token)).second.value("valid", false));
+  services().setFixedTime(1780315200.0 + 421);
+  EXPECT_FALSE(reply(c.Get("/signin/token?token=" + token)).second.value("valid", true));
+}
+
+TEST_F(SignInRoutesTest, SignOutPageEndsTheSignInAndItsTokens) {
+  setUp(signature("ZELVOR"));
+  ASSERT_TRUE(login("NorthCable", "north", "north-test-1"));
+  std::string token = authz(resource("ZELVOR", "v1", "TV-Y")).second.value("token", "");
+  ASSERT_FALSE(token.empty());
+
+  auto c = client();
+  auto out = c.Get("/signin/logout?" + ids());
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 302);
+  EXPECT_EQ(out->get_header_value("Location"), kCompletion);
+  EXPECT_EQ(authn().second.value("errorCode", ""), "User Not Authenticated");
+  EXPECT_FALSE(reply(c.Get("/signin/token?token=" + token)).second.value("valid", true));
+  EXPECT_EQ(authz(resource("ZELVOR", "v1", "TV-Y")).first, 401);
+}
+
+TEST_F(SignInRoutesTest, ProviderListCarriesTiers) {
+  auto c = client();
+  auto [status, body] = reply(c.Get("/signin/providers?requestor_id=ZELVOR"));
+  ASSERT_EQ(status, 200);
+  const Value& list = body["providers"];
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[0].value("id", ""), "NorthCable");
+  EXPECT_EQ(list[0].value("tier", ""), "0");
+  EXPECT_EQ(list[3].value("tier", ""), "1");
+  EXPECT_EQ(list[0].value("logo", "").rfind(baseUrl(), 0), 0u);
+}
+
+}  // namespace
