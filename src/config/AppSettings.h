@@ -42,6 +42,54 @@ class AppSettings {
   static void setAuthenticationFlowHasBeenPresented();
   static std::optional<platform::Date> authenticationFlowPresentationDate();
 
+  static long amountOfDaysFromLastAuthenticationFlowPresentation();
+  static bool shouldPresentAuthenticationFlow();
+
+  // Provider tracking values, written from the sign-in client's tracking data.
+  static std::optional<std::string> getAPMVPDID();
+  static void setAPMVPDID(const std::string& v);
+  static std::optional<std::string> getAPUserId();
+  static void setAPUserId(const std::string& v);
+  static std::optional<std::string> getAPDeviceType();
+  static void setAPDeviceType(const std::string& v);
+  static std::optional<std::string> getAPSDK();
+  static void setAPSDK(const std::string& v);
+  static std::optional<std::string> getAPOS();
+  static void setAPOS(const std::string& v);
+
+  // Provider single sign-on: the access status of the platform (0 not determined, 1 restricted, 2 denied,
+  // 3 granted) and the flag that the signed-in provider is not one of ours. The platform's single sign-on
+  // exists from system version 10 on.
+  static long getVideoSubscriberAccessStatus();
+  static void setVideoSubscriberAccessStatus(long status);
+  static bool isVideoSubscriberPermissionGranted();
+  static bool isVideoSubscriberPermissionDetermined();
+  static bool isTvProviderUnsupported();
+  static void setTvProviderUnsupported(bool v);
+
+  // Other persisted flags and values.
+  static bool getHasDetectedChromecast();
+  static void setHasDetectedChromecast(bool v);
+  static std::optional<platform::Date> getTimeStampForVideo();
+  static void setTimeStampForVideo(platform::Date date);
+  static void resetTimeStampForVideo();
+  static std::optional<std::string> getChromecastDeviceIdConnected();
+  static void setChromecastDeviceIdConnected(const std::string& id);
+  static bool getShouldDeleteFromCloud();
+  static void setShouldDeleteFromCloud(bool v);
+  static std::optional<std::string> getPreviousAppVersion();
+  static void setPreviousAppVersion(const std::string& v);
+  static bool getClosedCaptionEnabled();
+  static void setClosedCaptionEnabled(bool v);
+  // Show id -> points as decimal text.
+  static platform::Value getShowDataDictonary();
+  static void setShowDataDictonary(const platform::Value& dictionary);
+  static long getShowPoints(const std::string& showId);
+  static void setShowWithPoints(const std::string& showId, long points);
+
+  // "none", "wifi", or by the radio technology on cellular: "lte", "2g", "3g".
+  static std::string connectionType();
+
   // Application facts.
   static std::string getAppVersion();
   static std::string getAppBuild();

@@ -1,5 +1,7 @@
 #include "playback/VideoChannelDataModel.h"
 
+#include "platform/clients/AuthClient.h"
+
 #include "config/Notifications.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
@@ -56,6 +58,15 @@ std::optional<std::string> VideoChannelDataModel::preferredBitrate(bool& refused
 }
 
 void VideoChannelDataModel::postEntitlement(const std::optional<std::string>& url, platform::Value parameters) {
+  // The provider's token and resource are credentials: they go only over HTTPS, or to this machine.
+  if (platform::find(parameters, "token") && !clients::mayCarryCredentials(url.value_or(""))) {
+    platform::Log::line("VideoChannelDataModel: the entitlement address is refused: not HTTPS");
+    onServiceResponseErrorWithRequestId(
+        platform::Error::make(platform::kUrlErrorDomain, platform::kUrlErrorSecureConnectionFailed,
+                              "The entitlement service must be reached over HTTPS."),
+        RequestId::kEntitlement);
+    return;
+  }
   getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(url, RequestId::kEntitlement, 1, parameters,
                                                                     kAcceptJson);
 }

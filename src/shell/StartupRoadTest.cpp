@@ -36,7 +36,8 @@ class StartupRoadTest : public AppLaunchTest {
   std::vector<std::string> roadPaths() {
     std::vector<std::string> out;
     for (const auto& r : services().requests()) {
-      if (r.path == "/token" || r.path.rfind("/monitoring", 0) == 0) continue;
+      // The sign-in service is asked beside the road (requestor set-up, then the sign-in check).
+      if (r.path == "/token" || r.path.rfind("/monitoring", 0) == 0 || r.path.rfind("/signin/", 0) == 0) continue;
       // The home screen's own page (its layout, modules and profile list) loads once the tab bar shows.
       auto type = r.query.find("type"), layoutType = r.query.find("layouttype");
       if ((type != r.query.end() && type->second == "featured") ||
@@ -108,6 +109,9 @@ TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent
 }
 
 TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {
+  // Single sign-on access was settled before (here: the platform has none, stored as denied); until it is,
+  // a resume has nothing to recheck.
+  AppSettings::setVideoSubscriberAccessStatus(2);
   launch();
   ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
   ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));

@@ -13,6 +13,7 @@
 #include "shell/DeepLinkNotifications.h"
 #include "shell/TabBarControllerView.h"
 #include "shell/TabBarDataSource.h"
+#include "signin/SignInNotifications.h"
 
 #include <memory>
 #include <optional>
@@ -25,8 +26,7 @@ class NavigationController;
 }  // namespace ui
 class DistributorDataModel;
 
-// Posted by the sign-in and cast subsystems.
-inline constexpr const char* kAdobePassLoggedOut = "AdobePassLoggedOut";
+// Posted by the cast subsystem ("AdobePassLoggedOut" comes with the sign-in's notifications).
 inline constexpr const char* kChromecastBecameAvailableNotification = "chromecastBecameAvailableNotification";
 
 class TabBarController : public CustomTabBarController, public ShowModelDelegate, public TabBarMoreViewDelegate {

@@ -10,6 +10,8 @@
 #include "platform/foundation/Url.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AppDelegate.h"
+#include "signin/SignInTestEntry.h"
+#include "signin/SignInTestEntry.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
@@ -197,6 +199,11 @@ void TabBarController::openDistributorWebPage() {
 }
 
 void TabBarController::presentAuthenticationFlow() {
+  // The flow's test entry (a provider named in the environment) signs in without the picker screens.
+  if (SignInTestEntry::isEnabled()) {
+    SignInTestEntry::presentAuthenticationFlowFromViewController("nav", weakSelf().lock());
+    return;
+  }
   // The sign-in flow (origin "nav") and its provider picker come with the sign-in screens.
   platform::Log::line("TabBarController: provider sign-in is not available yet");
   UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(

@@ -1,166 +1,425 @@
+// The sign-in controller: creation, the signed requestor and its set-up, the signed-in state, single
+// sign-on access, sign-out and the client's status, provider and tracking callbacks.
 #include "signin/AdobePassController.h"
 
+#include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
-#include "config/VideoModel.h"
+#include "config/VOSKA.h"
+#include "platform/clients/HttpAuthClient.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Url.h"
-#include "playback/ReplyReading.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Uuid.h"
+#include "platform/security/Pkcs12Identity.h"
+#include "platform/security/RequestorKeySettings.h"
+#include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
+#include "signin/AdobePassWebViewController.h"
 #include "signin/SignInNotifications.h"
 
-std::shared_ptr<AdobePassController> AdobePassController::init(std::shared_ptr<clients::AuthClient> client) {
+#include <cstdlib>
+
+std::shared_ptr<AdobePassController> AdobePassController::init(std::shared_ptr<clients::AuthClient> client,
+                                                               AccountManagerFactory accountManagers) {
   auto c = std::make_shared<AdobePassController>();
-  c->client_ = client ? std::move(client) : std::make_shared<clients::LocalAuthClient>();
-  c->client_->setDelegate(std::static_pointer_cast<clients::AuthClientDelegate>(c));
   auto manager = ServiceCallManager::instance();
-  c->requestorId_ = manager->AUTH_REQUESTOR_ID().value_or("");
-  c->serviceUrl_ = manager->getAdobePassAuthURL().value_or("");
+  c->reqId_ = manager->AUTH_REQUESTOR_ID().value_or("");
+  c->reqSignedId_ = signRequestorId(c->reqId_);
+  if (!client) {
+    clients::HttpAuthClientSettings settings;
+    settings.deviceId = deviceIdentifier();
+    settings.deviceType = ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone";
+    client = clients::HttpAuthClient::init(std::move(settings));
+  }
+  c->ae_ = std::move(client);
+  c->ae_->setDelegate(std::static_pointer_cast<clients::AuthClientDelegate>(c));
+  c->ae_->setStatusDelegate(std::static_pointer_cast<clients::AuthStatusDelegate>(c));
+  c->accountManagers_ = accountManagers ? std::move(accountManagers) : [] {
+    return std::static_pointer_cast<clients::SubscriberAccountManager>(
+        std::make_shared<clients::UnavailableSubscriberAccountManager>());
+  };
+  // The configured address, else the default host of the deployment (none is built in).
+  c->adobePassAuthURL_ = manager->getAdobePassAuthURL().value_or("");
+  if (c->adobePassAuthURL_.empty()) {
+    if (const char* host = std::getenv("ZELVOR_SIGNIN_DEFAULT_HOST"); host && *host)
+      c->adobePassAuthURL_ = std::string(host) + "/adobe-services";
+  }
+  std::weak_ptr<AdobePassController> weak = c;
+  c->observers_.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
+      kAdobePassDismissVOD, nullptr, [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->onAdobePassFailureMessage(n.userInfo);
+      }));
   return c;
 }
 
-// Without the platform's provider single sign-on here the permission is never determined, so launch
-// goes straight to the requestor set-up.
-void AdobePassController::launch() { setRequestor(); }
-
-void AdobePassController::setRequestor() {
-  if (settingRequestor_) return;
-  settingRequestor_ = true;
-  std::weak_ptr<AdobePassController> weak = weak_from_this();
-  platform::RunLoop::main().post([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    // The requestor is signed with the deployment's key by the sign-in service client; the local client
-    // needs no signature.
-    self->client_->setRequestorSignedRequestorIdServiceProviders(self->requestorId_, "", self->serviceUrl_);
-  });
-  ServiceCallManager::instance()->continueInitServiceFlow();
+std::string AdobePassController::deviceIdentifier() {
+  // The shared device record's identifier when the application can use the record; else an identifier of
+  // this installation's own, kept in the settings store.
+  try {
+    return VOSKA::sharedInstance()->dvoska();
+  } catch (const std::exception&) {
+  }
+  auto defaults = platform::UserDefaults::standardUserDefaults();
+  auto id = defaults->stringForKey(kDeviceIdKey);
+  if (!id || id->empty()) {
+    id = platform::Uuid::random().uuidString();
+    defaults->setStringForKey(*id, kDeviceIdKey);
+    defaults->synchronize();
+  }
+  return *id;
 }
 
-void AdobePassController::checkAuthentication() { client_->checkAuthentication(); }
-
-void AdobePassController::checkAuthenticationOnResume() { checkAuthentication(); }
+AdobePassController::~AdobePassController() {
+  for (auto token : observers_) platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  if (ae_) ae_->setDelegate({});
+}
 
 void AdobePassController::onMain(std::function<void(AdobePassController&)> step) {
-  auto& loop = platform::RunLoop::main();
-  if (loop.isMainThread()) {
+  if (platform::RunLoop::main().isMainThread()) {
     step(*this);
     return;
   }
+  postToMain(std::move(step));
+}
+
+void AdobePassController::postToMain(std::function<void(AdobePassController&)> step) {
   std::weak_ptr<AdobePassController> weak = weak_from_this();
-  loop.postFromAnyThread([weak, step = std::move(step)] {
+  platform::RunLoop::main().postFromAnyThread([weak, step = std::move(step)] {
     if (auto self = weak.lock()) step(*self);
   });
 }
 
-void AdobePassController::setRequestorComplete(bool) {
-  onMain([](AdobePassController& self) { self.settingRequestor_ = false; });
+long AdobePassController::systemMajorVersion() {
+  return std::strtol(ui::Device::currentDevice()->systemVersion().c_str(), nullptr, 10);
 }
 
-void AdobePassController::setAuthenticationStatusErrorCode(bool authenticated, const std::string&) {
-  onMain([authenticated](AdobePassController&) {
-    if (ServiceCallManager::instance()->isUserAuthenticated() != authenticated) {
-      ServiceCallManager::instance()->setIsUserAuthenticated(authenticated);
+bool AdobePassController::isVideoSubscriberPermissionDetermined() const {
+  return AppSettings::isVideoSubscriberPermissionDetermined();
+}
+
+bool AdobePassController::isVideoSubscriberPermissionGranted() const {
+  return AppSettings::isVideoSubscriberPermissionGranted();
+}
+
+bool AdobePassController::didSetRequestor() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return didSetRequestor_;
+}
+
+bool AdobePassController::isRequestorPending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requestorSemaphore_ != nullptr;
+}
+
+// ---- The signed requestor ----
+
+std::optional<std::string> AdobePassController::signRequestorId(const std::string& requestorId) {
+  // The keystore's path and passphrase are deployment settings; neither ever reaches a log line.
+  auto passphrase = security::RequestorKeySettings::readPassphrase();
+  security::Pkcs12Identity::ImportStatus status{};
+  auto identity = passphrase ? security::Pkcs12Identity::importFile(security::RequestorKeySettings::keystorePath(),
+                                                                    *passphrase, &status)
+                             : nullptr;
+  if (!identity) {
+    if (passphrase && status == security::Pkcs12Identity::ImportStatus::NoPrivateKey) {
+      platform::Log::line("Failed to extract the private key from the keystore.");
+    } else {
+      platform::Log::line("Cannot sign the device id info: failed importing keystore.");
     }
-  });
-}
-
-// Authorisation.
-
-std::string AdobePassController::fillResource(const std::string& title, const std::string& id,
-                                              const std::string& rating) const {
-  std::string out = kResourceTemplate;
-  auto replace = [&out](const std::string& key, const std::string& value) {
-    for (size_t pos = out.find(key); pos != std::string::npos; pos = out.find(key, pos + value.size())) {
-      out.replace(pos, key.size(), value);
-    }
-  };
-  replace("%ADOBE_REQUESTOR_ID%", requestorId_);
-  replace("%TITLE%", title);
-  replace("%ID%", id);
-  replace("%URN%", rating.find("TV-") != std::string::npos ? "v-chip" : "mpaa");
-  replace("%RATING%", rating);
-  return out;
-}
-
-std::string AdobePassController::requestorIdForVODModel(const std::shared_ptr<VideoOnDemandDataModel>& model) {
-  VideoManager::instance()->setIsMakingVideoServiceCall(false);
-  std::shared_ptr<VideoDataModel> data =
-      model && model->videoModel() ? model->videoModel()->videoData() : std::shared_ptr<VideoDataModel>();
-  if (!data) return fillResource("", "", "");
-  return fillResource(platform::Url::percentEncode(data->videoTitle()), data->videoId(), data->rating());
-}
-
-std::string AdobePassController::requestorIdForLiveModelAndRating(const platform::Value& data,
-                                                                  const std::optional<std::string>& rating) {
-  if (!data.is_object()) return kResourceTemplate;
-  const platform::Value* channels = ReplyReading::member(data, "channels");
-  const platform::Value* channel = channels ? ReplyReading::member(*channels, "channel") : nullptr;
-  platform::Value none = platform::Value::object();
-  const platform::Value& c = channel ? *channel : none;
-  return fillResource(ReplyReading::text(c, "title"), ReplyReading::text(c, "@id"), rating.value_or("TV-Y"));
-}
-
-std::string AdobePassController::generateResourceId() {
-  auto video = VideoManager::instance();
-  if (video->isMakingVideoServiceCall()) {
-    video->setIsMakingVideoServiceCall(false);
-    return requestorIdForVODModel(video->videoOnDemandModel());
+    return std::nullopt;
   }
-  const platform::Value& channel = video->getChannelsData();
-  if (channel.is_object()) {
-    std::string rating = video->isOverrideAdobepassRating() ? "TV-Y" : video->liveTvRating();
-    // The facade keeps the channel record itself: its title and id are read from it directly.
-    return fillResource(ReplyReading::text(channel, "title"), ReplyReading::text(channel, "@id"), rating);
+  if (requestorId.empty()) {
+    platform::Log::line("Cannot sign the device id info: failed obtaining the signed bytes.");
+    return std::nullopt;
   }
-  return kResourceTemplate;
+  auto signature = identity->signRawPkcs1(requestorId);
+  if (!signature) {
+    platform::Log::line("Cannot sign the device id info: failed obtaining the signed bytes.");
+    return std::nullopt;
+  }
+  return platform::Base64::encode(*signature);
 }
 
-void AdobePassController::checkAuthorization() { checkAuthorization(generateResourceId()); }
+// ---- Start-up and the requestor set-up ----
 
-void AdobePassController::checkAuthorization(const std::string& resource) { client_->checkAuthorization(resource); }
-
-void AdobePassController::checkAuthorizationForVOD(const std::shared_ptr<VideoOnDemandDataModel>& model) {
-  checkAuthorization(requestorIdForVODModel(model));
+void AdobePassController::launch() {
+  if (systemMajorVersion() >= 10 && isVideoSubscriberPermissionDetermined()) {
+    std::weak_ptr<AdobePassController> weak = weak_from_this();
+    checkVideoSubscriberAccessWithCompletionHandler([weak] {
+      if (auto self = weak.lock()) self->setRequestor();
+    });
+    return;
+  }
+  setRequestor();
 }
 
-void AdobePassController::checkAuthorizationForLiveWithDataAndRating(const platform::Value& data,
-                                                                     const std::optional<std::string>& rating) {
-  checkAuthorization(requestorIdForLiveModelAndRating(data, rating));
+void AdobePassController::checkVideoSubscriberAccessWithCompletionHandler(std::function<void()> completion) {
+  if (systemMajorVersion() < 10) {
+    platform::Log::linef("%s should not be called on iOS < 10", "checkVideoSubscriberAccessWithCompletionHandler");
+    return;
+  }
+  auto manager = accountManagers_();
+  manager->checkAccessStatusWithPrompt(
+      true, [manager, completion](long status, const std::optional<platform::Error>& error) {
+        if (error && status != clients::kSubscriberAccessDenied) {
+          platform::Log::linef("Error in %s - %s", "checkVideoSubscriberAccessWithCompletionHandler",
+                               error->localizedDescription().c_str());
+          status = clients::kSubscriberAccessDenied;
+        }
+        AppSettings::setVideoSubscriberAccessStatus(status);
+        if (completion) completion();
+      });
 }
 
-void AdobePassController::setToken(const std::optional<std::string>& token,
-                                   const std::optional<std::string>& resource) {
-  onMain([token, resource](AdobePassController&) {
-    // The list stops at the first absent value.
-    platform::Value info = platform::Value::object();
-    if (token) {
-      info["token"] = *token;
-      if (resource) info["resourceId"] = *resource;
+void AdobePassController::setRequestor() {
+  unsigned long generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (requestorSemaphore_) {
+      platform::Log::linef("%s already in progress, returning.", "setRequestor");
+      return;
     }
-    platform::NotificationCenter::defaultCenter()->post(kAdobePassSetToken, nullptr, info);
+    requestorSemaphore_ = std::make_shared<platform::Semaphore>(0);
+    generation = ++requestorGeneration_;
+    requestorSemaphoreGeneration_ = generation;
+    didSetRequestor_ = false;
+  }
+  postToMain([](AdobePassController& self) {
+    self.ae_->setRequestorSignedRequestorIdServiceProviders(self.reqId_, self.reqSignedId_, {self.adobePassAuthURL_});
+  });
+  // A set-up may start on a worker (a timed-out wait): the start-up flow and the session flags belong to the
+  // main loop, so they are taken there.
+  onMain([](AdobePassController& self) {
+    self.didSelectProvider_ = false;
+    ServiceCallManager::instance()->continueInitServiceFlow();
   });
 }
 
-void AdobePassController::tokenRequestFailed(const std::optional<std::string>&, const std::optional<std::string>& code,
-                                             const std::optional<std::string>& description) {
-  onMain([code, description](AdobePassController&) {
-    // A refusal reaches the viewer only while signed in.
-    if (!ServiceCallManager::instance()->isUserAuthenticated()) return;
-    platform::Value info = platform::Value::object();
-    if (code) {
-      info["errorCode"] = *code;
-      if (description) info["errorDescription"] = *description;
+void AdobePassController::setRequestorComplete(long status) {
+  // Answers come in the order the set-ups were handed to the client: the n-th answer is that of set-up n,
+  // and only the set-up a semaphore waits for may release it.
+  std::shared_ptr<platform::Semaphore> release;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unsigned long answered = ++requestorAnswers_;
+    if (status == clients::kAuthStatusSucceeded && answered == requestorGeneration_) didSetRequestor_ = true;
+    if (requestorSemaphore_ && requestorSemaphoreGeneration_ == answered) {
+      release = std::move(requestorSemaphore_);
+      requestorSemaphore_.reset();
     }
-    platform::NotificationCenter::defaultCenter()->post(kAdobePassTokenFailed, nullptr, info);
+  }
+  if (release) release->signal();
+  if (status != clients::kAuthStatusSucceeded) return;
+  postToMain([](AdobePassController& self) { self.closeOtherProvidersAnimated(true); });
+  std::weak_ptr<AdobePassController> weak = weak_from_this();
+  platform::WorkerQueue::global().async([weak] {
+    if (auto self = weak.lock()) self->checkAuthentication();
   });
 }
 
-void AdobePassController::logout() { platform::Log::line("AdobePassController: sign-out is not available yet"); }
+// ---- Authentication state ----
+
+void AdobePassController::checkAuthentication() { ae_->checkAuthentication(); }
+
+void AdobePassController::checkAuthenticationOnResume() {
+  if (systemMajorVersion() < 10) {
+    checkAuthentication();
+    return;
+  }
+  if (!isVideoSubscriberPermissionDetermined()) return;
+  bool wasGranted = isVideoSubscriberPermissionGranted();
+  std::weak_ptr<AdobePassController> weak = weak_from_this();
+  checkVideoSubscriberAccessWithCompletionHandler([weak, wasGranted] {
+    auto self = weak.lock();
+    if (!self) return;
+    bool granted = self->isVideoSubscriberPermissionGranted();
+    if (granted == wasGranted) {
+      granted ? self->setRequestor() : self->checkAuthentication();
+      return;
+    }
+    self->onMain([granted](AdobePassController& s) {
+      platform::NotificationCenter::defaultCenter()->post(kVideoSubscriberAccessStatusChanged);
+      s.trackSSOAccessStatusGranted(granted);
+    });
+    self->setRequestor();
+  });
+}
+
+void AdobePassController::setAuthenticationStatusErrorCode(long status, const std::string&) {
+  setGetAuthenticationFlowInProgress(false);
+  onMain([status](AdobePassController& self) {
+    self.authenticationStatus_ = status;
+    if (status != clients::kAuthStatusSucceeded) {
+      self.setSignedOutFlags();
+      self.postToMain([](AdobePassController&) {
+        platform::NotificationCenter::defaultCenter()->post(kAdobePassLoggedOut);
+      });
+      return;
+    }
+    if (!self.didSelectProvider_) self.getSelectedProvider();
+  });
+}
+
+void AdobePassController::getSelectedProvider() { ae_->getSelectedProvider(); }
+
+void AdobePassController::selectedProvider(const std::optional<clients::AuthProvider>& provider) {
+  onMain([provider](AdobePassController& self) {
+    if (!provider || provider->identifier.empty()) return;
+    self.didSelectProvider_ = true;
+    auto video = VideoManager::instance();
+    if (provider->identifier != video->currentSelectedProvider()) {
+      video->setCurrentSelectedProvider(provider->identifier);
+      video->requestSupportedProviders();
+    }
+    self.getMetadata();
+  });
+}
+
+void AdobePassController::getMetadata() {
+  ae_->getMetadata(platform::Value{{"opCode", 3}, {"user_metadata_name", "tokenSource"}});
+}
+
+void AdobePassController::setMetadataStatusEncryptedForKeyAndArguments(const platform::Value& value, bool, long,
+                                                                      const platform::Value&) {
+  onMain([value](AdobePassController& self) {
+    if (self.authenticationStatus_ != clients::kAuthStatusSucceeded) return;
+    self.showActivityIndicator(false);
+    self.usingAppleSSO_ = value.is_string() && value.get<std::string>() == "Apple";
+    if (!self.usingAppleSSO_) {
+      self.authenticate();
+      return;
+    }
+    self.updateQirtProvidersIDsIfNeeded();
+    if (self.qirtProvidersIDs_.empty()) {
+      platform::Log::linef("ERROR: No QIRT providers IDs in %s", "setMetadataStatus");
+      return;
+    }
+    const std::string& selected = VideoManager::instance()->currentSelectedProvider();
+    if (selected.empty()) {
+      platform::Log::linef("ERROR: No selected provider in %s", "setMetadataStatus");
+      return;
+    }
+    if (std::find(self.qirtProvidersIDs_.begin(), self.qirtProvidersIDs_.end(), selected) != self.qirtProvidersIDs_.end()) {
+      platform::Log::linef("Authenticating: signed in via SSO to supported provider: %s", selected.c_str());
+      self.authenticate();
+      return;
+    }
+    platform::Log::linef("Will not authenticate: signed in via SSO to unsupported provider: %s", selected.c_str());
+    self.isLogOut_ = true;
+    self.setSignedOutFlags();
+    AppSettings::setTvProviderUnsupported(true);
+  });
+}
+
+void AdobePassController::authenticate() {
+  auto manager = ServiceCallManager::instance();
+  if (manager->isUserAuthenticated()) return;
+  manager->setIsUserAuthenticated(true);
+  AppSettings::setTvProviderUnsupported(false);
+  if (adobePassWebViewController_) adobePassWebViewController_->dismissViewControllerAnimatedErrorMessage(true, std::nullopt);
+  platform::NotificationCenter::defaultCenter()->post(kAdobePassAuthenticated);
+  trackAuthenticationSuccess();
+  if (shouldShowCongratsVideo_) {
+    shouldShowCongratsVideo_ = false;
+    // The congratulations clip belongs to the clip players, which this build does not have yet: the sign-in
+    // finishes as if it had played.
+    platform::Log::line("AdobePassController: the congratulations clip is not available yet");
+    didFinishPlayingCongratsVideo();
+  } else if (usingAppleSSO_) {
+    if (auto d = congratsDelegate_.lock()) d->didFinishPlayingCongratsVideo();
+  }
+}
+
+void AdobePassController::status(const platform::Value& statusDictionary) {
+  onMain([statusDictionary](AdobePassController& self) {
+    const platform::Value* errorId = platform::find(statusDictionary, "errorId");
+    if (!errorId || !errorId->is_string()) return;
+    const std::string& id = errorId->get_ref<const std::string&>();
+    if (id == "N005") self.shouldShowCongratsVideo_ = false;
+    if (id == "N000" && ServiceCallManager::instance()->isUserAuthenticated()) self.logout();
+  });
+}
+
+void AdobePassController::sendTrackingDataForEventType(const std::vector<std::string>& data, long eventType) {
+  onMain([data, eventType](AdobePassController&) {
+    auto item = [&data](size_t i) { return i < data.size() ? data[i] : std::string(); };
+    switch (eventType) {
+      case 0:
+        AppSettings::setAPMVPDID(item(1));
+        AppSettings::setAPUserId(item(2));
+        AppSettings::setAPDeviceType(item(4));
+        AppSettings::setAPSDK(item(5));
+        AppSettings::setAPOS(item(6));
+        break;
+      case 1:
+        AppSettings::setAPMVPDID(item(1));
+        AppSettings::setAPUserId(item(2));
+        AppSettings::setAPDeviceType(item(6));
+        AppSettings::setAPSDK(item(7));
+        AppSettings::setAPOS(item(8));
+        break;
+      case 2:
+        AppSettings::setAPMVPDID("");
+        AppSettings::setAPDeviceType(item(1));
+        AppSettings::setAPSDK(item(2));
+        AppSettings::setAPOS(item(3));
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+// ---- Supported providers ----
 
 void AdobePassController::getSupportedProvidersIDs(std::function<void(const std::vector<std::string>&)> completion) {
-  // Only the provider single sign-on of the platform lists the client's providers; it is not part of this
-  // build, so the completion is kept and the provider list stays whole.
-  supportedProvidersCompletion_ = std::move(completion);
+  if (isVideoSubscriberPermissionGranted()) {
+    platform::Log::linef("ERROR: %s should not be called for VideoSubscriberAccessStatus == Granted",
+                         "getSupportedProvidersIDs");
+    return;
+  }
+  supportedProvidersIDsCompletion_ = std::move(completion);
+  if (firstTimeAuthenticating_) {
+    firstTimeAuthenticating_ = false;
+    return;
+  }
+  getAuthentication(std::nullopt);
+}
+
+void AdobePassController::displayProviderDialog(const std::optional<std::vector<clients::AuthProvider>>& providers) {
+  onMain([providers](AdobePassController& self) {
+    if (self.isVideoSubscriberPermissionGranted()) {
+      // The viewer chose a provider the system picker does not offer: the tier-2 list is shown when that
+      // picker closes. That list is a screen this build does not have yet.
+      platform::Log::line("AdobePassController: the other-providers list is not available yet");
+      return;
+    }
+    // The list answered the request: nothing waits for the client any more.
+    self.setGetAuthenticationFlowInProgress(false);
+    if (!self.supportedProvidersIDsCompletion_) return;
+    std::vector<std::string> ids;
+    if (providers)
+      for (const auto& p : *providers) ids.push_back(p.identifier);
+    auto completion = std::move(self.supportedProvidersIDsCompletion_);
+    self.supportedProvidersIDsCompletion_ = nullptr;
+    completion(ids);
+  });
+}
+
+// ---- Sign-out ----
+
+void AdobePassController::logout() {
+  isLogOut_ = true;
+  setSignedOutFlags();
+  ae_->logout();
+}
+
+void AdobePassController::setSignedOutFlags() {
+  didSelectProvider_ = false;
+  AppSettings::setTvProviderUnsupported(false);
+  ServiceCallManager::instance()->setIsUserAuthenticated(false);
+  auto video = VideoManager::instance();
+  video->setCurrentDistributor(platform::Value());
+  video->setCurrentSelectedProvider("");
 }

@@ -72,12 +72,14 @@ TEST_F(AdobePassControllerTest, OnDemandResourcesByRating) {
 
 TEST_F(AdobePassControllerTest, LiveResourcesAndTheNoArgumentRequest) {
   Value channels{{"channels", {{"channel", {{"@id", "east"}, {"title", "A & <B>"}}}}}};
-  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(channels, std::nullopt), resource("A & <B>", "east", "v-chip", "TV-Y"));
-  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(channels, "R"), resource("A & <B>", "east", "mpaa", "R"));
+  // The live title goes in as it is, escaped for XML.
+  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(channels, std::nullopt),
+            resource("A &amp; &lt;B&gt;", "east", "v-chip", "TV-Y"));
+  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(channels, "R"), resource("A &amp; &lt;B&gt;", "east", "mpaa", "R"));
   EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(Value("x"), "R"), AdobePassController::kResourceTemplate);
-  // The replacements run in order over the whole text: a live title holding "%ID%" gets the id.
+  // A title holding a placeholder's text keeps it: values are never searched for placeholders.
   Value marked{{"channels", {{"channel", {{"@id", "east"}, {"title", "x%ID%"}}}}}};
-  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(marked, "TV-G"), resource("xeast", "east", "v-chip", "TV-G"));
+  EXPECT_EQ(controller_->requestorIdForLiveModelAndRating(marked, "TV-G"), resource("x%ID%", "east", "v-chip", "TV-G"));
 
   // Without a channel the template goes out unfilled; an on-demand request under way is taken once.
   auto video = VideoManager::instance();

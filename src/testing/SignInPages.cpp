@@ -1,0 +1,70 @@
+#include "testing/SignInPages.h"
+
+#include <httplib.h>
+
+namespace testing_signin {
+
+namespace {
+
+struct Split {
+  std::string origin, target;
+};
+
+Split split(const std::string& url) {
+  size_t scheme = url.find("://");
+  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (path == std::string::npos) return {url, "/"};
+  return {url.substr(0, path), url.substr(path)};
+}
+
+std::string field(const std::string& html, const std::string& name) {
+  std::string marker = "name=\"" + name + "\" value=\"";
+  size_t at = html.find(marker);
+  if (at == std::string::npos) return {};
+  size_t start = at + marker.size();
+  return html.substr(start, html.find('"', start) - start);
+}
+
+std::string encode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool submitLoginPage(const std::string& loginUrl, const std::string& username, const std::string& password,
+                     const std::string& completionUrl) {
+  Split s = split(loginUrl);
+  httplib::Client client(s.origin);
+  client.set_read_timeout(5, 0);
+  auto page = client.Get(s.target);
+  if (!page || page->status != 200) return false;
+  std::string cookie = page->get_header_value("Set-Cookie");
+  cookie = cookie.substr(0, cookie.find(';'));
+  std::string body;
+  for (const char* name : {"requestor_id", "device_id", "provider", "nonce"})
+    body += std::string(name) + "=" + encode(field(page->body, name)) + "&";
+  body += "username=" + encode(username) + "&password=" + encode(password);
+  httplib::Headers headers{{"Cookie", cookie}};
+  auto reply = client.Post("/signin/login", headers, body, "application/x-www-form-urlencoded");
+  return reply && reply->status == 302 && reply->get_header_value("Location") == completionUrl;
+}
+
+bool loadSignOutPage(const std::string& url, const std::string& completionUrl) {
+  Split s = split(url);
+  httplib::Client client(s.origin);
+  client.set_read_timeout(5, 0);
+  auto reply = client.Get(s.target);
+  return reply && reply->status == 302 && reply->get_header_value("Location") == completionUrl;
+}
+
+}  // namespace testing_signin
