@@ -79,8 +79,6 @@ class AppSettings {
   static void setShouldDeleteFromCloud(bool v);
   static std::optional<std::string> getPreviousAppVersion();
   static void setPreviousAppVersion(const std::string& v);
-  static bool getClosedCaptionEnabled();
-  static void setClosedCaptionEnabled(bool v);
   // Show id -> points as decimal text.
   static platform::Value getShowDataDictonary();
   static void setShowDataDictonary(const platform::Value& dictionary);

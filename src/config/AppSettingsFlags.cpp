@@ -95,8 +95,6 @@ bool AppSettings::getShouldDeleteFromCloud() { return defaults()->boolForKey("Sh
 void AppSettings::setShouldDeleteFromCloud(bool v) { setBoolAndFlush(v, "ShouldDeleteFromCloud"); }
 std::optional<std::string> AppSettings::getPreviousAppVersion() { return text("PreviousAppVersion"); }
 void AppSettings::setPreviousAppVersion(const std::string& v) { defaults()->setStringForKey(v, "PreviousAppVersion"); }
-bool AppSettings::getClosedCaptionEnabled() { return defaults()->boolForKey("ClosedCaptionEnabledSaved"); }
-void AppSettings::setClosedCaptionEnabled(bool v) { setBoolAndFlush(v, "ClosedCaptionEnabledSaved"); }
 
 platform::Value AppSettings::getShowDataDictonary() {
   platform::Value v = defaults()->objectForKey("ShowDataDictonary");
