@@ -11,7 +11,6 @@
 #include "platform/ui/NavigationController.h"
 #include "shell/AppDelegate.h"
 #include "signin/SignInTestEntry.h"
-#include "signin/SignInTestEntry.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
