@@ -1,6 +1,6 @@
 #pragma once
 // Show tiles: four square tiles a row on a tablet, two on a phone.
-// The device kind is read once, when the maker is made.
+// Phone or tablet is decided once, in the constructor, and kept for every layout pass.
 
 #include "browse/CustomGridLayoutMaker_Evenly.h"
 

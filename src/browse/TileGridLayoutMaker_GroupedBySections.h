@@ -1,6 +1,6 @@
 #pragma once
 // Grouped grids: three 16:9 tiles a row on a tablet, one on a phone; every section the same.
-// The device kind is read once, when the maker is made.
+// Phone or tablet is decided once, in the constructor, and kept for every layout pass.
 
 #include "browse/CustomGridLayoutMaker_Evenly.h"
 
