@@ -390,6 +390,7 @@ int Services::start(int port) {
   registerPlaybackRoutes(router);
   registerSlideRoutes(router);
   registerSignInRoutes(router);
+  registerPickerRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.

@@ -96,5 +96,6 @@ void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
 std::optional<platform::Value> pageLayout(const std::function<std::optional<platform::Value>(const std::string&)>& read,
                                           const std::string& type, const std::string& id);
 void registerSignInRoutes(Router& s);    // SignInRoutes.cpp
+void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
 
 }  // namespace backend

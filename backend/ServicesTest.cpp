@@ -209,14 +209,25 @@ TEST_F(ServicesTest, ChannelAndProvidersAreXmlShaped) {
     Value distributors = get("/distributors?brand=" + network + "&device=003_1&affiliate=-1");
     const Value* list = platform::findPath(distributors, "distributors.distributor");
     ASSERT_TRUE(list && list->is_array() && !list->empty());
+    // The main grid (tier "0") and the other-provider lists (any other tier, or none), some providers
+    // without a selector logo.
     std::set<std::string> tiers;
+    size_t withoutSelector = 0;
     for (const auto& d : *list) {
       EXPECT_TRUE(d["@id"].is_string() && d["name"].is_string());
-      tiers.insert(d["@tier"].get<std::string>());
-      ASSERT_TRUE(d["thumbnails"]["thumbnail"].is_array());
-      EXPECT_EQ(d["thumbnails"]["thumbnail"][0]["@type"], "selector");
+      tiers.insert(d.contains("@tier") ? d["@tier"].get<std::string>() : "none");
+      bool selector = false;
+      if (d.contains("thumbnails")) {
+        ASSERT_TRUE(d["thumbnails"]["thumbnail"].is_array());
+        for (const auto& t : d["thumbnails"]["thumbnail"]) {
+          EXPECT_TRUE(t["@type"] == "selector" || t["@type"] == "main");
+          selector = selector || t["@type"] == "selector";
+        }
+      }
+      withoutSelector += !selector;
     }
-    EXPECT_EQ(tiers, (std::set<std::string>{"0", "1"}));  // main grid and other-provider list
+    EXPECT_EQ(tiers, (std::set<std::string>{"0", "1", "none"}));
+    EXPECT_GT(withoutSelector, 0u);
   }
 }
 

@@ -200,7 +200,7 @@ TEST_F(SignInRoutesTest, ProviderListCarriesTiers) {
   auto [status, body] = reply(c.Get("/signin/providers?requestor_id=ZELVOR"));
   ASSERT_EQ(status, 200);
   const Value& list = body["providers"];
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 20u);
   EXPECT_EQ(list[0].value("id", ""), "NorthCable");
   EXPECT_EQ(list[0].value("tier", ""), "0");
   EXPECT_EQ(list[3].value("tier", ""), "1");

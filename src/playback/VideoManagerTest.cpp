@@ -62,11 +62,11 @@ TEST_F(VideoManagerTest, ProviderListKeepsReplyOrderRepostsTheSignedInProviderAn
   auto video = VideoManager::instance();
   video->setCurrentSelectedProvider("SkyLink");
   video->requestChannelsData();
-  ASSERT_TRUE(runUntil([&] { return video->distributors().size() == 5; }));
+  ASSERT_TRUE(runUntil([&] { return video->distributors().size() == 20; }));
   advance(0);
   std::vector<std::string> ids;
   for (const auto& d : video->distributors()) ids.push_back(d->distributorId.value_or(""));
-  ASSERT_EQ(ids.size(), 5u);
+  ASSERT_EQ(ids.size(), 20u);
   ASSERT_EQ(postedNames(), std::vector<std::string>{kDistributorSet});
   EXPECT_EQ(posted_[0].userInfo.value("@id", ""), video->currentSelectedProvider());
 
