@@ -1,4 +1,5 @@
 // The sign-in service of the stand-in back end, spoken to as a client and a login page would.
+#include "ZelvorSourceDir.h"
 #include "backend/Services.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Value.h"
@@ -7,6 +8,10 @@
 #include "testing/BackendFixture.h"
 
 #include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 
 namespace {
@@ -107,6 +112,38 @@ TEST_F(SignInRoutesTest, RequestorSetUpChecksTheSignatureWithTheKeysCertificate)
   EXPECT_EQ(unknown.first, 404);
 }
 
+// Each brand's configuration names its own requestor id: the service must know every one of them, or that
+// brand's set-up and login page fail.
+TEST_F(SignInRoutesTest, EveryBrandsRequestorCanBeSetUp) {
+  std::function<std::string(const Value&)> requestorId = [&](const Value& v) -> std::string {
+    if (v.is_object() && v.contains("requestorId") && v["requestorId"].is_string()) return v["requestorId"];
+    if (v.is_structured())
+      for (const auto& item : v)
+        if (auto id = requestorId(item); !id.empty()) return id;
+    return {};
+  };
+  int brands = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZELVOR_SOURCE_DIR "/backend/data")) {
+    std::ifstream file(entry.path() / "config.json");
+    if (!file) continue;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string id = requestorId(platform::parseJson(text.str()).value_or(Value()));
+    SCOPED_TRACE(entry.path().filename().string() + ": " + id);
+    ASSERT_FALSE(id.empty());
+    ++brands;
+    auto c = client();
+    auto r = reply(c.Post("/signin/requestor",
+                          "requestor_id=" + id + "&device_id=d&signed_requestor_id=" + encode(signature(id)), kForm));
+    EXPECT_EQ(r.first, 200);
+    auto page = c.Get("/signin/login?requestor_id=" + id + "&device_id=d&provider=NorthCable");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<title>Sign in to North Cable</title>"), std::string::npos);
+  }
+  EXPECT_GE(brands, 3);
+}
+
 TEST_F(SignInRoutesTest, LoginFormSignsTheDeviceInOnlyWithItsCookieAndTheTestAccount) {
   setUp(signature("ZELVOR"));
   EXPECT_EQ(authn().second.value("errorCode", ""), "User Not Authenticated");
@@ -205,6 +242,63 @@ TEST_F(SignInRoutesTest, ProviderListCarriesTiers) {
   EXPECT_EQ(list[0].value("tier", ""), "0");
   EXPECT_EQ(list[3].value("tier", ""), "1");
   EXPECT_EQ(list[0].value("logo", "").rfind(baseUrl(), 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The entitlement service takes a media token only as the sign-in service issued it: for that resource and
+// video, to that requestor, unexpired, while the sign-in it was granted under stands.
+TEST_F(SignInRoutesTest, EntitlementTakesOnlyTokensTheServiceIssued) {
+  services().setFixedTime(1780315200.0);
+  setUp(signature("ZELVOR"));
+  ASSERT_TRUE(login("NorthCable", "north", "north-test-1"));
+  const std::string locked = "v-1001-102", other = "v-1001-101";
+  std::string granted = resource("ZELVOR", locked, "TV-Y");
+  std::string token = authz(granted).second.value("token", "");
+  ASSERT_FALSE(token.empty());
+  std::string otherResource = resource("ZELVOR", other, "TV-Y");
+  std::string otherToken = authz(otherResource).second.value("token", "");
+
+  auto entitle = [&](const std::string& type, const std::string& video, const std::string& tok,
+                     const std::string& res, const std::string& requestor = "ZELVOR") {
+    auto c = client();
+    std::string form = "brand=004&device=003_1&video_type=" + type + "&video_id=" + video +
+                       "&auth_flag=1&token_type=ap&adobe_requestor_id=" + requestor + "&adobe_resource_id=" +
+                       encode(res) + "&token=" + encode(tok);
+    auto [status, body] = reply(c.Post("/entitlement/auth", form, kForm));
+    EXPECT_EQ(status, 200);
+    const Value* code = platform::findPath(body, "entitlement.errors.error.@code");
+    return code && code->is_string() ? code->get<std::string>() : std::string("granted");
+  };
+  struct Case {
+    const char* what;
+    std::string type, video, token, resource, requestor, outcome;
+  } cases[] = {
+      {"the token as issued", "lf", locked, token, granted, "ZELVOR", "granted"},
+      {"the live channel with an issued token", "lv", "", token, granted, "ZELVOR", "granted"},
+      {"a made-up token", "lf", locked, "0123456789abcdef", granted, "ZELVOR", "4010"},
+      {"no token", "lf", locked, "", granted, "ZELVOR", "4010"},
+      {"another resource's text", "lf", locked, token, otherResource, "ZELVOR", "4010"},
+      {"another video's token", "lf", locked, otherToken, otherResource, "ZELVOR", "4010"},
+      {"another requestor", "lf", locked, token, granted, "ZELVORPLAY", "4010"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(entitle(c.type, c.video, c.token, c.resource, c.requestor), c.outcome);
+  }
+  // A free video needs no token at all.
+  EXPECT_EQ(entitle("lf", "v-1001-101", "", ""), "granted");
+
+  // Expiry, then a fresh grant; sign-out takes every token of the device with it.
+  services().setFixedTime(1780315200.0 + 421);
+  EXPECT_EQ(entitle("lf", locked, token, granted), "4010");
+  std::string renewed = authz(granted).second.value("token", "");
+  EXPECT_EQ(entitle("lf", locked, renewed, granted), "granted");
+  auto c = client();
+  ASSERT_TRUE(c.Get("/signin/logout?" + ids()));
+  EXPECT_EQ(entitle("lf", locked, renewed, granted), "4010");
 }
 
 }  // namespace
