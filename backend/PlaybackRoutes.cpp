@@ -143,7 +143,7 @@ void registerPlaybackRoutes(Router& s) {
   });
 
   // Both entitlement services: a form of brand, device, video id and type, and the provider's token for a
-  // locked video. A locked video (or the live channel) without a token gets error 4010, an unknown video
+  // locked video. A locked video (or the live channel) without a good token gets error 4010, an unknown video
   // error 404; otherwise a new stream session.
   auto entitlement = [&impl, sessions, brandKnown, videoRecord](bool manifest) {
     return [&impl, sessions, brandKnown, videoRecord, manifest](const httplib::Request& req, httplib::Response& res) {
@@ -156,16 +156,21 @@ void registerPlaybackRoutes(Router& s) {
         platform::Value e{{"system", system}, {"errors", {{"error", {{"@code", code}}}}}};
         replyJson(res, manifest ? platform::Value{{"playmanifest", {{"entitlement", e}}}} : platform::Value{{"entitlement", e}});
       };
-      bool hasToken = queryValue(fields, "token_type") == "ap" && !queryValue(fields, "token").empty() &&
-                      !queryValue(fields, "adobe_resource_id").empty();
+      // A token is taken only when the sign-in service issued it for this resource (and, on demand, for
+      // this video) and it is still good: a made-up, expired, signed-out or borrowed token plays nothing.
+      auto tokenGood = [&](const std::string& itemId) {
+        return queryValue(fields, "token_type") == "ap" && impl.mediaTokenGood &&
+               impl.mediaTokenGood(queryValue(fields, "token"), queryValue(fields, "adobe_resource_id"),
+                                   queryValue(fields, "adobe_requestor_id"), itemId);
+      };
       std::string type = queryValue(fields, "video_type");
       std::optional<platform::Value> record;
       if (type == "lv") {
-        if (!hasToken) return refuse("4010");
+        if (!tokenGood("")) return refuse("4010");
       } else if (type == "lf") {
         record = videoRecord(network, kindOf(device), queryValue(fields, "video_id"));
         if (!record) return refuse("404");
-        if ((*record)["accesslevel"] == "1" && !hasToken) return refuse("4010");
+        if ((*record)["accesslevel"] == "1" && !tokenGood(queryValue(fields, "video_id"))) return refuse("4010");
       } else {
         return replyError(res, 400, "unknown video type");
       }

@@ -52,6 +52,12 @@ struct Services::Impl {
   // routes that serve the records, read by the ads route for the video's cues. Unset: no video is known.
   std::function<std::optional<platform::Value>(const std::string& network, DeviceKind kind, const std::string& id)>
       videoRecord;
+  // Whether a media token is one the sign-in service issued and still good for this request: not expired,
+  // granted for exactly this resource text and to this requestor, for the item itemId (empty: any item), and
+  // the device it was granted to still signed in. Set by the sign-in routes; unset, no token is good.
+  std::function<bool(const std::string& token, const std::string& resource, const std::string& requestor,
+                     const std::string& itemId)>
+      mediaTokenGood;
 
   std::string baseUrl() const;
   double now() const;

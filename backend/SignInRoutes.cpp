@@ -29,7 +29,7 @@ struct DeviceState {
 };
 
 struct MediaToken {
-  std::string key, resource;
+  std::string key, resource, itemId;
   double expires = 0;
 };
 
@@ -399,7 +399,7 @@ void registerSignInRoutes(Router& s) {
       return;
     }
     double ttl = number(c.data, "mediaTokenSeconds", 420);
-    MediaToken t{requestor + "\n" + device, resourceText, impl.now() + ttl};
+    MediaToken t{requestor + "\n" + device, resourceText, resource->guid, impl.now() + ttl};
     std::string token = randomHex(24);
     {
       std::lock_guard<std::mutex> lock(state->mutex);
@@ -410,6 +410,22 @@ void registerSignInRoutes(Router& s) {
     replyJson(res, platform::Value{{"status", 1}, {"token", token}, {"resource", resourceText}, {"ttl", ttl},
                                    {"expires", t.expires}});
   });
+
+  // The entitlement services take a media token only when this service issued it for that very resource
+  // and the sign-in it was granted under still stands on the device it was granted to.
+  impl.mediaTokenGood = [&impl, state](const std::string& token, const std::string& resource,
+                                       const std::string& requestor, const std::string& itemId) {
+    std::lock_guard<std::mutex> lock(state->mutex);
+    auto it = state->tokens.find(token);
+    if (token.empty() || it == state->tokens.end()) return false;
+    const MediaToken& t = it->second;
+    double now = impl.now();
+    if (t.expires <= now || t.resource != resource || (!itemId.empty() && t.itemId != itemId)) return false;
+    if (t.key.substr(0, t.key.find('\n')) != requestor) return false;
+    auto device = state->devices.find(t.key);
+    return device != state->devices.end() && device->second.requestorSet && !device->second.provider.empty() &&
+           device->second.authenticatedUntil > now;
+  };
 
   // Whether a media token is still good (for services that accept one): {"valid": bool, "resource": ...}.
   s.Get("/signin/token", [&impl, state](const httplib::Request& req, httplib::Response& res) {

@@ -10,6 +10,7 @@
 #include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
+#include "testing/SignInPages.h"
 
 #include <httplib.h>
 
@@ -174,11 +175,15 @@ TEST_F(VODPlayerRequestWrapperTest, LockedVideoWithoutSignInStopsBeforeTheEntitl
   EXPECT_TRUE(requestsTo("/entitlement").empty());
   EXPECT_NE(client->authorizedResources()[0].find("<guid>v-1001-102</guid>"), std::string::npos);
 
-  VideoManager::instance()->adobePassController()->setToken(std::string("tok"), std::string("res"));
+  // The entitlement takes only a token the sign-in service granted for this very resource.
+  std::string resource = client->authorizedResources()[0];
+  auto token = testing_signin::grantMediaToken(baseUrl(), "ZELVOR", resource);
+  ASSERT_TRUE(token);
+  VideoManager::instance()->adobePassController()->setToken(*token, resource);
   settle("url");
   auto form = formOf(requestsTo("/entitlement/auth").at(0));
-  EXPECT_EQ(form.at("token"), "tok");
-  EXPECT_EQ(form.at("adobe_resource_id"), "res");
+  EXPECT_EQ(form.at("token"), *token);
+  EXPECT_EQ(form.at("adobe_resource_id"), resource);
   EXPECT_EQ(form.at("auth_flag"), "1");
 }
 

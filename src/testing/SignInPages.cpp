@@ -1,5 +1,10 @@
 #include "testing/SignInPages.h"
 
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Value.h"
+#include "platform/security/Pkcs12Identity.h"
+#include "platform/security/RequestorKeySettings.h"
+
 #include <httplib.h>
 
 namespace testing_signin {
@@ -65,6 +70,32 @@ bool loadSignOutPage(const std::string& url, const std::string& completionUrl) {
   client.set_read_timeout(5, 0);
   auto reply = client.Get(s.target);
   return reply && reply->status == 302 && reply->get_header_value("Location") == completionUrl;
+}
+
+std::optional<std::string> grantMediaToken(const std::string& baseUrl, const std::string& requestor,
+                                           const std::string& resource, const std::string& device,
+                                           const std::string& provider, const std::string& username,
+                                           const std::string& password) {
+  auto passphrase = security::RequestorKeySettings::readPassphrase();
+  auto key = passphrase ? security::Pkcs12Identity::importFile(security::RequestorKeySettings::keystorePath(),
+                                                               *passphrase)
+                        : nullptr;
+  auto signature = key ? key->signRawPkcs1(requestor) : std::nullopt;
+  if (!signature) return std::nullopt;
+  std::string ids = "requestor_id=" + encode(requestor) + "&device_id=" + encode(device);
+  httplib::Client client(baseUrl);
+  client.set_read_timeout(5, 0);
+  auto setUp = client.Post("/signin/requestor", ids + "&signed_requestor_id=" + encode(platform::Base64::encode(*signature)),
+                           "application/x-www-form-urlencoded");
+  if (!setUp || setUp->status != 200) return std::nullopt;
+  if (!submitLoginPage(baseUrl + "/signin/login?" + ids + "&provider=" + encode(provider), username, password))
+    return std::nullopt;
+  auto grant = client.Post("/signin/authz", ids + "&resource=" + encode(resource), "application/x-www-form-urlencoded");
+  if (!grant || grant->status != 200) return std::nullopt;
+  auto reply = platform::parseJson(grant->body);
+  const platform::Value* token = reply ? platform::find(*reply, "token") : nullptr;
+  if (!token || !token->is_string()) return std::nullopt;
+  return token->get<std::string>();
 }
 
 }  // namespace testing_signin

@@ -2,6 +2,7 @@
 // The provider's login and sign-out pages of the back end, used as a browser would use them (page, cookie,
 // form), for tests that sign a device in or out without a web view.
 
+#include <optional>
 #include <string>
 
 namespace testing_signin {
@@ -12,5 +13,14 @@ bool submitLoginPage(const std::string& loginUrl, const std::string& username, c
                      const std::string& completionUrl = "zelvor://signin/complete");
 // Loads the sign-out page; true when it ended on completionUrl.
 bool loadSignOutPage(const std::string& url, const std::string& completionUrl = "zelvor://signin/complete");
+
+// Signs the device in at the service behind baseUrl and has it grant a media token for the resource, as the
+// sign-in client would: the requestor set-up signed with the application's key, the provider's login page
+// with its test account, the authorisation. The token, or nullopt when any step is refused.
+std::optional<std::string> grantMediaToken(const std::string& baseUrl, const std::string& requestor,
+                                           const std::string& resource, const std::string& device = "test-device",
+                                           const std::string& provider = "NorthCable",
+                                           const std::string& username = "north",
+                                           const std::string& password = "north-test-1");
 
 }  // namespace testing_signin
