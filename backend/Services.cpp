@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -94,6 +95,70 @@ void forEachServerConnection(int port, Fn fn) {
     if (!peer) continue;  // the listening socket
     fn(fd, *peer);
   }
+}
+
+// Names of the values that never go into the log file in the clear: passwords, tokens, signatures and
+// session credentials, as form fields, URL parameters, JSON members or headers.
+bool isSecretName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const exact[] = {"password", "passwd", "token", "jwt", "signed_requestor_id", "secret",
+                                      "authorization", "proxy-authorization", "cookie", "set-cookie"};
+  for (const char* e : exact)
+    if (name == e) return true;
+  auto endsWith = [&name](std::string_view tail) {
+    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return endsWith("token") || endsWith("password") || endsWith("secret");
+}
+
+constexpr const char* kRedacted = "<redacted>";
+
+// A form body with the values of secret fields replaced; the other pairs stay byte for byte.
+std::string redactedForm(const std::string& body) {
+  std::string out;
+  size_t pos = 0;
+  while (pos <= body.size()) {
+    size_t amp = body.find('&', pos);
+    if (amp == std::string::npos) amp = body.size();
+    std::string pair = body.substr(pos, amp - pos);
+    size_t eq = pair.find('=');
+    if (eq != std::string::npos && isSecretName(percentDecode(pair.substr(0, eq))))
+      pair = pair.substr(0, eq + 1) + kRedacted;
+    out += pair;
+    if (amp < body.size()) out += '&';
+    pos = amp + 1;
+  }
+  return out;
+}
+
+void redactJson(platform::Value& v) {
+  if (v.is_object()) {
+    for (auto& [key, item] : v.items()) {
+      if (isSecretName(key)) item = kRedacted;
+      else redactJson(item);
+    }
+  } else if (v.is_array()) {
+    for (auto& item : v) redactJson(item);
+  }
+}
+
+// What the log file gets of a request: secrets by name replaced with "<redacted>", everything else as sent.
+RequestRecord redactedForLog(RequestRecord r) {
+  for (auto& [k, v] : r.query)
+    if (isSecretName(k)) v = kRedacted;
+  for (auto& [k, v] : r.headers)
+    if (isSecretName(k)) v = kRedacted;
+  auto type = r.headers.find("Content-Type");
+  std::string contentType = type == r.headers.end() ? "" : type->second;
+  if (contentType.find("json") != std::string::npos) {
+    if (auto json = platform::parseJson(r.body)) {
+      redactJson(*json);
+      r.body = json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+  } else if (contentType.find("x-www-form-urlencoded") != std::string::npos) {
+    r.body = redactedForm(r.body);
+  }
+  return r;
 }
 
 std::string toJsonLine(const RequestRecord& r) {
@@ -230,7 +295,7 @@ bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::R
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (logFile.is_open()) {
-      logFile << toJsonLine(r) << '\n';
+      logFile << toJsonLine(redactedForLog(r)) << '\n';
       logFile.flush();
     }
     log.push_back(std::move(r));

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -371,6 +372,45 @@ TEST_F(ServicesTest, EveryRequestIsRecordedAndCanBeWrittenToAFile) {
 
   services().clearRequests();
   EXPECT_TRUE(services().requests().empty());
+}
+
+// The log file leaves the process: passwords, tokens and credentials in it are replaced by name, wherever
+// they travel; the in-process record keeps what was sent, for tests that check the application's requests.
+TEST_F(ServicesTest, LogFileRedactsPasswordsAndTokensByName) {
+  std::string logPath = dataDir() + "/redacted.jsonl";
+  services().setLogFile(logPath);
+  auto c = client();
+  c.Post("/signin/login?token=url-secret&provider=NorthCable",
+         {{"Authorization", "JWT header-secret"}, {"Cookie", "signin_login=cookie-secret"}},
+         "requestor_id=ZELVOR&username=north&password=form%2Dsecret&signed_requestor_id=sig-secret&nonce=n1",
+         "application/x-www-form-urlencoded");
+  c.Post("/entitlement/auth", "brand=004&token_type=ap&token=media-secret&adobe_resource_id=%3Crss%3E",
+         "application/x-www-form-urlencoded");
+  c.Post("/monitoring/events", R"({"event":"e","user":{"authToken":"json-secret","name":"n"},"token":"t-secret"})",
+         "application/json");
+  services().setLogFile("");
+
+  std::ifstream in(logPath);
+  std::stringstream all;
+  all << in.rdbuf();
+  for (const char* secret : {"url-secret", "header-secret", "cookie-secret", "form%2Dsecret", "sig-secret", "media-secret",
+                             "json-secret", "t-secret"})
+    EXPECT_EQ(all.str().find(secret), std::string::npos) << secret;
+  std::vector<Value> lines;
+  for (std::string line; std::getline(all, line);) lines.push_back(platform::parseJson(line).value_or(Value()));
+  ASSERT_EQ(lines.size(), 3u);
+  // What is not secret stays as sent, so the log still says what happened.
+  EXPECT_EQ(lines[0]["body"], "requestor_id=ZELVOR&username=north&password=<redacted>&signed_requestor_id=<redacted>&nonce=n1");
+  EXPECT_EQ(lines[0]["query"], Value::parse(R"([["provider","NorthCable"],["token","<redacted>"]])"));
+  EXPECT_EQ(lines[0]["headers"]["Authorization"], "<redacted>");
+  EXPECT_EQ(lines[1]["body"], "brand=004&token_type=ap&token=<redacted>&adobe_resource_id=%3Crss%3E");
+  Value json = platform::parseJson(lines[2]["body"].get<std::string>()).value_or(Value());
+  EXPECT_EQ(json, Value::parse(R"({"event":"e","user":{"authToken":"<redacted>","name":"n"},"token":"<redacted>"})"));
+
+  auto sent = services().requests();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].headers.at("Authorization"), "JWT header-secret");
+  EXPECT_NE(sent[1].body.find("token=media-secret"), std::string::npos);
 }
 
 // ---- faults ----
