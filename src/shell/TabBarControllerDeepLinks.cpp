@@ -217,8 +217,13 @@ void TabBarController::presentAuthenticationFlowIfNeeded() {
 
 void TabBarController::distributorButtonTapped() {
   if (mainView_ && mainView_->isMoreViewOpened()) toogleMoreView();
-  if (ServiceCallManager::instance()->isUserAuthenticated()) openDistributorWebPage();
-  else presentAuthenticationFlow();
+  if (ServiceCallManager::instance()->isUserAuthenticated()) {
+    // The flow's test entry signs out here: the profile page that holds the sign-out is not built yet.
+    if (SignInTestEntry::isEnabled()) SignInTestEntry::signOut();
+    else openDistributorWebPage();
+  } else {
+    presentAuthenticationFlow();
+  }
 }
 
 void TabBarController::zelvorLogoButtonTapped() { openFeaturedViewController(); }

@@ -28,3 +28,8 @@ void SignInTestEntry::presentAuthenticationFlowFromViewController(const std::opt
         presenter, "Sign In", "Choosing a TV provider is not available yet.", "OK", std::nullopt, {}, nullptr);
   });
 }
+
+void SignInTestEntry::signOut() {
+  platform::Log::line("SignInTestEntry: the provider profile page is not available yet; signing out from the test entry");
+  VideoManager::instance()->adobePassController()->logout();
+}
