@@ -6,6 +6,7 @@
 #include "browse/AllShowsViewController.h"
 #include "browse/EspanolViewController.h"
 #include "browse/FeaturedViewController.h"
+#include "live/LiveContainerViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
 
 std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
@@ -28,9 +29,13 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       screen->setTitle(title);
       return screen;
     }
+    case MenuItemTypeLive: {
+      auto screen = std::make_shared<LiveContainerViewController>();
+      screen->setTitle(title);
+      return screen;
+    }
     case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
     case MenuItemTypeFavorites:   // FavoritesViewController::initWithMenuModelType(typeText)
-    case MenuItemTypeLive:        // a new LiveContainerViewController
       return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
     case MenuItemTypeSettings:
       // SettingsViewController with the nib "SettingsViewController", its header title the settings item's.
@@ -47,5 +52,6 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<FeaturedViewController>(screen)) return type == MenuItemTypeFeatured;
   if (std::dynamic_pointer_cast<AllShowsViewController>(screen)) return type == MenuItemTypeAllShows;
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
+  if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
   return false;
 }

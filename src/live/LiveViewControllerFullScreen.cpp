@@ -1,0 +1,97 @@
+// The live screen's full screen: a host view over the whole screen, the tab bar hidden and locked, and on
+// phones the device turned to landscape (turning a phone to landscape enters full screen, to portrait leaves).
+
+#include "live/LiveViewController.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Screen.h"
+#include "shell/AppDelegate.h"
+#include "shell/ChangeOrientation.h"
+#include "shell/DeviceUtility.h"
+
+using namespace ui;
+
+namespace {
+constexpr long kPortrait = 1, kPortraitUpsideDown = 2, kLandscapeLeft = 3, kLandscapeRight = 4;
+}
+
+std::shared_ptr<View> LiveViewController::fullScreenView() {
+  if (!fullScreenView_) {
+    fullScreenView_ = std::make_shared<View>();
+    fullScreenView_->setHidden(true);
+    fullScreenView_->setBackgroundColor(Color::blackColor());
+    view()->addSubview(fullScreenView_);
+    ConstraintMaker::makeConstraints(fullScreenView_, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  }
+  return fullScreenView_;
+}
+
+void LiveViewController::setFullScreen(bool fullScreen) {
+  auto app = AppDelegate::shared();
+  if (app) app->enableUserInteractionTabBar(!fullScreen);
+  if (fullScreen == isFullScreen_) return;
+  isFullScreen_ = fullScreen;
+  fullScreenView()->setHidden(!fullScreen);
+  if (app) app->setIsPresentingLiveViewControllerFullScreen(fullScreen);
+  if (playerController_) {
+    playerController_->updateFullScreenButtonState(fullScreen);
+    playerController_->view()->removeFromSuperview();
+  }
+  bool tablet = DeviceUtility::isTablet();
+  if (fullScreen) {
+    if (playerController_) fullScreenView()->addSubview(playerController_->view());
+    view()->bringSubviewToFront(fullScreenView());
+    if (app) app->hideTabBar();
+    // On tablets the programme texts ride in the player controls; on phones they stay below, covered.
+    if (tablet) liveView_->showDetailsContainerView()->setHidden(true);
+  } else {
+    if (playerController_) liveView_->videoContainerView()->addSubview(playerController_->view());
+    if (app) app->showTabBar();
+    liveView_->showDetailsContainerView()->setHidden(false);
+  }
+  if (playerController_) {
+    auto host = fullScreen ? fullScreenView() : liveView_->videoContainerView();
+    ConstraintMaker::remakeConstraints(playerController_->view(), [&](ConstraintMaker& m) { m.edges().equalTo(host); });
+    playerController_->livePlayerControls()->setNeedsUpdateConstraints();
+    playerController_->livePlayerControls()->updateConstraintsIfNeeded();
+  }
+  view()->setNeedsUpdateConstraints();
+  view()->updateConstraintsIfNeeded();
+  view()->setNeedsLayout();
+}
+
+void LiveViewController::changeOrientationToFullscreen(bool fullScreen) {
+  if (DeviceUtility::isTablet()) {
+    setFullScreen(fullScreen);
+    return;
+  }
+  auto device = Device::currentDevice();
+  long orientation = static_cast<long>(device->orientation());
+  // The device is first told the opposite of where it goes, so that the turn below is a real change.
+  if (fullScreen && (orientation == kLandscapeLeft || orientation == kLandscapeRight))
+    device->setOrientation(DeviceOrientation::Portrait);
+  else if (!fullScreen && (orientation == kPortrait || orientation == kPortraitUpsideDown))
+    device->setOrientation(DeviceOrientation::LandscapeLeft);
+  ChangeOrientation::changeToOrientationAskForSupportedOrientationsBefore(*device, fullScreen ? kLandscapeLeft : kPortrait,
+                                                                          true);
+}
+
+void LiveViewController::orientationChanged(const platform::Notification&) {
+  long orientation = static_cast<long>(Device::currentDevice()->orientation());
+  if (shouldRespondOrientationChange(orientation))
+    setFullScreen(orientation == kLandscapeLeft || orientation == kLandscapeRight);
+}
+
+bool LiveViewController::shouldRespondOrientationChange(long orientation) const {
+  if (DeviceUtility::isTablet()) return false;
+  return orientation == kPortrait || orientation == kLandscapeLeft || orientation == kLandscapeRight;
+}
+
+void LiveViewController::videoPlayerDidChangeToFullscreen(QRNVideoPlayerController&, bool fullScreen) {
+  changeOrientationToFullscreen(fullScreen);
+}
+
+void LiveViewController::presentChromecastOverlayInSuperview(const std::shared_ptr<View>&) {
+  platform::Log::line("LiveViewController: the cast coach mark is not available yet");
+}
