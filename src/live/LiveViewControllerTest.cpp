@@ -12,6 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "signin/AdobePassController.h"
 #include "signin/SignInNotifications.h"
+#include "testing/SignInPages.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ class LiveViewControllerTest : public PlaybackTest {
   void SetUp() override {
     PlaybackTest::SetUp();
     VideoManager::instance()->setAdobePassController(AdobePassController::init(client));
-    VideoManager::instance()->setAdobeAuthToken("media-token");
-    VideoManager::instance()->setAdobeResource("live-resource");
     videoToken = platform::NotificationCenter::defaultCenter()->addObserverForName(
         kVideoTrackerEvents, nullptr, [this](const platform::Notification& n) {
           for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
@@ -54,11 +53,23 @@ class LiveViewControllerTest : public PlaybackTest {
   void show() { window->setRootViewController(screen); }
   void hide() { window->setRootViewController(std::make_shared<ui::ViewController>()); }
   void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(name, nullptr, platform::Value()); }
+  // The sign-in service grants a media token for the last resource asked for, and the sign-in controller
+  // reports it as it does.
+  void grantLastResource() {
+    ASSERT_FALSE(client->resources.empty());
+    const std::string& resource = client->resources.back();
+    auto token = testing_signin::grantMediaToken(baseUrl(), ServiceCallManager::instance()->AUTH_REQUESTOR_ID().value_or(""),
+                                                 resource);
+    ASSERT_TRUE(token);
+    VideoManager::instance()->setAdobeAuthToken(*token);
+    VideoManager::instance()->setAdobeResource(resource);
+    post(kAdobePassTokenComplete);
+  }
   // Shows the screen and follows the road to the stream address.
   void playLive() {
     show();
     ASSERT_TRUE(runUntil([&] { return client->resources.size() == 1; }));
-    post(kAdobePassTokenComplete);
+    grantLastResource();
     ASSERT_TRUE(runUntil([&] { return screen->playerController() && !screen->playerController()->contentURL().empty(); }));
   }
   int count(const std::string& event) { return static_cast<int>(std::count(videoEvents.begin(), videoEvents.end(), event)); }
@@ -163,7 +174,7 @@ TEST_F(LiveViewControllerTest, ReturningFromTheBackgroundShowsResumeAndFetchesAN
   post(kAppDidBecomeActive);
   EXPECT_FALSE(screen->playerController()->livePlayerControls()->resumeButton()->isHidden());
   ASSERT_TRUE(runUntil([&] { return client->resources.size() == 2; }));
-  post(kAdobePassTokenComplete);
+  grantLastResource();
   ASSERT_TRUE(runUntil([&] { return requestsTo("/entitlement/auth").size() == entitlements + 1; }));
   runUntil([] { return false; }, 0.3);
   EXPECT_EQ(requestsTo("/layout").size(), layouts);
