@@ -8,29 +8,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "shell/CustomWebView.h"
+#include "shell/WebPageToolbar.h"
 #include "shell/WebLinkPolicy.h"
 #include "shell/ZelvorColors.h"
-
-namespace {
-
-constexpr double kTopBarHeight = 44;
-constexpr double kButtonWidth = 72;
-constexpr double kLogoSize = 36;
-
-std::shared_ptr<ui::Button> makeBarButton(const std::string& title) {
-  auto b = ui::Button::buttonWithType(ui::ButtonType::System);
-  b->setTitleForState(title, ui::ControlStateNormal);
-  b->setAccessibilityLabel(title);
-  return b;
-}
-
-void tintButton(ui::Button& b, const ui::Color& c) {
-  b.setTintColor(c);
-  b.setTitleColorForState(c, ui::ControlStateNormal);
-  b.setTitleColorForState(ui::Color{c.red, c.green, c.blue, c.alpha * 0.35}, ui::ControlStateDisabled);
-}
-
-}  // namespace
 
 std::shared_ptr<SettingsWebViewController> SettingsWebViewController::presentWithUrl(
     const std::shared_ptr<ui::ViewController>& presenter, const std::string& url,
@@ -42,47 +22,41 @@ std::shared_ptr<SettingsWebViewController> SettingsWebViewController::presentWit
   return page;
 }
 
+std::shared_ptr<ui::Button> SettingsWebViewController::backButton() const {
+  auto bar = topBar();
+  return bar ? bar->backButton() : nullptr;
+}
+std::shared_ptr<ui::Button> SettingsWebViewController::forwardButton() const {
+  auto bar = topBar();
+  return bar ? bar->forwardButton() : nullptr;
+}
+std::shared_ptr<ui::Button> SettingsWebViewController::reloadButton() const {
+  auto bar = topBar();
+  return bar ? bar->reloadButton() : nullptr;
+}
+std::shared_ptr<ui::Button> SettingsWebViewController::closeButton() const {
+  auto bar = topBar();
+  return bar ? bar->closeButton() : nullptr;
+}
+std::shared_ptr<ui::ImageView> SettingsWebViewController::logoIcon() const {
+  auto bar = topBar();
+  return bar ? bar->logoIcon() : nullptr;
+}
+
 void SettingsWebViewController::loadInterface() {
   auto root = view();
   root->setBackgroundColor(ui::Color::whiteColor());
-
-  auto bar = std::make_shared<ui::View>();
-  bar->setBackgroundColor(ui::Color::fromRgb(0xf7f7f7));
-  root->addSubview(bar);
-  topBar_ = bar;
-
-  auto back = makeBarButton("Back");
-  auto forward = makeBarButton("Forward");
-  auto reload = makeBarButton("Reload");
-  auto close = makeBarButton("Close");
-  auto logo = std::make_shared<ui::ImageView>(ui::Image::imageNamed("BrandLogo"));
-  logo->setContentMode(ui::ViewContentMode::ScaleAspectFit);
-  for (auto& v : std::initializer_list<std::shared_ptr<ui::View>>{back, forward, reload, close, logo}) bar->addSubview(v);
-  backButton_ = back;
-  forwardButton_ = forward;
-  reloadButton_ = reload;
-  closeButton_ = close;
-  logoIcon_ = logo;
-
   webView_ = std::make_shared<CustomWebView>();
   root->addSubview(webView_);
-
   // The web view holds its delegate weakly; the page owns the web view.
   std::weak_ptr<SettingsWebViewController> weak =
       std::static_pointer_cast<SettingsWebViewController>(shared_from_this());
   webView_->setDelegate(weak);
-  back->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->goBack();
-  }, ui::ControlEventTouchUpInside);
-  forward->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->goForward();
-  }, ui::ControlEventTouchUpInside);
-  reload->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->reload();
-  }, ui::ControlEventTouchUpInside);
-  close->addTargetActionForControlEvents(this, [weak](ui::Control&) {
+  auto bar = WebPageToolbar::initWithWebViewOnClose(webView_, [weak] {
     if (auto self = weak.lock()) self->onBackButtonPressed();
-  }, ui::ControlEventTouchUpInside);
+  });
+  root->addSubview(bar);
+  topBar_ = bar;
 }
 
 void SettingsWebViewController::viewDidLoad() {
@@ -102,18 +76,7 @@ void SettingsWebViewController::viewDidLoad() {
 }
 
 void SettingsWebViewController::viewDidLayoutSubviews() {
-  auto root = view();
-  ui::Rect b = root->bounds();
-  auto bar = topBar();
-  if (!bar) return;
-  bar->setFrame({0, 0, b.size.width, kTopBarHeight});
-  double w = b.size.width;
-  if (auto v = backButton()) v->setFrame({4, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = forwardButton()) v->setFrame({4 + kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = logoIcon()) v->setFrame({(w - kLogoSize) / 2, (kTopBarHeight - kLogoSize) / 2, kLogoSize, kLogoSize});
-  if (auto v = reloadButton()) v->setFrame({w - 4 - 2 * kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = closeButton()) v->setFrame({w - 4 - kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  webView_->setFrame({0, kTopBarHeight, w, std::max(0.0, b.size.height - kTopBarHeight)});
+  if (auto bar = topBar_.lock()) bar->layoutPageInBounds(view()->bounds());
 }
 
 void SettingsWebViewController::onBackButtonPressed() { dismissViewControllerAnimatedCompletion(true, nullptr); }
@@ -148,8 +111,7 @@ void SettingsWebViewController::webViewDidFailLoadWithError(web::WebView&, const
 }
 
 void SettingsWebViewController::updateHistoryButtons() {
-  if (auto f = forwardButton()) f->setEnabled(webView_ && webView_->canGoForward());
-  if (auto b = backButton()) b->setEnabled(webView_ && webView_->canGoBack());
+  if (auto bar = topBar_.lock()) bar->updateHistoryButtons();
 }
 
 void SettingsWebViewController::openBehindParentalGate(const std::string& address) {
@@ -159,23 +121,15 @@ void SettingsWebViewController::openBehindParentalGate(const std::string& addres
 void SettingsWebViewController::applyBrandUI() {
   ui::Color c = ZelvorColors::settingsDefaultFontColor().value_or(ui::Color::blackColor());
   if (auto bar = topBar()) bar->setTintColor(c);
-  if (auto b = closeButton()) tintButton(*b, c);
-  if (auto b = backButton()) tintButton(*b, c);
-  if (auto b = forwardButton()) tintButton(*b, c);
+  if (auto b = closeButton()) WebPageToolbar::tintButton(*b, c);
+  if (auto b = backButton()) WebPageToolbar::tintButton(*b, c);
+  if (auto b = forwardButton()) WebPageToolbar::tintButton(*b, c);
   auto reload = reloadButton();
   if (ServiceCallDM::getBrand() == 1) {
-    if (auto bar = topBar()) {
-      if (auto image = ui::Image::imageNamed("SettingsWebBackground")) {
-        auto background = std::make_shared<ui::ImageView>(image);
-        background->setContentMode(ui::ViewContentMode::ScaleToFill);
-        background->setFrame(bar->bounds());
-        background->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-        bar->insertSubviewAtIndex(background, 0);
-      }
-    }
-    if (reload) tintButton(*reload, ui::Color::greenColor());
+    if (auto bar = topBar_.lock()) bar->setBackgroundImage(ui::Image::imageNamed("SettingsWebBackground"));
+    if (reload) WebPageToolbar::tintButton(*reload, ui::Color::greenColor());
   } else if (reload) {
-    tintButton(*reload, c);
+    WebPageToolbar::tintButton(*reload, c);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebView.h"
+#include "shell/WebPageToolbar.h"
 
 #include <memory>
 #include <optional>
@@ -38,12 +39,12 @@ class SettingsWebViewController : public ui::ViewController, public web::WebView
   void setPageName(std::optional<std::string> name) { pageName_ = std::move(name); }
 
   std::shared_ptr<web::WebView> webView() const { return webView_; }
-  std::shared_ptr<ui::View> topBar() const { return topBar_.lock(); }
-  std::shared_ptr<ui::Button> backButton() const { return backButton_.lock(); }
-  std::shared_ptr<ui::Button> forwardButton() const { return forwardButton_.lock(); }
-  std::shared_ptr<ui::Button> reloadButton() const { return reloadButton_.lock(); }
-  std::shared_ptr<ui::Button> closeButton() const { return closeButton_.lock(); }
-  std::shared_ptr<ui::ImageView> logoIcon() const { return logoIcon_.lock(); }
+  std::shared_ptr<WebPageToolbar> topBar() const { return topBar_.lock(); }
+  std::shared_ptr<ui::Button> backButton() const;
+  std::shared_ptr<ui::Button> forwardButton() const;
+  std::shared_ptr<ui::Button> reloadButton() const;
+  std::shared_ptr<ui::Button> closeButton() const;
+  std::shared_ptr<ui::ImageView> logoIcon() const;
 
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
@@ -70,10 +71,5 @@ class SettingsWebViewController : public ui::ViewController, public web::WebView
   std::optional<std::string> pageName_;
   std::string homeHost_;  // the host of url: the site the page may move around in
   std::shared_ptr<web::WebView> webView_;
-  std::weak_ptr<ui::View> topBar_;
-  std::weak_ptr<ui::Button> backButton_;
-  std::weak_ptr<ui::Button> forwardButton_;
-  std::weak_ptr<ui::Button> reloadButton_;
-  std::weak_ptr<ui::Button> closeButton_;
-  std::weak_ptr<ui::ImageView> logoIcon_;
+  std::weak_ptr<WebPageToolbar> topBar_;  // held by the view; its buttons are the page's outlets
 };

@@ -6,6 +6,7 @@
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
 #include "settings/ParentExitViewController.h"
@@ -170,10 +171,12 @@ TEST_F(SettingsWebViewControllerTest, OnlyANamedPageIsTrackedOnceWhenItLoads) {
 }
 
 TEST_F(SettingsWebViewControllerTest, TheToolbarTakesTheBrandsLook) {
+  // The second brand's buttons are white: the picture behind them is what makes them readable.
   struct Case {
     const char* brand;
     bool greenReload;
-  } cases[] = {{"zev", false}, {"zqv", true}, {"zsp", false}};
+    bool background;
+  } cases[] = {{"zev", false, false}, {"zqv", true, true}, {"zsp", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.brand);
     platform::Bundle::setMainBrand(c.brand);
@@ -183,6 +186,8 @@ TEST_F(SettingsWebViewControllerTest, TheToolbarTakesTheBrandsLook) {
     EXPECT_EQ(p->closeButton()->tintColor(), tint);
     EXPECT_EQ(p->topBar()->tintColor(), tint);
     EXPECT_EQ(p->reloadButton()->tintColor(), c.greenReload ? ui::Color::greenColor() : tint);
+    auto behind = std::dynamic_pointer_cast<ui::ImageView>(p->topBar()->subviews().front());
+    EXPECT_EQ(behind && behind->image(), c.background);
     platform::Singletons::resetForTesting();
   }
 }

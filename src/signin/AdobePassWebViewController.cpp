@@ -7,29 +7,12 @@
 #include "playback/VideoManager.h"
 #include "shell/AudioStateManager.h"
 #include "shell/CustomWebView.h"
+#include "shell/WebPageToolbar.h"
 #include "shell/ZelvorColors.h"
 
 #include <cstdlib>
 
 namespace {
-
-constexpr double kTopBarHeight = 44;
-constexpr double kButtonWidth = 72;
-constexpr double kLogoSize = 36;
-
-std::shared_ptr<ui::Button> makeBarButton(const std::string& title) {
-  auto b = ui::Button::buttonWithType(ui::ButtonType::System);
-  b->setTitleForState(title, ui::ControlStateNormal);
-  b->setAccessibilityLabel(title);
-  return b;
-}
-
-void tintButton(ui::Button& b, const std::optional<ui::Color>& color) {
-  ui::Color c = color.value_or(ui::Color::blackColor());
-  b.setTintColor(c);
-  b.setTitleColorForState(c, ui::ControlStateNormal);
-  b.setTitleColorForState(ui::Color{c.red, c.green, c.blue, c.alpha * 0.35}, ui::ControlStateDisabled);
-}
 
 // Text as a JavaScript string literal (JSON's rules are JavaScript's).
 std::string scriptString(const std::string& s) { return platform::Value(s).dump(); }
@@ -43,56 +26,25 @@ std::string AdobePassWebViewController::completionUrl() {
 void AdobePassWebViewController::loadInterface() {
   auto root = view();
   root->setBackgroundColor(ui::Color::whiteColor());
-  auto bar = std::make_shared<ui::View>();
-  bar->setBackgroundColor(ui::Color::fromRgb(0xf7f7f7));
-  root->addSubview(bar);
-  topBar_ = bar;
-  auto back = makeBarButton("Back");
-  auto forward = makeBarButton("Forward");
-  auto reload = makeBarButton("Reload");
-  auto close = makeBarButton("Close");
-  auto logo = std::make_shared<ui::ImageView>(ui::Image::imageNamed("BrandLogo"));
-  logo->setContentMode(ui::ViewContentMode::ScaleAspectFit);
-  for (auto& v : std::initializer_list<std::shared_ptr<ui::View>>{back, forward, reload, close, logo}) bar->addSubview(v);
-  backButton_ = back;
-  forwardButton_ = forward;
-  reloadButton_ = reload;
-  closeButton_ = close;
-  logoIcon_ = logo;
-
   webView_ = std::make_shared<CustomWebView>();
   root->addSubview(webView_);
   std::weak_ptr<AdobePassWebViewController> weak =
       std::static_pointer_cast<AdobePassWebViewController>(shared_from_this());
   webView_->setDelegate(weak);
-  back->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->goBack();
-  }, ui::ControlEventTouchUpInside);
-  forward->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->goForward();
-  }, ui::ControlEventTouchUpInside);
-  reload->addTargetActionForControlEvents(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->webView_->reload();
-  }, ui::ControlEventTouchUpInside);
-  close->addTargetActionForControlEvents(this, [weak](ui::Control&) {
+  auto bar = WebPageToolbar::initWithWebViewOnClose(webView_, [weak] {
     if (auto self = weak.lock()) self->onBackButtonPressed();
-  }, ui::ControlEventTouchUpInside);
+  });
+  root->addSubview(bar);
+  topBar_ = bar;
 }
 
 void AdobePassWebViewController::viewDidLoad() {
   loadInterface();
-  if (auto b = reloadButton()) tintButton(*b, ZelvorColors::defaultBrandColor());
+  auto black = ui::Color::blackColor();
+  if (auto b = reloadButton()) WebPageToolbar::tintButton(*b, ZelvorColors::defaultBrandColor().value_or(black));
   for (auto& b : {backButton(), forwardButton(), closeButton()})
-    if (b) tintButton(*b, ZelvorColors::forwardBackCloseButtonsColor());
-  if (auto image = ui::Image::imageNamed("TVProviderBackGround")) {
-    if (auto bar = topBar_.lock()) {
-      auto background = std::make_shared<ui::ImageView>(image);
-      background->setContentMode(ui::ViewContentMode::ScaleToFill);
-      background->setFrame(bar->bounds());
-      background->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
-      bar->insertSubviewAtIndex(background, 0);
-    }
-  }
+    if (b) WebPageToolbar::tintButton(*b, ZelvorColors::forwardBackCloseButtonsColor().value_or(black));
+  if (auto bar = topBar_.lock()) bar->setBackgroundImage(ui::Image::imageNamed("TVProviderBackGround"));
   if (pendingUrl_) {
     std::string url = *pendingUrl_;
     pendingUrl_.reset();
@@ -101,15 +53,7 @@ void AdobePassWebViewController::viewDidLoad() {
 }
 
 void AdobePassWebViewController::viewDidLayoutSubviews() {
-  ui::Rect b = view()->bounds();
-  double w = b.size.width;
-  if (auto bar = topBar_.lock()) bar->setFrame({0, 0, w, kTopBarHeight});
-  if (auto v = backButton()) v->setFrame({4, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = forwardButton()) v->setFrame({4 + kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = logoIcon_.lock()) v->setFrame({(w - kLogoSize) / 2, (kTopBarHeight - kLogoSize) / 2, kLogoSize, kLogoSize});
-  if (auto v = reloadButton()) v->setFrame({w - 4 - 2 * kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  if (auto v = closeButton()) v->setFrame({w - 4 - kButtonWidth, 0, kButtonWidth, kTopBarHeight});
-  if (webView_) webView_->setFrame({0, kTopBarHeight, w, std::max(0.0, b.size.height - kTopBarHeight)});
+  if (auto bar = topBar_.lock()) bar->layoutPageInBounds(view()->bounds());
 }
 
 void AdobePassWebViewController::viewWillAppear(bool animated) {
@@ -181,8 +125,24 @@ void AdobePassWebViewController::webViewDidFailLoadWithError(web::WebView&, cons
 }
 
 void AdobePassWebViewController::updateHistoryButtons() {
-  if (auto f = forwardButton()) f->setEnabled(webView_ && webView_->canGoForward());
-  if (auto b = backButton()) b->setEnabled(webView_ && webView_->canGoBack());
+  if (auto bar = topBar_.lock()) bar->updateHistoryButtons();
+}
+
+std::shared_ptr<ui::Button> AdobePassWebViewController::backButton() const {
+  auto bar = topBar_.lock();
+  return bar ? bar->backButton() : nullptr;
+}
+std::shared_ptr<ui::Button> AdobePassWebViewController::forwardButton() const {
+  auto bar = topBar_.lock();
+  return bar ? bar->forwardButton() : nullptr;
+}
+std::shared_ptr<ui::Button> AdobePassWebViewController::reloadButton() const {
+  auto bar = topBar_.lock();
+  return bar ? bar->reloadButton() : nullptr;
+}
+std::shared_ptr<ui::Button> AdobePassWebViewController::closeButton() const {
+  auto bar = topBar_.lock();
+  return bar ? bar->closeButton() : nullptr;
 }
 
 void AdobePassWebViewController::fillTestAccountIfSet() {

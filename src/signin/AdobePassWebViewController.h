@@ -16,6 +16,7 @@ namespace ui {
 class Button;
 class ImageView;
 }  // namespace ui
+class WebPageToolbar;
 
 class AdobePassWebViewControllerDelegate {
  public:
@@ -47,10 +48,10 @@ class AdobePassWebViewController : public ui::ViewController, public web::WebVie
   void webViewDidFailLoadWithError(web::WebView& webView, const platform::Error& error) override;
 
   std::shared_ptr<web::WebView> webView() const { return webView_; }
-  std::shared_ptr<ui::Button> backButton() const { return backButton_.lock(); }
-  std::shared_ptr<ui::Button> forwardButton() const { return forwardButton_.lock(); }
-  std::shared_ptr<ui::Button> reloadButton() const { return reloadButton_.lock(); }
-  std::shared_ptr<ui::Button> closeButton() const { return closeButton_.lock(); }
+  std::shared_ptr<ui::Button> backButton() const;
+  std::shared_ptr<ui::Button> forwardButton() const;
+  std::shared_ptr<ui::Button> reloadButton() const;
+  std::shared_ptr<ui::Button> closeButton() const;
 
   // The completion URL the page stops at (the authentication client's); tests may give their own.
   static std::string completionUrl();
@@ -64,8 +65,6 @@ class AdobePassWebViewController : public ui::ViewController, public web::WebVie
 
   std::weak_ptr<AdobePassWebViewControllerDelegate> delegate_;
   std::shared_ptr<web::WebView> webView_;
-  std::weak_ptr<ui::View> topBar_;
-  std::weak_ptr<ui::Button> backButton_, forwardButton_, reloadButton_, closeButton_;
-  std::weak_ptr<ui::ImageView> logoIcon_;
+  std::weak_ptr<WebPageToolbar> topBar_;
   std::optional<std::string> pendingUrl_;
 };
