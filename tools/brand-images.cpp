@@ -1,6 +1,7 @@
 // Draws the brand pictures kept in resources/: the "BrandLogo" badge and the "LaunchErrorImage" background of
 // the maintenance and start-up error screens per brand, the slideshow's corner "TopCornerSwoosh" per brand,
-// and the small pictures of the tiles (lock, chevron, plus, flag background, kind icons). Run
+// the second brand's web-page toolbar ("SettingsWebBackground", "TVProviderBackGround"), and the small pictures
+// of the tiles (lock, chevron, plus, flag background, kind icons). Run
 // tools/make-brand-images after changing them; those pictures are committed.
 //
 // With --artwork OUT DATA it draws instead the tile artwork the back end serves: for every picture address
@@ -8,7 +9,7 @@
 // at the size its type and quality ask for, into OUT. The build runs this (the cards are not committed).
 
 #include <nlohmann/json.hpp>
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 
 namespace {
 
+using namespace drawing;
+
 struct Brand {
   const char* folder;
   const char* subtitle;
@@ -29,36 +32,8 @@ struct Brand {
   bool background;       // the third brand's screens draw a gradient instead of a picture
 };
 
-void rgb(cairo_t* cr, unsigned c, double a = 1) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
 // Sets the source to the brand's light-to-dark gradient over the given height.
-void verticalGradient(cairo_t* cr, const Brand& b, double height) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, height);
-  for (auto [offset, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
-    cairo_pattern_add_color_stop_rgb(p, offset, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);  // the context keeps its own reference
-}
-
-void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_layout_set_text(layout, text, -1);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
-}
-
-void write(cairo_surface_t* s, const std::string& path) {
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  else std::printf("%s\n", path.c_str());
-}
+void verticalGradient(cairo_t* cr, const Brand& b, double height) { linearGradient(cr, 0, 0, b.light, 0, height, b.dark); }
 
 void logo(const Brand& b, const std::string& dir) {
   const int size = 480;
@@ -75,7 +50,7 @@ void logo(const Brand& b, const std::string& dir) {
   centredText(cr, "zelvor", "Lato Heavy 118px", c, c - 22);
   centredText(cr, b.subtitle, "Lato Bold 56px", c, c + 82);
   cairo_destroy(cr);
-  write(s, dir + "/BrandLogo@2x.png");
+  writePng(s, dir + "/BrandLogo@2x.png");
   cairo_surface_destroy(s);
 }
 
@@ -100,7 +75,7 @@ void swoosh(const Brand& b, const std::string& dir, bool top) {
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  write(s, dir + "/TopCornerSwoosh@2x.png");
+  writePng(s, dir + "/TopCornerSwoosh@2x.png");
   cairo_surface_destroy(s);
 }
 
@@ -119,7 +94,7 @@ void bubbles(const Brand& b, const std::string& path) {
     cairo_fill(cr);
   }
   cairo_destroy(cr);
-  write(s, path);
+  writePng(s, path);
   cairo_surface_destroy(s);
 }
 
@@ -128,23 +103,29 @@ void background(const Brand& b, const std::string& dir) { bubbles(b, dir + "/Lau
 // The picture behind the tile grids that show one (the Spanish section on every brand).
 void gridBackground(const Brand& b, const std::string& dir) { bubbles(b, dir + "/BackgroundImage.png"); }
 
+// The toolbar of the in-app web pages on the second brand: its buttons are white (and reload green), so the
+// bar is the brand's dark blue rather than the light grey it has without a picture. 375 x 44 points,
+// stretched to the bar's width.
+void toolbarBackground(const Brand& b, const std::string& dir) {
+  for (const char* name : {"SettingsWebBackground", "TVProviderBackGround"}) {
+    drawPng(dir + "/" + name + "@2x.png", 750, 88, [&](cairo_t* cr) {
+      linearGradient(cr, 0, 0, b.dark, 0, 88, 0x17599A);
+      cairo_paint(cr);
+      rgb(cr, 0xFFFFFF, 0.25);
+      cairo_rectangle(cr, 0, 86, 750, 2);
+      cairo_fill(cr);
+    });
+  }
+}
+
 // --- Tile pictures (committed) ---
 
 cairo_surface_t* surface(int w, int h) { return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h); }
 
 void finish(cairo_t* cr, cairo_surface_t* s, const std::string& path) {
   cairo_destroy(cr);
-  write(s, path);
+  writePng(s, path);
   cairo_surface_destroy(s);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 // Pictures at twice their size in points.
@@ -266,6 +247,18 @@ std::pair<int, int> artworkSize(const std::string& type, const std::string& qual
   return {unit * 2 * units_w, unit * 9 / 8 * units_h};
 }
 
+// The size a picture record gives itself ("width" and "height" in pixels): a tile shown square names a square
+// picture, so that it shows whole. Records without a size, or with one out of bounds, take their type's.
+std::pair<int, int> artworkSize(const nlohmann::json& image) {
+  auto pixels = [&](const char* key) {
+    const auto it = image.find(key);
+    return it != image.end() && it->is_number_integer() ? it->get<long>() : 0L;
+  };
+  long w = pixels("width"), h = pixels("height");
+  if (w >= 16 && h >= 16 && w <= 4096 && h <= 4096) return {int(w), int(h)};
+  return artworkSize(image.value("type", "1x1"), image.value("quality", "high"));
+}
+
 unsigned colourOf(const std::string& title) {
   static const unsigned palette[] = {0xE8553E, 0x2C87D5, 0x3FA34D, 0x8E44AD, 0xF39C12, 0x16A085, 0xD35400, 0x5D6D7E};
   unsigned h = 2166136261u;
@@ -290,19 +283,27 @@ void card(const std::string& path, const std::string& title, int w, int h) {
     cairo_fill(cr);
   }
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  std::string font = "Lato Heavy " + std::to_string(std::max(10, h / 7)) + "px";
-  PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
-  pango_layout_set_font_description(layout, desc);
   pango_layout_set_width(layout, (w * 8 / 10) * PANGO_SCALE);
   pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
   pango_layout_set_text(layout, title.c_str(), -1);
-  int tw, th;
-  pango_layout_get_pixel_size(layout, &tw, &th);
-  cairo_move_to(cr, w / 10.0, (h - th) / 2.0 - h / 8.0);
+  // The title in a seventh of the card's height, smaller where a long word or many lines would not fit the
+  // card (square and narrow cards).
+  int tw = 0, th = 0;
+  for (int px = std::max(10, h / 7);; px = px * 9 / 10) {
+    std::string font = "Lato Heavy " + std::to_string(px) + "px";
+    PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    tw = std::max(logical.width, ink.x + ink.width);
+    th = logical.height;
+    if (px <= 10 || (tw <= w * 8 / 10 && th <= h * 6 / 10)) break;
+  }
+  cairo_move_to(cr, w / 10.0, std::max(0.0, (h - th) / 2.0 - h / 8.0));
   rgb(cr, 0xFFFFFF);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
   g_object_unref(layout);
   cairo_destroy(cr);
   if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -348,7 +349,7 @@ int artwork(const std::string& out, const std::string& data) {
   }
   fs::create_directories(out);
   for (auto& [name, image] : images) {
-    auto [w, h] = artworkSize(image.value("type", "1x1"), image.value("quality", "high"));
+    auto [w, h] = artworkSize(image);
     card(out + "/" + name, titles[name], w, h);
   }
   std::printf("%zu artwork cards in %s\n", images.size(), out.c_str());
@@ -369,6 +370,7 @@ int main(int argc, char** argv) {
     swoosh(b, dir, std::string(b.folder) == "zev");
     if (b.background) background(b, dir);
     gridBackground(b, dir);
+    if (std::string(b.folder) == "zqv") toolbarBackground(b, dir);
   }
   tileIcons(resources + "/common", resources + "/zqv", resources + "/zsp");
   return 0;

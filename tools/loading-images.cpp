@@ -8,7 +8,7 @@
 //   loading-images frames BRAND KIND FOLDER        write frame-%04d.png of one clip
 //                                                  (KIND: intro, loop, game_portrait, game_landscape)
 
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,8 @@
 #include <utility>
 
 namespace {
+
+using namespace drawing;
 
 struct Brand {
   const char* folder;
@@ -38,10 +40,6 @@ constexpr double kIntroSeconds = 3, kLoopSeconds = 2, kGameLoopSeconds = 2;
 constexpr int kExitFirst = 54, kExitCount = 12;  // 0.8 s at 15 frames per second
 constexpr int kSpinnerFrames = 24;               // game loading spinner, 30 frames per second
 
-void rgb(cairo_t* cr, unsigned c, double a = 1) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
 double clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
 double easeOut(double v) { v = clamp01(v); return 1 - (1 - v) * (1 - v) * (1 - v); }
 // Overshoots a little and settles: the badge's landing.
@@ -51,28 +49,11 @@ double easeOutBack(double v) {
   return 1 + c3 * std::pow(v - 1, 3) + c1 * std::pow(v - 1, 2);
 }
 
-void text(cairo_t* cr, const char* s, const char* font, double cx, double cy) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_layout_set_text(layout, s, -1);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
-}
-
 // The brand's gradient with bubbles drifting upwards; `phase` in [0, 1) moves them one full period, so the
 // same picture comes back at phase 1.
 void background(cairo_t* cr, const Brand& b, double w, double h, double phase) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-  for (auto [offset, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
-    cairo_pattern_add_color_stop_rgb(p, offset, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-  cairo_set_source(cr, p);
+  linearGradient(cr, 0, 0, b.light, 0, h, b.dark);
   cairo_paint(cr);
-  cairo_pattern_destroy(p);
   // Fixed bubbles (x, y as fractions, radius as a fraction of the width, drift periods per loop).
   const double bubbles[][4] = {{0.12, 0.15, 0.20, 1}, {0.88, 0.22, 0.28, 1}, {0.76, 0.72, 0.16, 2},
                                {0.18, 0.86, 0.32, 1}, {0.50, 0.48, 0.12, 2}, {0.06, 0.56, 0.09, 3},
@@ -104,18 +85,14 @@ void badge(cairo_t* cr, const Brand& b, double cx, double cy, double r, double a
   rgb(cr, 0xFFFFFF);
   cairo_fill(cr);
   cairo_arc(cr, cx, cy, r * 0.9, 0, 2 * M_PI);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - r, 0, cy + r);
-  for (auto [offset, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
-    cairo_pattern_add_color_stop_rgb(p, offset, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-  cairo_set_source(cr, p);
+  linearGradient(cr, 0, cy - r, b.light, 0, cy + r, b.dark);
   cairo_fill(cr);
-  cairo_pattern_destroy(p);
   rgb(cr, 0xFFFFFF);
   char font[64];
   std::snprintf(font, sizeof font, "Lato Heavy %dpx", int(r * 0.5));
-  text(cr, "zelvor", font, cx, cy - r * 0.09);
+  centredText(cr, "zelvor", font, cx, cy - r * 0.09);
   std::snprintf(font, sizeof font, "Lato Bold %dpx", int(r * 0.23));
-  text(cr, b.subtitle, font, cx, cy + r * 0.34);
+  centredText(cr, b.subtitle, font, cx, cy + r * 0.34);
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
@@ -124,7 +101,7 @@ void badge(cairo_t* cr, const Brand& b, double cx, double cy, double r, double a
 void name(cairo_t* cr, const Brand& b, double cx, double cy, double alpha) {
   if (alpha <= 0) return;
   rgb(cr, 0xFFFFFF, alpha);
-  text(cr, b.name, "Lato Bold 52px", cx, cy);
+  centredText(cr, b.name, "Lato Bold 52px", cx, cy);
 }
 
 const double kBadgeR = kSplashW * 0.27;
@@ -196,27 +173,12 @@ void gameFrame(cairo_t* cr, const Brand& b, double w, double h, double t) {
   rgb(cr, 0xFFFFFF);
   char font[64];
   std::snprintf(font, sizeof font, "Lato Bold %dpx", int(unit * 0.055));
-  text(cr, "Loading game", font, w / 2, h / 2 + unit * 0.33);
-}
-
-bool write(cairo_surface_t* s, const std::string& path, bool quiet = false) {
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
-  }
-  if (!quiet) std::printf("%s\n", path.c_str());
-  return true;
+  centredText(cr, "Loading game", font, w / 2, h / 2 + unit * 0.33);
 }
 
 template <typename Draw>
 bool picture(int w, int h, bool alpha, const std::string& path, Draw draw, bool quiet = false) {
-  cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(s);
-  draw(cr);
-  cairo_destroy(cr);
-  bool ok = write(s, path, quiet);
-  cairo_surface_destroy(s);
-  return ok;
+  return drawPng(path, w, h, draw, 1, alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, quiet);
 }
 
 const Brand* brandNamed(const std::string& folder) {

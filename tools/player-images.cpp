@@ -4,7 +4,7 @@
 // and the ad-break tick "AdBreakImage", and the lock-screen "Artwork".
 // Run tools/make-player-images after changing it; the pictures are committed, so the build never runs this.
 
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,45 +13,13 @@
 
 namespace {
 
+using namespace drawing;
+
 constexpr double kScale = 2;
-
-void rgb(cairo_t* cr, unsigned c, double a = 1) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
-void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_layout_set_text(layout, text, -1);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
-}
 
 // Draws a picture of w x h points into <dir>/<name>@2x.png; the block draws in points.
 void picture(const std::string& dir, const std::string& name, double w, double h, const std::function<void(cairo_t*)>& draw) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * kScale), int(h * kScale));
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, kScale, kScale);
-  draw(cr);
-  cairo_destroy(cr);
-  std::string path = dir + "/" + name + "@2x.png";
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  else std::printf("%s\n", path.c_str());
-  cairo_surface_destroy(s);
+  drawPng(dir + "/" + name + "@2x.png", int(w * kScale), int(h * kScale), draw, kScale);
 }
 
 void captionButton(cairo_t* cr, bool selected) {

@@ -4,7 +4,7 @@
 // the selection burst "nav-bar-icon-active-state-0" ... Run tools/make-tab-images after changing it; the
 // pictures are committed, so the build never runs this.
 
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <string>
 
 namespace {
+
+using namespace drawing;
 
 constexpr double kScale = 2;  // @2x
 
@@ -27,37 +29,6 @@ struct Brand {
   double barPoints;       // bar image height (the top 14 points are the bar's soft edge)
   unsigned logoLight, logoDark;  // the logo badge's gradient
 };
-
-void rgb(cairo_t* cr, unsigned c, double a = 1) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
-void write(cairo_surface_t* s, const std::string& path) {
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  else std::printf("%s\n", path.c_str());
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
-void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_layout_set_text(layout, text, -1);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
-}
 
 // Glyphs are drawn in a 100 x 100 box with the source already set.
 using Glyph = std::function<void(cairo_t*)>;
@@ -225,7 +196,7 @@ void icon(const std::string& path, double points, double padTop, double padSide,
   cairo_pop_group_to_source(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_destroy(cr);
-  write(s, path);
+  writePng(s, path);
   cairo_surface_destroy(s);
 }
 
@@ -241,17 +212,13 @@ void bar(const Brand& b, const std::string& dir) {
   cairo_line_to(cr, wPoints, hPoints);
   cairo_line_to(cr, 0, hPoints);
   cairo_close_path(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, hPoints);
-  for (auto [o, c] : {std::pair{0.0, b.light}, std::pair{1.0, b.dark}})
-    cairo_pattern_add_color_stop_rgb(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-  cairo_set_source(cr, p);
+  linearGradient(cr, 0, 0, b.light, 0, hPoints, b.dark);
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   cairo_destroy(cr);
-  write(s, dir + "/nav-bar@2x.png");
+  writePng(s, dir + "/nav-bar@2x.png");
   cairo_surface_destroy(s);
 }
 
@@ -276,16 +243,12 @@ void logoFrames(const Brand& b, const std::string& dir) {
     rgb(cr, 0xFFFFFF);
     cairo_fill(cr);
     cairo_arc(cr, 0, 0, r - 4, 0, 2 * M_PI);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, -r, 0, r);
-    for (auto [o, c] : {std::pair{0.0, b.logoLight}, std::pair{1.0, b.logoDark}})
-      cairo_pattern_add_color_stop_rgb(p, o, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-    cairo_set_source(cr, p);
+    linearGradient(cr, 0, -r, b.logoLight, 0, r, b.logoDark);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
     rgb(cr, 0xFFFFFF);
     centredText(cr, "zelvor", "Lato Heavy 17px", 0, 0);
     cairo_destroy(cr);
-    write(s, dir + "/nav-logo-" + std::to_string(i) + "@2x.png");
+    writePng(s, dir + "/nav-logo-" + std::to_string(i) + "@2x.png");
     cairo_surface_destroy(s);
   }
 }
@@ -311,7 +274,7 @@ void activeStateFrames(const Brand& b, const std::string& dir) {
       cairo_stroke(cr);
     }
     cairo_destroy(cr);
-    write(s, dir + "/nav-bar-icon-active-state-" + std::to_string(i) + "@2x.png");
+    writePng(s, dir + "/nav-bar-icon-active-state-" + std::to_string(i) + "@2x.png");
     cairo_surface_destroy(s);
   }
 }

@@ -3,7 +3,7 @@
 // "PauseButtonImage", and the TV-rating badges "zev_v_<rating>_rating". Run tools/make-vod-images after
 // changing it; the pictures are committed, so the build never runs this.
 
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,34 +12,12 @@
 
 namespace {
 
+using namespace drawing;
+
 constexpr double kScale = 2;
 
-void write(cairo_surface_t* s, const std::string& path) {
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  else std::printf("%s\n", path.c_str());
-}
-
 void draw(const std::string& path, double w, double h, const std::function<void(cairo_t*)>& body) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * kScale), int(h * kScale));
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, kScale, kScale);
-  body(cr);
-  cairo_destroy(cr);
-  write(s, path);
-  cairo_surface_destroy(s);
-}
-
-void centredText(cairo_t* cr, const char* text, const char* font, double cx, double cy) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_layout_set_text(layout, text, -1);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(desc);
-  g_object_unref(layout);
+  drawPng(path, int(w * kScale), int(h * kScale), body, kScale);
 }
 
 }  // namespace
