@@ -2,17 +2,9 @@
 
 #include "analytics/TrackingManager.h"
 #include "browse/TileCell.h"
-
-#include <cctype>
+#include "browse/TileTracking.h"
 
 using namespace ui;
-
-namespace {
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-}  // namespace
 
 std::shared_ptr<EspanolViewController> EspanolViewController::initWithMenuModelType(const std::string& menuModelType) {
   auto screen = std::make_shared<EspanolViewController>();
@@ -79,7 +71,9 @@ void EspanolViewController::gridViewDidSelectItemAtIndexInSection(CustomGridView
   }
   auto group = source->tileGroupDataModelForSection(section);
   if (!group || item < 0 || item >= static_cast<long>(group->tiles()->size())) return;
-  espanolModel_->getNextTileGroupPageForModuleIdWithStart(group->moduleId(), item);
+  // After the last tile the service sent, which is past the tapped place when playlist tiles were dropped.
+  espanolModel_->getNextTileGroupPageForModuleIdWithStart(group->moduleId(),
+                                                          static_cast<long>(source->tilesReceivedInSection(section)));
 }
 
 std::shared_ptr<Trackable> EspanolViewController::trackableWithCommonValues() {
@@ -94,20 +88,7 @@ void EspanolViewController::trackPageStart() {
 
 void EspanolViewController::trackTileSelected(const std::shared_ptr<TileDataModel>& tile) {
   if (!tile) return;
-  std::optional<std::string> name;
-  switch (tile->type()) {
-    case TileTypeVideo:
-      if (tile->videoData()) name = lower(tile->videoData()->videoTitle());
-      break;
-    case TileTypeGame:
-      if (tile->gameDataModel()) name = lower(tile->gameDataModel()->title());
-      break;
-    case TileTypeShow:
-    case TileTypeCollection:
-      if (tile->showDataModel()) name = tile->showDataModel()->trackTitle();
-      break;
-    default: break;
-  }
+  auto name = TileTracking::trackedNameOfTile(*tile, /*withLinks=*/false);
   if (!name) return;
   auto trackable = trackableWithCommonValues();
   trackVideoShowDataTrackable(tile, trackable);

@@ -3,6 +3,7 @@
 #include "analytics/TrackingManager.h"
 #include "browse/BrowseNotifications.h"
 #include "browse/ShowTileCell.h"
+#include "browse/TileTracking.h"
 #include "config/AppSettings.h"
 #include "config/PageLayoutModel.h"
 #include "config/ServiceCallDM.h"
@@ -17,16 +18,12 @@
 #include "shell/TabBarController.h"
 
 #include <algorithm>
-#include <cctype>
 
 using namespace ui;
 
 namespace {
 
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string lower(std::string text) { return TileTracking::lowercased(std::move(text)); }
 
 std::string text(const platform::Value& v, const char* key) {
   const platform::Value* x = platform::find(v, key);
@@ -224,15 +221,19 @@ void FeaturedViewController::trayViewDidChangeHeaderHeight(CustomTrayView&, doub
 void FeaturedViewController::trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(CustomTrayView&, long row,
                                                                                       long lastItem, long numberOfItems) {
   if (ServiceCallDM::getBrand() == 2 || !featuredTrayView_) return;
-  auto group = featuredTrayView_->trayViewDataSource()->tileGroupDataModelForRow(row);
+  auto rows = featuredTrayView_->trayViewDataSource();
+  auto group = rows->tileGroupDataModelForRow(row);
   if (!group) return;
   long lead = DeviceUtility::isTablet() ? 4 : 2;
   if (numberOfItems - lead != lastItem) return;
-  if (numberOfItems < 0 || static_cast<unsigned long>(numberOfItems) >= group->tilesTotal()) return;
+  // The next page starts after the last tile the service sent; the row may show fewer (playlist tiles are
+  // dropped), and starting at the row's count would bring tiles it already has.
+  unsigned long received = rows->tilesReceivedInRow(row);
+  if (received >= group->tilesTotal()) return;
   std::optional<std::string> header;
   if (group->type() == ModuleType::kProfileList) header = AppSettings::jwtAuthorizationHeader();
-  mainModel_->getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(group->moduleId(), numberOfItems, tileGroupSize_,
-                                                                         header);
+  mainModel_->getNextTileGroupPageForModuleIdStartSizeAuthorizationHeader(group->moduleId(), static_cast<long>(received),
+                                                                         tileGroupSize_, header);
 }
 
 std::shared_ptr<SlideDataModel> FeaturedViewController::getSlideDataModelForIndexPath(const ui::IndexPath& indexPath) const {
@@ -326,21 +327,7 @@ void FeaturedViewController::trackTileSelectedWithTileGroupTitleRowAtIndex(const
                                                                            const std::string& groupTitle, long row,
                                                                            long index) {
   if (!tile) return;
-  std::optional<std::string> name;
-  switch (tile->type()) {
-    case TileTypeVideo:
-      if (tile->videoData()) name = lower(tile->videoData()->videoTitle());
-      break;
-    case TileTypeGame:
-      if (tile->gameDataModel()) name = lower(tile->gameDataModel()->title());
-      break;
-    case TileTypeShow:
-    case TileTypeCollection:
-      if (tile->showDataModel()) name = tile->showDataModel()->trackTitle();
-      break;
-    case TileTypeLink: name = tile->linkValue(); break;
-    default: break;
-  }
+  auto name = TileTracking::trackedNameOfTile(*tile, /*withLinks=*/true);
   if (!name) return;
   auto trackable = trackableWithCommonValues();
   if (ServiceCallDM::getBrand() == 2) trackable->addContextForKeyValue("subpagetype", "show detail");

@@ -149,6 +149,30 @@ TEST_F(FeaturedViewControllerTest, ARowNearItsEndAsksForTheNextPageWhichJoinsIt)
   EXPECT_TRUE(requestsTo("/module/").empty());
 }
 
+TEST_F(FeaturedViewControllerTest, ARowWithDroppedPlaylistTilesAsksForTheTilesAfterTheLastOneSent) {
+  open();
+  ASSERT_TRUE(loaded());
+  // 10 of 30 tiles sent, 2 of them playlist tiles: the row shows 8.
+  auto first = videos("a", 10);
+  first[2] = tileJson("video", "pl", "playlist");
+  first[7] = tileJson("video", "pl2", "playlist");
+  screen_->onAllModuleComponentsReady(arrayOf({groupJson("featured-episodes", "tilegroup", first, 30)}));
+  ASSERT_EQ(rows()->tileGroupDataModelForRow(0)->tiles()->size(), 8u);
+  services().clearRequests();
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(*screen_->featuredTrayView()->trayView(), 0, 6, 8);
+  ASSERT_TRUE(runUntil([&] { return !requestsTo("/module/featured-episodes").empty(); }, 10));
+  EXPECT_EQ(q(requestsTo("/module/featured-episodes")[0], "start"), "10");
+  // A row that has every tile of the service, some of them dropped, asks for nothing more.
+  auto all = videos("b", 4);
+  all[1] = tileJson("video", "pl3", "playlist");
+  screen_->onAllModuleComponentsReady(arrayOf({groupJson("featured-episodes", "tilegroup", all, 4)}));
+  ASSERT_TRUE(runUntil([&] { return rows()->tileGroupDataModelForRow(0)->tiles()->size() == 3u; }, 10));
+  services().clearRequests();
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(*screen_->featuredTrayView()->trayView(), 0, 1, 3);
+  advance(1);
+  EXPECT_TRUE(requestsTo("/module/").empty());
+}
+
 TEST_F(FeaturedViewControllerTest, ATapIsTrackedWithItsRowAndPlace) {
   open();
   ASSERT_TRUE(loaded());

@@ -1,16 +1,11 @@
 #include "browse/GridViewGroupedBySectionDataSource.h"
 
-#include "browse/EmptyTileCell.h"
 #include "browse/GroupedGridHeaderView.h"
-#include "browse/LinkTileCell.h"
-#include "browse/MoreItensTileCell.h"
-#include "browse/ShowTileCell.h"
+#include "browse/TileGroupComponents.h"
 #include "browse/VideoTileCell.h"
 #include "config/PageLayoutModel.h"
-#include "games/GameTileCell.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Image.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/Screen.h"
 #include "shell/ZelvorColors.h"
 
@@ -21,12 +16,7 @@ using namespace ui;
 namespace {
 
 std::shared_ptr<TileGroupDataModel> groupOf(const platform::Value& component, long position) {
-  try {
-    return TileGroupDataModel::initWithDictionaryAtPosition(component, position);
-  } catch (const std::exception& e) {
-    platform::Log::line(std::string("GridViewGroupedBySectionDataSource: a tile group could not be read: ") + e.what());
-    return nullptr;
-  }
+  return TileGroupComponents::groupOf(component, position, "GridViewGroupedBySectionDataSource");
 }
 
 constexpr double kHeaderFadeDuration = 0.5;
@@ -34,35 +24,12 @@ constexpr double kHeaderFadeDuration = 0.5;
 }  // namespace
 
 const std::map<long, std::shared_ptr<CustomTrayViewRowCellIdentifier>>& GridViewGroupedBySectionDataSource::cellIdentifiersMap() {
-  if (cellIdentifiersMap_.empty()) {
-    using Id = CustomTrayViewRowCellIdentifier;
-    auto show = Id::initWithIdentifierCellClass<ShowTileCell>("ShowTileCell");
-    // Kinds that grid modules do not carry (lists of games or shows, clips, others) show their artwork and
-    // title in the plain tile cell rather than nothing.
-    auto plain = Id::initWithIdentifierCellClass<LinkTileCell>("TileCell");
-    cellIdentifiersMap_ = {
-        {TileTypeVideo, Id::initWithIdentifierCellClass<VideoTileCell>("VideoTileCell")},
-        {TileTypeGame, Id::initWithIdentifierCellClass<GameTileCell>("GameTileCell")},
-        {TileTypeShow, show},
-        {TileTypeCollection, show},
-        {TileTypeNone, Id::initWithIdentifierCellClass<EmptyTileCell>("EmptyTileCell")},
-        {TileTypeViewMore, Id::initWithIdentifierCellClass<MoreItensTileCell>("MoreTileCell")},
-        {TileTypeLink, Id::initWithIdentifierCellClass<LinkTileCell>("LinkTileCell")},
-        {TileTypeGames, plain},
-        {TileTypeClip, plain},
-        {TileTypeShows, plain},
-        {TileTypeOther, plain},
-    };
-  }
+  if (cellIdentifiersMap_.empty()) cellIdentifiersMap_ = TileGroupComponents::cellIdentifiers();
   return cellIdentifiersMap_;
 }
 
 void GridViewGroupedBySectionDataSource::removePlaylistTile(TileGroupDataModel& group) {
-  auto kept = std::make_shared<TileGroupDataModel::Tiles>();
-  for (const auto& tile : *group.tiles()) {
-    if (tile && tile->linkType() != "playlist") kept->push_back(tile);
-  }
-  group.setTiles(kept);
+  TileGroupComponents::removePlaylistTiles(group);
 }
 
 void GridViewGroupedBySectionDataSource::addViewMoreTileIfNeeded(TileGroupDataModel& group, unsigned long tilesSentByService) {
@@ -78,8 +45,7 @@ void GridViewGroupedBySectionDataSource::updateTileGroupsWithModuleComponents(co
       if (platform::stringOr(component, "type") != ModuleType::kTilegroup) continue;
       auto group = groupOf(component, position);
       if (!group || group->tiles()->empty()) continue;
-      unsigned long count = group->tiles()->size();
-      removePlaylistTile(*group);
+      unsigned long count = TileGroupComponents::removePlaylistTiles(*group);
       addViewMoreTileIfNeeded(*group, count);
       groups.push_back(group);
       sent.push_back(count);
@@ -117,8 +83,7 @@ void GridViewGroupedBySectionDataSource::appendTilesWithComponentToTileGroupOnAp
     const platform::Value& component, const std::function<void(long, long)>& done) {
   auto page = groupOf(component, 0);
   if (!page || page->tiles()->empty()) return;
-  unsigned long count = page->tiles()->size();
-  removePlaylistTile(*page);
+  unsigned long count = TileGroupComponents::removePlaylistTiles(*page);
   long section = sectionOfModule(page->moduleId());
   if (section < 0 || page->tiles()->empty()) return;
   auto rest = std::make_shared<TileGroupDataModel::Tiles>(page->tiles()->begin() + 1, page->tiles()->end());
@@ -131,6 +96,11 @@ void GridViewGroupedBySectionDataSource::appendTilesWithComponentToTileGroupOnAp
   addViewMoreTileIfNeeded(appended, sent);
   group.tiles()->insert(group.tiles()->end(), rest->begin(), rest->end());
   if (done) done(section, static_cast<long>(rest->size()));
+}
+
+unsigned long GridViewGroupedBySectionDataSource::tilesReceivedInSection(long section) const {
+  if (section < 0 || section >= static_cast<long>(tilesSent_.size())) return 0;
+  return tilesSent_[static_cast<size_t>(section)];
 }
 
 std::shared_ptr<TileGroupDataModel> GridViewGroupedBySectionDataSource::tileGroupDataModelForSection(long section) const {

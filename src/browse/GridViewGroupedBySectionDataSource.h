@@ -44,6 +44,9 @@ class GridViewGroupedBySectionDataSource : public CustomGridViewDataSource,
   void appendTilesWithComponentToTileGroupOnAppendFinished(const platform::Value& component,
                                                            const std::function<void(long section, long count)>& done);
   std::shared_ptr<TileGroupDataModel> tileGroupDataModelForSection(long section) const;
+  // How many tiles the service has sent for the section's group, playlist tiles included: where its next page
+  // starts (the section may show fewer, after playlist tiles were dropped). 0 outside the sections.
+  unsigned long tilesReceivedInSection(long section) const;
   // Null for the "View more" entry and outside the lists.
   std::shared_ptr<TileDataModel> tileDataModelForItemAtIndexInSection(long index, long section) const;
   bool isGridViewEmpty() const { return tileGroups_.empty(); }

@@ -141,6 +141,24 @@ TEST_F(GridDataSourceTest, PagesAppendInTwoStepsAndViewMoreGoesWhenTheTotalIsRea
   EXPECT_EQ(appended, (std::vector<std::pair<long, long>>{{1, 10}, {1, 3}}));
 }
 
+TEST_F(GridDataSourceTest, ASectionCountsEveryTileTheServiceSentPlaylistTilesIncluded) {
+  // Where the section's next page starts: past the tapped View more place once playlist tiles were dropped.
+  auto source = GridViewGroupedBySectionDataSource::initWithCellScreenType(CellScreenTypeShowPage);
+  auto first = videos("a", 6);
+  first[1] = tileJson("video", "pl", "playlist");
+  first[4] = tileJson("video", "pl2", "playlist");
+  source->updateTileGroupsWithModuleComponents(
+      arrayOf({groupJson("other", "tilegroup", videos("o", 2), 2), groupJson("g", "tilegroup", first, 20)}));
+  EXPECT_EQ(source->tilesReceivedInSection(0), 2u);
+  EXPECT_EQ(source->tilesReceivedInSection(1), 6u);
+  EXPECT_EQ(entries(*source, 1), 5) << "four tiles and View more";
+  Value page = groupJson("g", "tilegroup", videos("b", 7), 20);
+  source->replaceLastTileOnReplaceFinished(page, nullptr);
+  source->appendTilesWithComponentToTileGroupOnAppendFinished(page, nullptr);
+  EXPECT_EQ(source->tilesReceivedInSection(1), 13u);
+  EXPECT_EQ(source->tilesReceivedInSection(2), 0u);
+}
+
 TEST_F(GridDataSourceTest, GridShowsThePagesAndTheViewMoreCell) {
   auto source = GridViewGroupedBySectionDataSource::initWithCellScreenType(CellScreenTypeShowPage);
   source->updateTileGroupsWithModuleComponents(arrayOf({groupJson("g", "tilegroup", videos("a", 2), 5)}));

@@ -3,6 +3,7 @@
 #include "analytics/TrackingManager.h"
 #include "browse/BrowseNotifications.h"
 #include "browse/SlideShowTracker.h"
+#include "browse/TileTracking.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/Log.h"
@@ -12,16 +13,12 @@
 #include "shell/DeepLinkManager.h"
 #include "shell/DeviceUtility.h"
 
-#include <cctype>
 
 using namespace ui;
 
 namespace {
 
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string lower(std::string text) { return TileTracking::lowercased(std::move(text)); }
 
 }  // namespace
 
@@ -205,12 +202,15 @@ void ShowDetailViewController::trayViewDidChangeHeaderHeight(CustomTrayView&, do
 void ShowDetailViewController::trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(CustomTrayView&, long row,
                                                                                         long lastItem, long numberOfItems) {
   if (!showDetailTrayView_) return;
-  auto group = showDetailTrayView_->trayViewDataSource()->tileGroupDataModelForRow(row);
+  auto rows = showDetailTrayView_->trayViewDataSource();
+  auto group = rows->tileGroupDataModelForRow(row);
   if (!group) return;
   long lead = DeviceUtility::isTablet() ? 4 : 2;
   if (numberOfItems - lead != lastItem) return;
-  if (numberOfItems < 0 || static_cast<unsigned long>(numberOfItems) >= group->tilesTotal()) return;
-  ensureShowModel()->getNextTileGroupPageForModuleIdStartSize(group->moduleId(), numberOfItems, tileGroupSize_);
+  // After the last tile the service sent, which the row may not show (playlist tiles are dropped).
+  unsigned long received = rows->tilesReceivedInRow(row);
+  if (received >= group->tilesTotal()) return;
+  ensureShowModel()->getNextTileGroupPageForModuleIdStartSize(group->moduleId(), static_cast<long>(received), tileGroupSize_);
 }
 
 void ShowDetailViewController::gridViewDidSelectItemAtIndexInSection(CustomGridView&, long item, long section) {
@@ -222,8 +222,10 @@ void ShowDetailViewController::gridViewDidSelectItemAtIndexInSection(CustomGridV
   }
   auto group = source->tileGroupDataModelForSection(section);
   if (!group || item < 0 || item >= static_cast<long>(group->tiles()->size())) return;
-  // The first tile of the reply takes the place of the "View more" entry.
-  ensureShowModel()->getNextTileGroupPageForModuleIdStartSize(group->moduleId(), item, tileGroupSize_ + 1);
+  // The first tile of the reply takes the place of the "View more" entry. The page starts after the last tile
+  // the service sent, which is past the tapped place when playlist tiles were dropped.
+  ensureShowModel()->getNextTileGroupPageForModuleIdStartSize(
+      group->moduleId(), static_cast<long>(source->tilesReceivedInSection(section)), tileGroupSize_ + 1);
 }
 
 void ShowDetailViewController::gridViewDidScrollUpCoveringHeaderOver(CustomGridView&, double percentage) {

@@ -167,6 +167,26 @@ TEST_F(ShowDetailViewControllerTest, TheGridBrandPagesAGroupFromItsViewMoreTile)
   EXPECT_TRUE(source->tileDataModelForItemAtIndexInSection(shown, 0)) << "the first new tile took View more's place";
 }
 
+TEST_F(ShowDetailViewControllerTest, ViewMoreAfterDroppedPlaylistTilesAsksForTheTilesAfterTheLastOneSent) {
+  platform::Singletons::resetForTesting();
+  platform::Bundle::setMainBrand("zsp");
+  configureServices();
+  observe();
+  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-1001", TileTypeShow, "featured"));
+  ASSERT_TRUE(runUntil([&] { return loads_ >= 1; }, 10));
+  // The service sent 6 of the group's 20 tiles; 2 of them were playlist tiles, so View more stands at place 4.
+  auto first = videos("a", 6);
+  first[0] = tileJson("video", "pl", "playlist");
+  first[3] = tileJson("video", "pl2", "playlist");
+  page_->onAllModuleComponentsReady(arrayOf({groupJson("show-s-1001-episodes", "tilegroup", first, 20)}));
+  auto source = page_->showDetailGridView()->groupedGridViewDataSource();
+  ASSERT_FALSE(source->tileDataModelForItemAtIndexInSection(4, 0)) << "View more";
+  services().clearRequests();
+  page_->gridViewDidSelectItemAtIndexInSection(*page_->showDetailGridView()->gridView(), 4, 0);
+  ASSERT_TRUE(runUntil([&] { return !requestsTo("/module/show-s-1001-episodes").empty(); }, 10));
+  EXPECT_EQ(q(requestsTo("/module/show-s-1001-episodes").back(), "start"), "6");
+}
+
 TEST_F(ShowDetailViewControllerTest, TheTrackedEpisodeCodeLeavesTheVideoRecordAlone) {
   VideoDataModel video;
   video.setSeasonNumber("3");

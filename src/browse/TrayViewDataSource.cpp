@@ -1,14 +1,11 @@
 #include "browse/TrayViewDataSource.h"
 
 #include "browse/EmptyTileCell.h"
-#include "browse/LinkTileCell.h"
-#include "browse/MoreItensTileCell.h"
-#include "browse/ShowTileCell.h"
+#include "browse/TileGroupComponents.h"
 #include "browse/TrayViewRowTitleLabel.h"
 #include "browse/VideoTileCell.h"
 #include "config/PageLayoutModel.h"
 #include "config/ServiceCallDM.h"
-#include "games/GameTileCell.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Screen.h"
@@ -70,12 +67,7 @@ bool isRowModule(const platform::Value& component) {
 }
 
 std::shared_ptr<TileGroupDataModel> groupOf(const platform::Value& component, long position) {
-  try {
-    return TileGroupDataModel::initWithDictionaryAtPosition(component, position);
-  } catch (const std::exception& e) {
-    platform::Log::line(std::string("TrayViewDataSource: a tile group could not be read: ") + e.what());
-    return nullptr;
-  }
+  return TileGroupComponents::groupOf(component, position, "TrayViewDataSource");
 }
 
 }  // namespace
@@ -85,26 +77,7 @@ double TrayViewDataSource::headerHeight() { return sizes().headerHeight; }
 double TrayViewDataSource::rowHeight() { return sizes().tileWidth / kAspect; }
 
 const std::map<long, std::shared_ptr<CustomTrayViewRowCellIdentifier>>& TrayViewDataSource::cellIdentifiersMap() {
-  if (cellIdentifiersMap_.empty()) {
-    using Id = CustomTrayViewRowCellIdentifier;
-    auto show = Id::initWithIdentifierCellClass<ShowTileCell>("ShowTileCell");
-    // Tiles of the kinds that have no cell of their own in trays (lists of games or shows, clips, others)
-    // show their artwork and title in the plain tile cell; a view-more tile shows the view-more cell.
-    auto plain = Id::initWithIdentifierCellClass<LinkTileCell>("TileCell");
-    cellIdentifiersMap_ = {
-        {TileTypeVideo, Id::initWithIdentifierCellClass<VideoTileCell>("VideoTileCell")},
-        {TileTypeGame, Id::initWithIdentifierCellClass<GameTileCell>("GameTileCell")},
-        {TileTypeShow, show},
-        {TileTypeCollection, show},
-        {TileTypeLink, Id::initWithIdentifierCellClass<LinkTileCell>("LinkTileCell")},
-        {TileTypeNone, Id::initWithIdentifierCellClass<EmptyTileCell>("EmptyTileCell")},
-        {TileTypeViewMore, Id::initWithIdentifierCellClass<MoreItensTileCell>("MoreTileCell")},
-        {TileTypeGames, plain},
-        {TileTypeClip, plain},
-        {TileTypeShows, plain},
-        {TileTypeOther, plain},
-    };
-  }
+  if (cellIdentifiersMap_.empty()) cellIdentifiersMap_ = TileGroupComponents::cellIdentifiers();
   return cellIdentifiersMap_;
 }
 
@@ -114,41 +87,46 @@ std::shared_ptr<CustomTrayViewRowCellIdentifier> TrayViewDataSource::cellIdentif
   return it == map.end() ? nullptr : it->second;
 }
 
-void TrayViewDataSource::removePlaylistTile(TileGroupDataModel& group) {
-  auto kept = std::make_shared<TileGroupDataModel::Tiles>();
-  for (const auto& tile : *group.tiles()) {
-    if (tile && tile->linkType() != "playlist") kept->push_back(tile);
-  }
-  group.setTiles(kept);
-}
+void TrayViewDataSource::removePlaylistTile(TileGroupDataModel& group) { TileGroupComponents::removePlaylistTiles(group); }
 
 void TrayViewDataSource::updateTileGroupsWithModuleComponents(const platform::Value& components) {
   std::vector<std::shared_ptr<TileGroupDataModel>> groups;
+  std::vector<unsigned long> received;
   long position = 1;
   if (components.is_array()) {
     for (const auto& component : components) {
       if (!isRowModule(component)) continue;
       auto group = groupOf(component, position);
       if (!group || group->tiles()->empty()) continue;
-      removePlaylistTile(*group);
+      received.push_back(TileGroupComponents::removePlaylistTiles(*group));
       groups.push_back(group);
       ++position;
     }
   }
   tileGroups_ = std::move(groups);
+  tilesReceived_ = std::move(received);
 }
 
 void TrayViewDataSource::updateTileGroups(const std::vector<std::shared_ptr<TileGroupDataModel>>& groups) {
   tileGroups_ = groups;
+  tilesReceived_.clear();
+  for (const auto& group : groups) tilesReceived_.push_back(group && group->tiles() ? group->tiles()->size() : 0);
+}
+
+unsigned long TrayViewDataSource::tilesReceivedInRow(long row) const {
+  if (row < 0 || row >= static_cast<long>(tilesReceived_.size())) return 0;
+  return tilesReceived_[static_cast<size_t>(row)];
 }
 
 void TrayViewDataSource::appendTilesWithComponentToTileGroupOnAppendFinished(
     const platform::Value& component, const std::function<void(long row)>& onAppendFinished) {
   auto page = groupOf(component, 0);
   if (!page || page->tiles()->empty()) return;
-  removePlaylistTile(*page);
-  for (const auto& group : tileGroups_) {
+  unsigned long sent = TileGroupComponents::removePlaylistTiles(*page);
+  for (size_t i = 0; i < tileGroups_.size(); ++i) {
+    const auto& group = tileGroups_[i];
     if (group->moduleId() != page->moduleId()) continue;
+    if (i < tilesReceived_.size()) tilesReceived_[i] += sent;
     group->tiles()->insert(group->tiles()->end(), page->tiles()->begin(), page->tiles()->end());
     if (onAppendFinished) onAppendFinished(group->tileGroupPosition() - 1);
     return;

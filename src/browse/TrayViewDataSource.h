@@ -34,6 +34,9 @@ class TrayViewDataSource : public CustomTrayViewDataSource, public std::enable_s
                                                            const std::function<void(long row)>& onAppendFinished);
   std::shared_ptr<TileDataModel> tileDataModelForRowAtIndex(long row, long index) const;
   std::shared_ptr<TileGroupDataModel> tileGroupDataModelForRow(long row) const;
+  // How many tiles the service has sent for the row's group, playlist tiles included: where its next page
+  // starts (the row may show fewer, after playlist tiles were dropped). 0 outside the rows.
+  unsigned long tilesReceivedInRow(long row) const;
   const std::vector<std::shared_ptr<TileGroupDataModel>>& tileGroups() const { return tileGroups_; }
   bool isTrayViewEmpty() const { return tileGroups_.empty(); }
   const std::map<long, std::shared_ptr<CustomTrayViewRowCellIdentifier>>& cellIdentifiersMap();
@@ -67,6 +70,7 @@ class TrayViewDataSource : public CustomTrayViewDataSource, public std::enable_s
  private:
   std::map<long, std::shared_ptr<CustomTrayViewRowCellIdentifier>> cellIdentifiersMap_;
   std::vector<std::shared_ptr<TileGroupDataModel>> tileGroups_;
+  std::vector<unsigned long> tilesReceived_;  // per row, parallel to tileGroups_
   std::vector<std::string> expandedVideoCellsIds_;
   long cellScreenType_;
 };

@@ -133,6 +133,26 @@ TEST_F(TrayViewDataSourceTest, PagesJoinTheirModulesRow) {
   EXPECT_EQ(source->tileGroups()[0]->tiles()->size(), 2u);
 }
 
+TEST_F(TrayViewDataSourceTest, ARowCountsEveryTileTheServiceSentPlaylistTilesIncluded) {
+  // The next page of a row starts there: the row's own count falls behind it once playlist tiles are dropped.
+  auto source = TrayViewDataSource::initWithCellScreenType(CellScreenTypeHomeTrays);
+  auto first = videos("a", 4);
+  first[2] = tileJson("video", "pl", "playlist");
+  source->updateTileGroupsWithModuleComponents(
+      Value::array({groupJson("plain", "tilegroup", videos("p", 3)), groupJson("mixed", "tilegroup", first)}));
+  EXPECT_EQ(source->tilesReceivedInRow(0), 3u);
+  EXPECT_EQ(source->tilesReceivedInRow(1), 4u);
+  EXPECT_EQ(source->tileGroups()[1]->tiles()->size(), 3u);
+  auto page = videos("b", 3);
+  page[0] = tileJson("video", "pl2", "playlist");
+  source->appendTilesWithComponentToTileGroupOnAppendFinished(groupJson("mixed", "tilegroup", page), nullptr);
+  EXPECT_EQ(source->tilesReceivedInRow(1), 7u);
+  EXPECT_EQ(source->tileGroups()[1]->tiles()->size(), 5u);
+  EXPECT_EQ(source->tilesReceivedInRow(0), 3u);
+  EXPECT_EQ(source->tilesReceivedInRow(2), 0u);
+  EXPECT_EQ(source->tilesReceivedInRow(-1), 0u);
+}
+
 TEST_F(TrayViewDataSourceTest, FoldedOutDescriptionsFollowTheVideoNotThePlace) {
   auto source = TrayViewDataSource::initWithCellScreenType(CellScreenTypeShowPage);
   auto tray = show(source, Value::array({groupJson("a", "tilegroup", videos("a", 2))}));
