@@ -8,7 +8,13 @@ any day the back end runs. Durations are milliseconds.
 
 The two modules other tests read (featured-new, featured-shows) keep their tiles, ids and kinds; only their
 pictures, sizes, durations and dates are brought to this form.
+
+Brand 008's home screen is a grid of square tiles (the other brands show rows of 16:9 tiles), so its home
+modules name square pictures ("<net>-<tile id>-square-<quality>.png", as wide as high). Its show and collection
+pages are grids of 16:9 tiles: they get 16:9 copies of the two home modules the common page layouts name
+("show-new" of featured-new, "collection-shows" of featured-shows) and page layouts of their own that name them.
 """
+import copy
 import json
 import os
 import sys
@@ -25,10 +31,26 @@ SHOWS = {
 }
 
 
+SQUARE_HOME = {"008"}
+# 16:9 copies for the pages of a square-home brand: (home module, copy, page layout type).
+PAGE_COPIES = [("featured-new", "show-new", "show"), ("featured-shows", "collection-shows", "collection")]
+
+
 def images(brand, key):
     return {"image": [{"type": "1x1", "quality": q, "width": w, "height": h,
                        "value": "{base}/media/artwork/%s-%s-%s.png" % (brand, key, q)}
                       for q, w, h in (("high", 640, 360), ("medium", 480, 270), ("low", 320, 180))]}
+
+
+def squared(doc):
+    """The module with every 1x1 picture of its tiles square, under a name of its own."""
+    doc = copy.deepcopy(doc)
+    for tile in doc["tilegroup"]["tiles"]["tile"]:
+        for image in tile.get("images", {}).get("image", []):
+            q = image["quality"]
+            image["width"] = image["height"] = {"high": 640, "medium": 480, "low": 320}[q]
+            image["value"] = image["value"][:-len(q + ".png")] + "square-" + q + ".png"
+    return doc
 
 
 def video_tile(brand, tile_id, show, number, minutes, access=0, air=-40, expires=None, short=False, description=None):
@@ -81,10 +103,28 @@ def module(mid, title, tiles, colours=None):
     return {"id": mid, "type": "tilegroup", "title": title, "tilegroup": group}
 
 
-def write(path, value):
+def write(path, value, indent=1):
     with open(path, "w") as out:
-        json.dump(value, out, indent=1, ensure_ascii=False)
+        json.dump(value, out, indent=indent, ensure_ascii=False)
         out.write("\n")
+
+
+def write_home(brand, name, doc):
+    """Writes a home module: square pictures on a square-home brand, with the 16:9 copy its pages need."""
+    mod = os.path.join(ROOT, brand, "module")
+    if brand in SQUARE_HOME:
+        for home, page_copy, page_type in PAGE_COPIES:
+            if home != name:
+                continue
+            write(os.path.join(mod, page_copy + ".json"), dict(doc, id=page_copy))
+            with open(os.path.join(ROOT, "common", "layout", page_type + ".json")) as f:
+                layout = json.load(f)
+            for m in layout["modules"]:
+                if m.get("id") == home:
+                    m["id"] = page_copy
+            write(os.path.join(ROOT, brand, "layout", page_type + ".json"), layout, indent=2)
+        doc = squared(doc)
+    write(os.path.join(mod, name + ".json"), doc)
 
 
 def refresh_existing(brand, name):
@@ -103,12 +143,11 @@ def refresh_existing(brand, name):
             video.setdefault("showtitle", tile.get("title", "").split(":")[0])
             if i % 5 == 3:
                 video["expiredate"] = "{day:%s}" % (i % 6 + 0.6)
-    write(path, doc)
+    write_home(brand, name, doc)
 
 
 def main():
     for brand, shows in SHOWS.items():
-        mod = os.path.join(ROOT, brand, "module")
         refresh_existing(brand, "featured-new")
         refresh_existing(brand, "featured-shows")
         base = 2000
@@ -117,27 +156,26 @@ def main():
             show = shows[i % len(shows)]
             episodes.append(video_tile(brand, base + i, show, 200 + i, 11 + (i * 7) % 12 + 0.5, access=1 if i % 4 == 2 else 0,
                                        air=-(i // 3) - 0.25, expires=(i % 9) + 0.5 if i % 6 == 5 else None))
-        write(os.path.join(mod, "featured-episodes.json"), module("featured-episodes", "Full Episodes", episodes))
+        write_home(brand, "featured-episodes", module("featured-episodes", "Full Episodes", episodes))
 
         clips = [video_tile(brand, base + 100 + i, shows[(i + 3) % len(shows)], i + 1, 1 + (i % 4) + 0.25,
                             access=1 if i % 5 == 4 else 0, air=-(i % 12) - 0.5, short=True) for i in range(16)]
-        write(os.path.join(mod, "featured-clips.json"),
-              module("featured-clips", "Short Clips", clips, ("#E8553E", "#FFFFFF")))
+        write_home(brand, "featured-clips", module("featured-clips", "Short Clips", clips, ("#E8553E", "#FFFFFF")))
 
         leaving = [video_tile(brand, base + 200 + i, shows[(i + 5) % len(shows)], 100 + i, 22.0, air=-60 - i,
                               expires=i * 0.7 + 0.3) for i in range(10)]
-        write(os.path.join(mod, "featured-leaving.json"), module("featured-leaving", "Last Chance", leaving))
+        write_home(brand, "featured-leaving", module("featured-leaving", "Last Chance", leaving))
 
         game_names = ["Bubble Pop", "Rocket Race", "Garden Maze", "Puzzle Pals", "Star Catcher", "Snack Stack",
                       "Balloon Bounce", "Treasure Dig", "Color Splash", "Tiny Golf", "Jumping Jacks", "Moon Hop"]
         games = [game_tile(brand, base + 300 + i, name, access=1 if i % 6 == 5 else 0) for i, name in enumerate(game_names)]
         games.append(view_more(brand, base + 399, "games"))
-        write(os.path.join(mod, "featured-games.json"), module("featured-games", "Games", games, ("#3FA34D", "#FFFFFF")))
+        write_home(brand, "featured-games", module("featured-games", "Games", games, ("#3FA34D", "#FFFFFF")))
 
         collections = [show_tile(brand, base + 400 + i, "Best of " + show, "collection") for i, show in enumerate(shows)]
         collections += [show_tile(brand, base + 420 + i, show, "show", new_days=-i) for i, show in enumerate(shows[:4])]
         collections.append(view_more(brand, base + 499, "shows"))
-        write(os.path.join(mod, "featured-collections.json"), module("featured-collections", "Collections", collections))
+        write_home(brand, "featured-collections", module("featured-collections", "Collections", collections))
 
         # Every way a link tile goes: the in-app web page, out of the application behind the parental gate
         # ("_app" and "_blank" with the external flag), and a link into the application.
@@ -146,7 +184,7 @@ def main():
                   link_tile(brand, base + 500, "Parents' Corner", "{base}/media/pages/learn-more.html"),
                   link_tile(brand, base + 501, "Live TV", "zelvor://live", "_app", False),
                   link_tile(brand, base + 503, "Terms", "{base}/media/pages/terms.html")]
-        write(os.path.join(mod, "featured-extras.json"), module("featured-extras", "Extras", extras, ("#8E44AD", "#FFFFFF")))
+        write_home(brand, "featured-extras", module("featured-extras", "Extras", extras, ("#8E44AD", "#FFFFFF")))
     return 0
 
 

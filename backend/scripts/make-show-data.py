@@ -2,6 +2,7 @@
 """Writes the show pages, the all-shows list and the Spanish section of every brand into backend/data.
 
 Run from the repository root after changing the lists below; the build draws the artwork the replies name.
+The all-shows grid shows square tiles, so its tiles name square pictures; the other pages show 16:9 tiles.
 """
 import json
 import os
@@ -26,17 +27,21 @@ SPANISH = [("espanol-episodios", "Episodios", "episode", 17), ("espanol-series",
            ("espanol-cortos", "Cortos", "clip", 9)]
 
 
-def images(brand, key, kind):
+def images(brand, key, kind, square=False):
     size = "1x1"
+    if square:  # as wide as high, under a name of its own
+        return {"image": [{"type": size, "quality": q, "width": w, "height": w,
+                           "value": "{base}/media/artwork/%s-%s-square-%s.png" % (brand, key, q)}
+                          for q, w in (("high", 640), ("medium", 480), ("low", 320))]}
     return {"image": [{"type": size, "quality": q, "width": w, "height": h,
                        "value": "{base}/media/artwork/%s-%s-%s.png" % (brand, key, q)}
                       for q, w, h in (("high", 640, 360), ("medium", 480, 270), ("low", 320, 180))]}
 
 
-def show_tile(brand, n, show):
+def show_tile(brand, n, show, square=False):
     sid, title, _ = show
     return {"id": 700 + n, "type": "show", "title": title, "accesslevel": 0, "width": 1, "height": 1,
-            "images": images(brand, "show-" + sid, "show"),
+            "images": images(brand, "show-" + sid, "show", square),
             "link": {"type": "show", "value": sid, "target": "_self", "external": False},
             "show": {"id": sid, "title": title, "tracktitle": title.lower()}}
 
@@ -88,7 +93,7 @@ def main():
         root = os.path.join("backend", "data", brand)
         lang = "es" if brand == "008" else "en"
         write(os.path.join(root, "module", "allshows-grid.json"),
-              module("allshows-grid", "All Shows", [show_tile(brand, n, s) for n, s in enumerate(SHOWS)]))
+              module("allshows-grid", "All Shows", [show_tile(brand, n, s, square=True) for n, s in enumerate(SHOWS)]))
         tile_id = 2000
         for index, groups in PAGES:
             show = SHOWS[index]
