@@ -10,7 +10,7 @@
 // picker at each quality. The build runs this (the logos are not committed).
 
 #include <nlohmann/json.hpp>
-#include <pango/pangocairo.h>
+#include "drawing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,23 +21,10 @@
 
 namespace {
 
-void rgb(cairo_t* cr, unsigned c, double a = 1) {
-  cairo_set_source_rgba(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, a);
-}
-
-void write(cairo_surface_t* s, const std::string& path) {
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS)
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-}
+using namespace drawing;
 
 void draw(const std::string& path, double w, double h, double scale, const std::function<void(cairo_t*)>& body) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w * scale), int(h * scale));
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, scale, scale);
-  body(cr);
-  cairo_destroy(cr);
-  write(s, path);
-  cairo_surface_destroy(s);
+  drawPng(path, int(w * scale), int(h * scale), body, scale, CAIRO_FORMAT_ARGB32, /*quiet=*/true);
 }
 
 // Text centred on (cx, cy), shrunk until it fits maxWidth.
@@ -56,15 +43,6 @@ void centredText(cairo_t* cr, const std::string& text, const std::string& family
   cairo_move_to(cr, cx - w / 2.0, cy - h / 2.0);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 // A stable colour per provider, from its id.
