@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/BufferingMonitor.h"
+#include "platform/media/DecodebinEosGuard.h"
 #include "platform/media/GstPipelineDisposer.h"
 
 #include <gst/app/gstappsink.h>
@@ -368,6 +369,7 @@ void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     g_object_set(element, "high-watermark-time", guint64(kShortReadAheadSeconds * GST_SECOND), "max-buffering-time",
                  guint64(kShortReadAheadSeconds * GST_SECOND), nullptr);
   }
+  DecodebinEosGuard::attach(element);  // a decodebin3 made later (playbin3 makes its own at once)
   if (!f || std::strcmp(GST_OBJECT_NAME(f), "tsdemux") != 0) return;
   GstPad* sink = gst_element_get_static_pad(element, "sink");
   if (sink) {
@@ -477,6 +479,12 @@ class GstEngine : public MediaEngine {
     g_object_set(pipeline_, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
     g_signal_connect_data(pipeline_, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared_),
                           GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
+    // playbin3 makes its decoding bin when it is made, before anyone can hear of it.
+    GstIterator* children = gst_bin_iterate_recurse(GST_BIN(pipeline_));
+    gst_iterator_foreach(
+        children, [](const GValue* v, gpointer) { DecodebinEosGuard::attach(GST_ELEMENT(g_value_get_object(v))); },
+        nullptr);
+    gst_iterator_free(children);
     applyVolume();
     // The bus is watched on GLib's default context, which the main run loop pumps on every turn: messages
     // arrive on the main thread, in order, without a timer of ours (the manual clock of tests cannot hold

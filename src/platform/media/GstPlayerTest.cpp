@@ -222,10 +222,8 @@ class FreezeWatchdog {
 };
 
 TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
-  // GStreamer 1.22's decodebin3 can crash on its own stop when a stream ended before its first buffer
-  // (docs/media.md); a hundred rapid teardowns hit it often enough to fail the suite by chance. The test
-  // runs when asked for: ZELVOR_MEDIA_STRESS=1 ctest -R ReleasingPlayers.
-  if (!std::getenv("ZELVOR_MEDIA_STRESS")) GTEST_SKIP() << "set ZELVOR_MEDIA_STRESS=1 to run the teardown stress test";
+  // A hundred rapid teardowns also end many streams before their first buffer, which crashed GStreamer
+  // 1.22's decoding bin on its stop until its ends were held back (DecodebinEosGuard).
   // Released at once or within tens of milliseconds: before, during and after the demuxer starts.
   const double waits[] = {0, 0.001, 0.003, 0.006, 0.01, 0.02, 0.035, 0.06};
   const std::string urls[] = {http("hls/index.m3u8"), http("hls/broken.m3u8"), kFixtures + "/clip.mp4",
