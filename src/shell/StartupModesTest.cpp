@@ -118,7 +118,15 @@ TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
 
 TEST_F(StartupModesTest, TheStartUpErrorScreenTakesTheWindowWithoutTheAlertOfTheOldRoot) {
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  // Start-up ends when the home screen's layout arrives, which it asks for once the main view shows (after
+  // the road's menu module). That reply is held back, so start-up still runs when the main view shows,
+  // however busy the machine.
+  ASSERT_TRUE(runUntil([&] {
+    auto all = services().requests();
+    return std::any_of(all.begin(), all.end(), [](const auto& r) { return r.path == "/module/menu"; });
+  }, 30));
+  services().setFault("/layout", {backend::Fault::Delay, 0, 60});
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 30));
   UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
       "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
   auto alert = UniversalAlert::visibleAlert();

@@ -21,6 +21,10 @@
 
 namespace {
 
+// How long to wait for what must happen: a bound against hangs, not a speed requirement (a machine
+// busy with other test processes takes seconds for what takes milliseconds alone).
+constexpr double kPatience = 30;
+
 class StartupRoadTest : public AppLaunchTest {
  protected:
   // Taps the alert's first button (its cancel button) and lets the alert leave the screen.
@@ -56,13 +60,13 @@ TEST_F(StartupRoadTest, DamagedProgressArchiveInTheSettingsStoreDoesNotStopTheSt
   platform::UserDefaults::standardUserDefaults()->setDataForKey({0xde, 0xad, 0xbe, 0xef}, "VideoDataDictionary");
   platform::UserDefaults::standardUserDefaults()->synchronize();
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   EXPECT_EQ(AppSettings::getProgressForVideo("v-1"), 0);
 }
 
 TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreOn) {
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   EXPECT_EQ(roadPaths(), (std::vector<std::string>{"/config", "/geo", "/channels", "/distributors", "/layout",
                                                    "/module/menu"}));
   auto requests = services().requests();
@@ -84,7 +88,7 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_TRUE(AppSettings::getGeoLocationData().has_value());
   EXPECT_EQ(VideoManager::instance()->distributors().size(), 5u);
   // The anonymous token arrived and was kept with its cookie.
-  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, kPatience));
   EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
 }
 
@@ -98,7 +102,7 @@ TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent
     }
     return std::nullopt;
   };
-  bool arrived = runUntil([&] { return posted().has_value(); }, 5);
+  bool arrived = runUntil([&] { return posted().has_value(); }, kPatience);
   clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
   ASSERT_TRUE(arrived);
   auto body = platform::Value::parse(posted()->body);
@@ -115,8 +119,8 @@ TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOn
   // a resume has nothing to recheck.
   AppSettings::setVideoSubscriberAccessStatus(2);
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
-  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, kPatience));
   auto client = VideoManager::instance()->adobePassController()->client();
   long checks = client->checkAuthenticationCount();
   long setups = client->setRequestorCount();
@@ -126,7 +130,7 @@ TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOn
   app->enterBackground();
   app->enterForeground();
   app->becomeActive();
-  ASSERT_TRUE(runUntil([&] { return client->checkAuthenticationCount() == checks + 1; }, 5));
+  ASSERT_TRUE(runUntil([&] { return client->checkAuthenticationCount() == checks + 1; }, kPatience));
 
   EXPECT_EQ(roadPaths(), std::vector<std::string>{"/config"});
   EXPECT_EQ(client->setRequestorCount(), setups);
@@ -147,7 +151,7 @@ class StartupFaultTest : public StartupRoadTest, public ::testing::WithParamInte
 TEST_P(StartupFaultTest, AFaultDuringStartUpShowsTheStartUpErrorScreenAndStoresNothing) {
   services().setFault(GetParam().route, GetParam().fault);
   launch();
-  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10))
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience))
       << "no start-up error screen";
   // Let whatever is still in flight finish; nothing may go on to the main view.
   runUntil([&] { return mainViewShown(); }, 0.5);
@@ -188,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, StartupFaultTest, ::testing::ValuesIn(allFaults
 
 TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEvent) {
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   delegate_->setStartingUp(false);
   auto monitoring = clients::Monitoring::shared();
   size_t eventsBefore = monitoring->recordedEvents().size();
@@ -201,7 +205,7 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
   auto geo = GeoLocationManager::instance();
   geo->makeGeoRequest();
   geo->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return geoRequests() == geoBefore + 2 && UniversalAlert::isAlertVisible(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return geoRequests() == geoBefore + 2 && UniversalAlert::isAlertVisible(); }, kPatience));
   runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore + 1; }, 0.5);
   EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 1) << "the second failure must not record an event";
   EXPECT_EQ(monitoring->recordedEvents().back().attributes.value("errorCode", ""), "ERR-404");
@@ -212,7 +216,7 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
   tapFirstButton(UniversalAlert::visibleAlert());
   EXPECT_FALSE(geo->geoModel()->isShowingAlert());
   geo->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, kPatience));
   EXPECT_EQ(monitoring->recordedEvents().size(), eventsBefore + 2);
 }
 
@@ -220,7 +224,7 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
 // and changes nothing that was stored.
 TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   delegate_->setStartingUp(false);
   auto manager = ServiceCallManager::instance();
   auto video = VideoManager::instance();
@@ -244,7 +248,7 @@ TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
       size_t events = monitoring->recordedEvents().size();
       route.request();
       route.request();
-      ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > events && UniversalAlert::isAlertVisible(); }, 5));
+      ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > events && UniversalAlert::isAlertVisible(); }, kPatience));
       runUntil([&] { return monitoring->recordedEvents().size() > events + 1; }, 0.3);
       EXPECT_EQ(monitoring->recordedEvents().size(), events + 1);
       tapFirstButton(UniversalAlert::visibleAlert());
@@ -258,7 +262,7 @@ TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
 
 TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   delegate_->setStartingUp(false);
   auto other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
       "Other", "already up", "OK", std::nullopt, {}, nullptr);
@@ -268,24 +272,24 @@ TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
   auto monitoring = clients::Monitoring::shared();
   size_t eventsBefore = monitoring->recordedEvents().size();
   geo->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore; }, 5));
+  ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > eventsBefore; }, kPatience));
   EXPECT_FALSE(geo->geoModel()->isShowingAlert()) << "a refused alert must not block the model";
   tapFirstButton(other->alert());
   geo->makeGeoRequest();
-  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, 5));
+  ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, kPatience));
   EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Error Retrieving Data");
 }
 
 TEST_F(StartupRoadTest, ParsingErrorScreenStartsUpAgainOnTheNextReturnToTheForeground) {
   services().setFault("/config", {backend::Fault::Malformed});
   launch();
-  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 10));
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience));
   services().clearFaults();
   auto app = ui::Application::sharedApplication();
   app->enterBackground();
   app->enterForeground();
   app->becomeActive();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
   EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
   // One observer, however often the start sequence ran: a later parse failure presents one screen.
   int shown = 0;

@@ -12,6 +12,7 @@
 #include "signin/SignInNotifications.h"
 #include "testing/ZelvorTest.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -34,8 +35,13 @@ class CountingClient : public clients::LocalAuthClient {
  public:
   void getAuthentication(const std::optional<std::vector<std::string>>& filter) override { filters.push_back(filter); }
   void logout() override { ++logouts; }
+  // Held checks go unanswered: a flow started by a set-up stays in progress until the test ends it.
+  void checkAuthentication() override {
+    if (!holdChecks) LocalAuthClient::checkAuthentication();
+  }
   std::vector<std::optional<std::vector<std::string>>> filters;
   int logouts = 0;
+  std::atomic<bool> holdChecks{false};
 };
 
 class SignInStateTest : public ZelvorTest {
@@ -220,13 +226,16 @@ TEST_F(SignInStateTest, FlowRoadsBySingleSignOnAccess) {
     EXPECT_EQ(AppSettings::getVideoSubscriberAccessStatus(), clients::kSubscriberAccessDenied);
     EXPECT_TRUE(client_->filters.empty());
   }
-  // Granted: the client is asked with the provider list's ids, once however often the flow starts.
+  // Granted: the client is asked with the provider list's ids, once however often the flow starts while
+  // it is in progress (the sign-in check after the set-up, which would end it, is held back).
+  client_->holdChecks = true;
   AppSettings::setVideoSubscriberAccessStatus(clients::kSubscriberAccessNotDetermined);
   auto c = make(clients::kSubscriberAccessGranted);
   c->presentAuthenticationFlowFromOriginClassicFlowHandler("settings", handler);
   ASSERT_TRUE(runUntil([&] { return AppSettings::isVideoSubscriberPermissionGranted(); }));
   // The access check started a requestor set-up; the local client answers it.
   ASSERT_TRUE(runUntil([&] { return client_->filters.size() == 1; }));
+  ASSERT_TRUE(c->getAuthenticationFlowInProgress());
   c->presentAuthenticationFlowFromOriginClassicFlowHandler("settings", handler);
   settle();
   EXPECT_EQ(client_->filters.size(), 1u);
