@@ -86,7 +86,7 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_EQ(media::AudioSession::sharedInstance()->category(), media::AVAudioSessionCategoryPlayback);
   EXPECT_TRUE(GeoLocationManager::instance()->geoLocationAuthorized());
   EXPECT_TRUE(AppSettings::getGeoLocationData().has_value());
-  EXPECT_EQ(VideoManager::instance()->distributors().size(), 5u);
+  EXPECT_EQ(VideoManager::instance()->distributors().size(), 20u);  // the back end lists twenty providers
   // The anonymous token arrived and was kept with its cookie.
   ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, kPatience));
   EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
