@@ -190,6 +190,9 @@ void registerAdsRoutes(Router& s) {
     std::string id = req.matches[1].str();
     for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const Value* info = assets ? platform::find(*assets, id) : nullptr;
+    if (!info && impl.liveAssetInfo) {
+      if (auto live = impl.liveAssetInfo(id)) return replyJson(res, impl.withBase(*live));
+    }
     if (!info) return replyJson(res, Value{{"error", 1}, {"msg", "asset not found"}});
     replyJson(res, impl.withBase(*info));
   });

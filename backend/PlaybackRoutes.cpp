@@ -183,6 +183,22 @@ void registerPlaybackRoutes(Router& s) {
                           {"uplynk", {{"host", impl.baseUrl() + "/uplynk"}, {"@sid", sid}, {"sessionKey", "pbs=" + sid}}}};
       if (!manifest) return replyJson(res, platform::Value{{"entitlement", ent}});
 
+      if (!record) {
+        // The live channel: its stream with the session; its ads are in the stream, so no ad list.
+        auto channels = impl.readBrandJson(network, kindOf(device), "channels.json");
+        const platform::Value* channel = channels ? platform::findPath(*channels, "channels.channel") : nullptr;
+        const platform::Value* asset = channel ? platform::findPath(*channel, "assets.asset") : nullptr;
+        if (!asset || textOf(platform::find(*asset, "$")).empty()) return refuse("404");
+        platform::Value live{{"@id", textOf(platform::find(*channel, "@id"))},
+                             {"@type", "lv"},
+                             {"title", textOf(platform::find(*channel, "title"))},
+                             {"assets", {{"asset", {{"@lang", "en"}, {"$", textOf(platform::find(*asset, "$")) + "?pbs=" + sid}}}}}};
+        return replyJson(res, impl.withBase(platform::Value{{"playmanifest", {{"entitlement", ent},
+                                                                              {"user", {{"@id", "guest"}}},
+                                                                              {"video", live},
+                                                                              {"adlist", {{"adbreak", platform::Value::array()}}}}}}));
+      }
+
       // Stitched playback: the stream with its ad breaks, and where the breaks are.
       const platform::Value& r = *record;
       auto creative = [](long id, double start) {

@@ -450,6 +450,7 @@ int Services::start(int port) {
     replyError(res, 500, what);
   });
   Router router{*server, *impl};
+  registerLiveRoutes(router);  // first: its paths lie under the generic module and media routes
   impl->registerServiceRoutes(router);
   registerAdsRoutes(router);
   registerPlaybackRoutes(router);
@@ -601,6 +602,20 @@ void Services::addMediaDirectory(const std::string& dir) {
 void Services::setFixedTime(std::optional<double> secondsSince1970) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->fixedTime = secondsSince1970;
+}
+
+void Services::setLiveClock(std::function<double()> clock) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->liveClock = std::move(clock);
+}
+
+double Services::Impl::liveNow() const {
+  std::function<double()> clock;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    clock = liveClock;
+  }
+  return clock ? clock() : now();
 }
 
 }  // namespace backend

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ class Services {
   // Pins the clock of the time fields of replies (geolocation) to a date (seconds since 1970); nullopt
   // follows the system clock again.
   void setFixedTime(std::optional<double> secondsSince1970);
+  // The clock of the live stream and of its schedule (seconds since 1970), called on the server's
+  // threads; empty: the clock of setFixedTime, else the system clock.
+  void setLiveClock(std::function<double()> clock);
 
   static std::string defaultDataDir();
 

@@ -58,9 +58,14 @@ struct Services::Impl {
   std::function<bool(const std::string& token, const std::string& resource, const std::string& requestor,
                      const std::string& itemId)>
       mediaTokenGood;
+  // The information of an asset the live stream carries (LiveRoutes.cpp), asked by the asset-information
+  // route for ids its own data does not know. Unset: none.
+  std::function<std::optional<platform::Value>(const std::string& id)> liveAssetInfo;
+  std::function<double()> liveClock;  // setLiveClock; empty: now()
 
   std::string baseUrl() const;
   double now() const;
+  double liveNow() const;  // the clock of the live stream and its schedule
 
   // Request pipeline (Services.cpp).
   // Records the request and applies its route's fault; true when the fault has answered.
@@ -103,5 +108,6 @@ std::optional<platform::Value> pageLayout(const std::function<std::optional<plat
                                           const std::string& type, const std::string& id);
 void registerSignInRoutes(Router& s);    // SignInRoutes.cpp
 void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
+void registerLiveRoutes(Router& s);      // LiveRoutes.cpp
 
 }  // namespace backend
