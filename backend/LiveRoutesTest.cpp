@@ -329,34 +329,24 @@ TEST_F(LiveRoutesTest, ThePlaylistCanStallAndASegmentCanBeDropped) {
   EXPECT_EQ(get("/media/live/004/live.m3u8")->status, 503);
 }
 
-TEST_F(LiveRoutesTest, TheLiveEntitlementAnswersWithThisStream) {
+// The live entitlement (its granting with an issued token is the sign-in service's test): without a good
+// token both services refuse the channel; the channel's address with a session key is this stream.
+TEST_F(LiveRoutesTest, TheChannelsAddressIsThisStreamAndTheEntitlementGuardsIt) {
   httplib::Client c(baseUrl());
-  const std::string form = "brand=004&device=003_1&video_type=lv&auth_flag=1&prefBitrate=5";
-  const std::string token = "&token_type=ap&token=t0k&adobe_resource_id=res&mvpd=NorthCable";
+  const std::string form = "brand=004&device=003_1&video_type=lv&auth_flag=1&prefBitrate=5&token_type=ap";
   for (const char* service : {"/entitlement/auth", "/entitlement/playmanifest"}) {
-    SCOPED_TRACE(service);
-    auto refused = c.Post(service, form + "&token_type=ap", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(refused);
-    EXPECT_NE(refused->body.find("\"4010\""), std::string::npos);
-    auto ok = c.Post(service, form + token, "application/x-www-form-urlencoded");
-    ASSERT_TRUE(ok && ok->status == 200);
-    Value reply = platform::parseJson(ok->body).value_or(Value());
-    const Value* ent = platform::findPath(reply, std::string(service) == "/entitlement/auth" ? "entitlement" : "playmanifest.entitlement");
-    ASSERT_TRUE(ent);
-    std::string key = (*ent)["uplynk"]["sessionKey"];
-    // The channel's address with the session key is a playlist of the live stream.
-    Value channels = getJson("/channels?brand=004&device=003_1");
-    std::string address = channels["channels"]["channel"]["assets"]["asset"]["$"];
-    std::string path = address.substr(baseUrl().size()) + "?" + key;
-    auto list = get(path);
-    ASSERT_TRUE(list && list->status == 200) << path;
-    EXPECT_NE(list->body.find("#EXT-X-PROGRAM-DATE-TIME"), std::string::npos);
-    if (std::string(service) == "/entitlement/playmanifest") {
-      EXPECT_EQ(reply["playmanifest"]["video"]["@type"], "lv");
-      EXPECT_EQ(reply["playmanifest"]["video"]["assets"]["asset"]["$"], address + "?" + key);
-      EXPECT_TRUE(reply["playmanifest"]["adlist"]["adbreak"].empty());
+    for (const std::string& token : {std::string(), std::string("&token=made-up&adobe_resource_id=res")}) {
+      SCOPED_TRACE(std::string(service) + token);
+      auto refused = c.Post(service, form + token, "application/x-www-form-urlencoded");
+      ASSERT_TRUE(refused && refused->status == 200);
+      EXPECT_NE(refused->body.find("\"@code\":\"4010\""), std::string::npos) << refused->body;
     }
   }
+  Value channels = getJson("/channels?brand=004&device=003_1");
+  std::string address = channels["channels"]["channel"]["assets"]["asset"]["$"];
+  auto list = get(address.substr(baseUrl().size()) + "?pbs=0123456789abcdef0123456789abcdef");
+  ASSERT_TRUE(list && list->status == 200) << address;
+  EXPECT_NE(list->body.find("#EXT-X-PROGRAM-DATE-TIME"), std::string::npos);
 }
 
 TEST_F(LiveRoutesTest, UnusableScheduleDataIsRefusedWithItsReason) {
