@@ -5,6 +5,7 @@
 #include "backend/Services.h"
 #include "platform/foundation/Value.h"
 #include "testing/BackendFixture.h"
+#include "testing/SignInPages.h"
 
 #include <httplib.h>
 
@@ -329,8 +330,8 @@ TEST_F(LiveRoutesTest, ThePlaylistCanStallAndASegmentCanBeDropped) {
   EXPECT_EQ(get("/media/live/004/live.m3u8")->status, 503);
 }
 
-// The live entitlement (its granting with an issued token is the sign-in service's test): without a good
-// token both services refuse the channel; the channel's address with a session key is this stream.
+// The live entitlement: without a good token both services refuse the channel; with one, the channel's
+// address with the session key is this stream.
 TEST_F(LiveRoutesTest, TheChannelsAddressIsThisStreamAndTheEntitlementGuardsIt) {
   httplib::Client c(baseUrl());
   const std::string form = "brand=004&device=003_1&video_type=lv&auth_flag=1&prefBitrate=5&token_type=ap";
@@ -344,9 +345,35 @@ TEST_F(LiveRoutesTest, TheChannelsAddressIsThisStreamAndTheEntitlementGuardsIt) 
   }
   Value channels = getJson("/channels?brand=004&device=003_1");
   std::string address = channels["channels"]["channel"]["assets"]["asset"]["$"];
-  auto list = get(address.substr(baseUrl().size()) + "?pbs=0123456789abcdef0123456789abcdef");
-  ASSERT_TRUE(list && list->status == 200) << address;
-  EXPECT_NE(list->body.find("#EXT-X-PROGRAM-DATE-TIME"), std::string::npos);
+
+  // With a token the sign-in service granted, the session key of either service plays this stream; the
+  // play manifest names it as the live video, with no ad breaks (the stream carries its own).
+  const std::string rss = "<rss version=\"2.0\" xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>ZELVOR"
+                          "</title><item><title>Live</title><guid>zelvor-east</guid><media:rating scheme=\"urn:v-chip\">"
+                          "TV-Y</media:rating></item></channel></rss>";
+  auto token = testing_signin::grantMediaToken(baseUrl(), "ZELVOR", rss);
+  ASSERT_TRUE(token);
+  auto encode = [](const std::string& text) { return httplib::detail::encode_query_param(text); };
+  const std::string good = form + "&adobe_requestor_id=ZELVOR&adobe_resource_id=" + encode(rss) + "&token=" + encode(*token);
+  for (const char* service : {"/entitlement/auth", "/entitlement/playmanifest"}) {
+    SCOPED_TRACE(service);
+    auto granted = c.Post(service, good, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(granted && granted->status == 200);
+    Value reply = platform::parseJson(granted->body).value_or(Value());
+    bool manifest = std::string(service) == "/entitlement/playmanifest";
+    const Value* key = platform::findPath(reply, manifest ? "playmanifest.entitlement.uplynk.sessionKey" : "entitlement.uplynk.sessionKey");
+    ASSERT_TRUE(key && key->is_string()) << granted->body;
+    auto list = get(address.substr(baseUrl().size()) + "?" + key->get<std::string>());
+    ASSERT_TRUE(list && list->status == 200) << address;
+    EXPECT_NE(list->body.find("#EXT-X-PROGRAM-DATE-TIME"), std::string::npos);
+    if (manifest) {
+      const Value& video = reply["playmanifest"]["video"];
+      EXPECT_EQ(video["@type"], "lv");
+      EXPECT_EQ(video["@id"], channels["channels"]["channel"]["@id"]);
+      EXPECT_EQ(video["assets"]["asset"]["$"], address + "?" + key->get<std::string>());
+      EXPECT_TRUE(reply["playmanifest"]["adlist"]["adbreak"].empty());
+    }
+  }
 }
 
 TEST_F(LiveRoutesTest, UnusableScheduleDataIsRefusedWithItsReason) {
