@@ -68,7 +68,9 @@ std::shared_ptr<View> LiveView::showDetailsContainerView() {
   if (!showDetailsContainerView_) {
     showDetailsContainerView_ = std::make_shared<View>();
     showDetailsContainerView_->setBackgroundColor(DeviceUtility::isTablet() ? Color::clearColor() : Color::whiteColor());
-    showDetailsContainerView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // On tablets the panel is pinned into the player controls by constraints; on phones the live view places
+    // it by its frame.
+    showDetailsContainerView_->setTranslatesAutoresizingMaskIntoConstraints(!DeviceUtility::isTablet());
     showDetailsContainerView_->setUserInteractionEnabled(false);
   }
   return showDetailsContainerView_;

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "live/LiveContainerViewController.h"
 #include "shell/DeviceUtility.h"
 #include "shell/MainContainerViewController.h"
 #include "shell/WindowUtility.h"
@@ -40,6 +41,15 @@ std::optional<unsigned long> AppDelegate::applicationSupportedInterfaceOrientati
   }
   if (is(v, "QualityViewController") && v->isBeingDismissed() && is(v->presentingViewController(), "VODViewController"))
     return kLandscape;
+  // The live tab on a phone: the live screen turns with the device (landscape is its full screen) unless the
+  // channel is on a cast receiver or an error covers the video.
+  if (auto live = std::dynamic_pointer_cast<LiveContainerViewController>(v); live && !DeviceUtility::isTablet()) {
+    constexpr unsigned long kPortraitAndLandscapes = kPortrait | kLandscape;
+    if (isCastingLive_) return kPortrait;
+    auto screen = live->liveViewController();
+    if (live->selectedViewController() == screen && !screen->isDisplayingPlayerError()) return kPortraitAndLandscapes;
+    return isPresentingLiveViewControllerFullScreen_ ? kPortraitAndLandscapes : kPortrait;
+  }
   bool playerFullScreen = isPresentingVODViewController_ || isPresentingLiveViewControllerFullScreen_;
   if (is(v, "ChromecastMenuViewController") && playerFullScreen) return kLandscape;
   if (v && v->isViewLoaded() && v->view()->className() == "MPAVRoutingSheet" && playerFullScreen) return kLandscape;
