@@ -11,7 +11,7 @@
 
 namespace ui {
 class Button;
-class Color;
+struct Color;
 class Image;
 class ImageView;
 }  // namespace ui
