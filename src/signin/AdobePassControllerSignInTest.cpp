@@ -193,6 +193,27 @@ TEST_F(SignInControllerTest, SignOutPageEndsTheSignInEverywhere) {
   EXPECT_FALSE(ServiceCallManager::instance()->isUserAuthenticated());
 }
 
+// The sign-in ended at the service while the application still believed itself signed in: the refusal of
+// the next authorisation is announced first (the player closes on it), then the controller signs out.
+TEST_F(SignInControllerTest, ASignInEndedAtTheServiceSignsTheApplicationOut) {
+  auto c = readyController();
+  signIn(*c, "NorthCable", "north", "north-test-1");
+  ASSERT_TRUE(testing_signin::loadSignOutPage(
+      baseUrl() + "/signin/logout?" +
+      platform::UrlQuery{{"requestor_id", "ZELVOR"}, {"device_id", AdobePassController::deviceIdentifier()}}.encoded()));
+  EXPECT_TRUE(ServiceCallManager::instance()->isUserAuthenticated());
+  posted_.clear();
+  c->checkAuthorizationForLiveWithDataAndRating(Value{{"channels", {{"channel", {{"@id", "east"}, {"title", "Live"}}}}}},
+                                                std::string("TV-Y"));
+  ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }));
+  ASSERT_EQ(count(kAdobePassTokenFailed), 1u);
+  EXPECT_EQ(posted_[0].name, kAdobePassTokenFailed);
+  EXPECT_EQ(posted_[0].userInfo.value("errorCode", ""), "User Not Authenticated");
+  // Its own sign-out runs as the sign-out button's does: through the hidden sign-out page.
+  ASSERT_TRUE(runUntil([&] { return c->adobePassSignOut() != nullptr; }));
+  ASSERT_TRUE(runUntil([&] { return count(kAdobePassLoggedOut) >= 1; }, 20));
+}
+
 TEST_F(SignInControllerTest, LoginPageSignsInWithItsOwnCookiesAndStopsAtTheCompletionUrl) {
   auto root = std::make_shared<ui::ViewController>();
   auto window = std::make_shared<ui::Window>();

@@ -23,6 +23,7 @@ class AnyStatusSerializer : public net::HttpResponseSerializer {
 
 constexpr const char* kRequestFailedCode = "Request Failed";
 constexpr const char* kBadReplyCode = "Bad Reply";
+constexpr const char* kNotAuthenticatedCode = "User Not Authenticated";
 
 }  // namespace
 
@@ -284,6 +285,12 @@ void HttpAuthClient::checkAuthorization(const std::string& resource) {
       auto failure = r.status == 0 ? AuthServiceReply::Failure{kRequestFailedCode, "The sign-in service could not be reached."}
                                    : AuthServiceReply::failure(body, kBadReplyCode);
       if (d) d->tokenRequestFailed(resource, failure.code, failure.description);
+      // The service has no sign-in for this device any more (it ended there, or expired): after the refusal,
+      // the status callback says so, so that an application that still believes itself signed in signs out.
+      if (r.status == 401 && failure.code == kNotAuthenticatedCode) {
+        if (auto s = self.statusDelegate())
+          s->status(platform::Value{{"errorId", kStatusNotAuthenticated}, {"errorCode", failure.code}});
+      }
       return;
     }
     {

@@ -53,6 +53,8 @@ class HttpAuthClient : public AuthClient, public std::enable_shared_from_this<Ht
   static constexpr long kTrackingSignedIn = 0;
   static constexpr long kTrackingAuthorized = 1;
   static constexpr long kTrackingSignedOut = 2;
+  // The status callback's "errorId" when an authorisation finds no sign-in for the device at the service.
+  static constexpr const char* kStatusNotAuthenticated = "N000";
 
  private:
   struct Reply {

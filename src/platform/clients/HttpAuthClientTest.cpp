@@ -7,6 +7,7 @@
 #include "testing/BackendFixture.h"
 #include "testing/SignInPages.h"
 
+#include <functional>
 #include <thread>
 
 using clients::AuthProvider;
@@ -27,8 +28,9 @@ std::string rss(const std::string& guid, const std::string& rating) {
 }
 
 // Records every callback, and whether each came on the main loop.
-class Recorder : public clients::AuthClientDelegate {
+class Recorder : public clients::AuthClientDelegate, public clients::AuthStatusDelegate {
  public:
+  std::vector<platform::Value> statusDictionaries;
   std::vector<long> requestor;
   std::vector<std::pair<long, std::string>> statuses;
   std::vector<std::optional<std::vector<AuthProvider>>> providerLists;
@@ -42,6 +44,7 @@ class Recorder : public clients::AuthClientDelegate {
 
   void on() { offMain += platform::RunLoop::main().isMainThread() ? 0 : 1; }
   void setRequestorComplete(long status) override { on(), requestor.push_back(status); }
+  void status(const platform::Value& dictionary) override { on(), statusDictionaries.push_back(dictionary); }
   void setAuthenticationStatusErrorCode(long status, const std::string& code) override {
     on(), statuses.emplace_back(status, code);
   }
@@ -241,6 +244,39 @@ TEST_F(HttpAuthClientTest, CallsFromAnyThreadAnswerOnTheMainLoop) {
     return !recorder_->statuses.empty() && !recorder_->providerLists.empty() && !recorder_->failures.empty() &&
            !recorder_->urls.empty();
   }));
+  EXPECT_EQ(recorder_->offMain, 0);
+}
+
+// Whatever thread asks, every callback arrives on the main loop; an authorisation that finds no sign-in at
+// the service is refused, then reported on the status callback.
+TEST_F(HttpAuthClientTest, EveryCallbackArrivesOnTheMainLoop) {
+  auto c = makeClient();
+  c->setStatusDelegate(recorder_);
+  auto onWorker = [](const std::function<void()>& step) { std::thread(step).join(); };
+  onWorker([&] {
+    c->setRequestorSignedRequestorIdServiceProviders("ZELVOR", signature("ZELVOR"), {baseUrl() + "/signin"});
+  });
+  ASSERT_TRUE(runUntil([&] { return !recorder_->requestor.empty(); }));
+  onWorker([&] { c->checkAuthorization(rss("v1", "TV-Y")); });
+  ASSERT_TRUE(runUntil([&] { return !recorder_->statusDictionaries.empty(); }));
+  ASSERT_EQ(recorder_->failures, std::vector<std::string>{"User Not Authenticated"});
+  EXPECT_EQ(recorder_->statusDictionaries[0].value("errorId", ""), HttpAuthClient::kStatusNotAuthenticated);
+
+  onWorker([&] { c->setSelectedProvider(std::string("NorthCable")); });
+  ASSERT_TRUE(runUntil([&] { return !recorder_->urls.empty(); }));
+  ASSERT_TRUE(testing_signin::submitLoginPage(recorder_->urls.back(), "north", "north-test-1"));
+  onWorker([&] {
+    c->getAuthenticationToken();
+    c->getSelectedProvider();
+    c->getMetadata(platform::Value{{"opCode", 3}, {"user_metadata_name", "tokenSource"}});
+    c->checkAuthorization(rss("v1", "TV-Y"));
+    c->logout();
+  });
+  ASSERT_TRUE(runUntil([&] {
+    return !recorder_->statuses.empty() && !recorder_->selected.empty() && !recorder_->metadata.empty() &&
+           !recorder_->tracking.empty() && !recorder_->tokens.empty() && recorder_->urls.size() == 2;
+  }));
+  EXPECT_EQ(recorder_->statusDictionaries.size(), 1u) << "a granted authorisation reports no status";
   EXPECT_EQ(recorder_->offMain, 0);
 }
 
