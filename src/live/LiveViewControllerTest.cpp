@@ -206,3 +206,20 @@ TEST_F(LiveViewControllerTest, TheNextAirTimeDelayComesFromTheServerTime) {
   EXPECT_DOUBLE_EQ(LiveViewController::scheduleTimerDelay(-200), LiveViewController::kStaleScheduleDelay);
   EXPECT_DOUBLE_EQ(LiveViewController::scheduleTimerDelay(0.4), LiveViewController::kMinimumScheduleDelay);
 }
+
+TEST_F(LiveViewControllerTest, TheScheduleIsAskedAgainAtTheNextAirTimeOfTheServersClock) {
+  show();
+  ASSERT_TRUE(runUntil([&] { return screen->scheduleTimer() != nullptr; }));
+  auto serverTime = LiveViewController::storedServerTime();
+  ASSERT_TRUE(serverTime);
+  double delay = LiveViewController::nextAirTimeDelay(screen->scheduleItems(), *serverTime);
+  // The back end's schedule follows its clock: a later programme exists, so the delay is a real one.
+  ASSERT_GT(delay, 0);
+  EXPECT_NEAR(screen->scheduleTimer()->fireDate() - platform::RunLoop::main().now(), delay, 0.01);
+  size_t layouts = requestsTo("/layout").size();
+  advance(delay - 1);
+  runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(requestsTo("/layout").size(), layouts);
+  advance(1);
+  EXPECT_TRUE(runUntil([&] { return requestsTo("/layout").size() == layouts + 1; }));
+}
