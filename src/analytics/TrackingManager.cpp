@@ -55,6 +55,12 @@ void TrackingManager::trackAppTrackable(AppTrackerEventType type, const std::sha
   platform::NotificationCenter::defaultCenter()->post(kAppTrackerEvents, shared_from_this(), info);
 }
 
+void TrackingManager::trackAuthTrackable(AuthTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
+  std::string name = type == AuthTrackerEventType::AUTHSUCCESS ? "AUTHSUCCESS" : "";
+  platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};
+  platform::NotificationCenter::defaultCenter()->post(kAuthTrackerEvents, shared_from_this(), info);
+}
+
 void TrackingManager::trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
   std::string name = adEventName(type);
   platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};

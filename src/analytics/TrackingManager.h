@@ -11,8 +11,12 @@ inline constexpr const char* kAppTrackerEvents = "AppTrackerEvents";
 inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
 inline constexpr const char* kAdTrackerEvents = "AdTrackerEvents";
 inline constexpr const char* kVideoTrackerEvents = "VideoTrackerEvents";
+inline constexpr const char* kAuthTrackerEvents = "AuthTrackerEvents";
 
 enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
+
+// Sign-in events; 2 is a successful sign-in through a provider picker.
+enum class AuthTrackerEventType : long { AUTHSUCCESS = 2 };
 
 enum class AdTrackerEventType : long {
   DEBUG = 0, BREAKSTART, BREAKCOMPLETE, ADSTARTED, ADRESUMEDFROMPAUSE, ADCOMPLETED, ADFIRSTQUARTILE, ADMIDPOINT,
@@ -44,6 +48,8 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
   static std::string adEventName(AdTrackerEventType type);
   // Posts "AdTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  // Posts "AuthTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
+  void trackAuthTrackable(AuthTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   // Posts "LinkTrackerEvents" with "trackable", "linkName" and "linkType".
   void trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,
                                   const std::shared_ptr<Trackable>& trackable);

@@ -25,6 +25,8 @@
 #include "shell/ErrorManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
+#include "signin/Authentication.h"
+#include "signin/ContextMVPDPickerViewController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -209,7 +211,35 @@ void TileCellActionManager::launchVODPlayer() {
 void TileCellActionManager::launchMVPD() {
   const char* origin = tileDataModel_ && tileDataModel_->type() == TileTypeGame ? "games" : "allshows";
   platform::Log::linef("TileCellActionManager: sign-in from \"%s\" asked for", origin);
-  notAvailableYet("Signing in with a TV provider");
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  VideoManager::instance()->adobePassController()->presentAuthenticationFlowFromOriginClassicFlowHandler(
+      std::string(origin), [weak] {
+        auto self = weak.lock();
+        if (self) self->presentContextPicker();
+      });
+}
+
+void TileCellActionManager::presentContextPicker() {
+  auto nav = navigationController();
+  auto tile = tileDataModel_;
+  if (!nav || !tile) return;
+  auto picker = MVPDPickerViewController::create<ContextMVPDPickerViewController>();
+  picker->setDelegate(std::static_pointer_cast<MVPDPickerViewControllerDelegate>(shared_from_this()));
+  // The artwork is asked for the tapped content: its link when it has one, else the video or game itself.
+  std::string id, type;
+  if (const auto& link = tile->linkDataModel(); link && !link->value().empty()) {
+    id = link->value();
+    type = link->type();
+  } else if (const auto& video = tile->videoData()) {
+    id = video->videoId();
+    type = "video";
+  } else if (const auto& game = tile->gameDataModel()) {
+    id = game->gameId();
+    type = "game";
+  }
+  if (const auto& video = tile->videoData(); video && !video->videoShowTitle().empty()) picker->setShowTitle(video->videoShowTitle());
+  if (!id.empty()) picker->makePickerDataModelRequestForObjectIdWithLinkType(id, type);
+  Authentication::checkProviderAndPresentViewController(nav, picker);
 }
 
 void TileCellActionManager::handleGameTap() {

@@ -10,6 +10,7 @@
 // tile taps are dropped; a pending game launch ends with the geolocation reply, its failure or a time-out.
 
 #include "playback/VODViewControllerDelegate.h"
+#include "signin/MVPDPickerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -34,6 +35,7 @@ inline constexpr const char* kGameNotifyFavorites = "GameNotifyFavorites";
 inline constexpr const char* kGameTileGroupModelKey = "GameTileGroupModel";
 
 class TileCellActionManager : public VODViewControllerDelegate,
+                              public MVPDPickerViewControllerDelegate,
                               public std::enable_shared_from_this<TileCellActionManager> {
  public:
   // How long the connectivity probe may take before the tap counts as offline, and how long a game launch
@@ -75,7 +77,7 @@ class TileCellActionManager : public VODViewControllerDelegate,
                                                       bool success);
   void gameLoaderViewControllerDidCloseGame(const std::shared_ptr<ui::ViewController>& loader);
   // Sign-in finished (congratulations clip over, or the provider picker closed itself): replays the tap.
-  void didFinishPlayingCongratsVideo();
+  void didFinishPlayingCongratsVideo() override;
 
   // Held weakly: the screen that owns this manager is itself held by the navigation controller.
   std::shared_ptr<ui::NavigationController> navigationController() const { return navigationController_.lock(); }
@@ -110,6 +112,7 @@ class TileCellActionManager : public VODViewControllerDelegate,
   void launchVideo();
   void launchVODPlayer();
   void launchMVPD();
+  void presentContextPicker();
   void launchGame();
   void makeGeoRequest();
   void onGeoReady();

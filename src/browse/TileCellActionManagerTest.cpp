@@ -53,6 +53,8 @@ class TileCellActionManagerTest : public BackendTest {
                  {"features", {{"info", {{"params", {{"connectivityProbe", baseUrl()}}}}}}}};
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
     setOnline(true);
+    // Provider single sign-on answered "denied": the sign-in flow goes straight to the application's picker.
+    AppSettings::setVideoSubscriberAccessStatus(2);
 
     window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
     nav_ = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
@@ -193,6 +195,7 @@ class TileCellActionManagerTest : public BackendTest {
   std::string tap(const std::shared_ptr<TileDataModel>& t, bool bypass = false) {
     manager_->handleTileTapBypassVideoAuthentication(t, bypass);
     settle();
+    advance(0);  // the sign-in flow shows its picker on the next turn
     return outcome();
   }
 
@@ -206,7 +209,7 @@ class TileCellActionManagerTest : public BackendTest {
 };
 
 const std::string kPlayer = "on-demand screen";
-const std::string kSignIn = "Signing in with a TV provider is not available yet.";
+const std::string kSignIn = "ContextMVPDPickerViewController";  // the in-context provider picker
 const std::string kGames = "Games is not available yet.";
 const std::string kShowPage = showPage("s1", TileTypeShow);
 const std::string kCollectionPage = showPage("c9", TileTypeCollection);

@@ -9,12 +9,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/ui/NavigationController.h"
+#include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "signin/SignInTestEntry.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
+#include "signin/Authentication.h"
 #include "signin/DistributorDataModel.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 
 using namespace ui;
 
@@ -203,11 +206,15 @@ void TabBarController::presentAuthenticationFlow() {
     SignInTestEntry::presentAuthenticationFlowFromViewController("nav", weakSelf().lock());
     return;
   }
-  // The sign-in flow (origin "nav") and its provider picker come with the sign-in screens.
-  platform::Log::line("TabBarController: provider sign-in is not available yet");
-  UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      std::string("Not available yet"), std::string("Provider sign-in is not available yet."),
-      std::string("Close"), std::nullopt, {}, nullptr);
+  // The sign-in flow (origin "nav"); its classic road shows the settings provider picker over the tab bar.
+  auto weak = weakSelf();
+  VideoManager::instance()->adobePassController()->presentAuthenticationFlowFromOriginClassicFlowHandler(
+      std::string("nav"), [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        Authentication::checkProviderAndPresentViewController(
+            self, MVPDPickerViewController::create<SettingsMVPDPickerViewController>());
+      });
 }
 
 void TabBarController::presentAuthenticationFlowIfNeeded() {

@@ -8,6 +8,7 @@
 #include "browse/FeaturedViewController.h"
 #include "live/LiveContainerViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
+#include "signin/PickerTestEntry.h"
 
 std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
     long type, const MenuModel& model, const std::optional<std::string>& settingsTitle) {
@@ -30,6 +31,12 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       return screen;
     }
     case MenuItemTypeLive: {
+      // The live provider picker's test entry, until the live tab embeds the picker itself.
+      if (PickerTestEntry::isLiveEnabled()) {
+        auto entry = std::make_shared<PickerTestEntry>();
+        entry->setTitle(title);
+        return entry;
+      }
       auto screen = std::make_shared<LiveContainerViewController>();
       screen->setTitle(title);
       return screen;
@@ -53,5 +60,6 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<AllShowsViewController>(screen)) return type == MenuItemTypeAllShows;
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
   if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
+  if (std::dynamic_pointer_cast<PickerTestEntry>(screen)) return type == MenuItemTypeLive;
   return false;
 }

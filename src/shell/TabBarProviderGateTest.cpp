@@ -1,6 +1,6 @@
 // The provider button: signed in, the provider's web page opens outside only through the application
-// delegate's parental gate; with no page known nothing happens; signed out, an alert says that sign-in is not
-// available yet and no gate comes.
+// delegate's parental gate; with no page known nothing happens; signed out, the sign-in flow shows the settings
+// provider picker and no gate comes.
 
 #include "config/AppSettings.h"
 #include "platform/ui/Application.h"
@@ -10,6 +10,7 @@
 #include "settings/ParentExitViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/TabBarFixture.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 
 #include <algorithm>
 
@@ -77,16 +78,20 @@ TEST_F(TabBarProviderGateTest, SignedInTheProviderPageOpensOutsideOnlyAsAWebPage
   }
 }
 
-TEST_F(TabBarProviderGateTest, WithoutAPageNothingComesAndSignedOutOnlyTheNotice) {
+TEST_F(TabBarProviderGateTest, WithoutAPageNothingComesAndSignedOutThePicker) {
   showTabs(true, std::nullopt);
   EXPECT_FALSE(tapProvider());
 
   showTabs(false, std::string("https://provider.example/account"));
-  auto shown = tapProvider();
-  EXPECT_FALSE(std::dynamic_pointer_cast<ParentExitViewController>(shown));
+  tapProvider();
+  // The flow asks the single sign-on stand-in first (off the main loop), then shows the picker.
+  ASSERT_TRUE(runUntil([&] {
+    advance(0.5);
+    return std::dynamic_pointer_cast<SettingsMVPDPickerViewController>(controller_->presentedViewController()) != nullptr;
+  }));
   EXPECT_FALSE(delegate_->parentExitViewController());
-  EXPECT_TRUE(showing("Provider sign-in is not available yet."));
   EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty());
+  controller_->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
 }  // namespace
