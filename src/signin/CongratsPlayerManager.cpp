@@ -29,6 +29,9 @@ void CongratsPlayerController::init() {
   setAllowExternalPlayback(true);
   if (auto colour = ZelvorColors::defaultBrandColor()) playerView()->setBackgroundColor(*colour);
   view()->setAlpha(1);
+  // Read out while it plays (and found by the scripts of taps).
+  containerView()->setIsAccessibilityElement(true);
+  containerView()->setAccessibilityLabel("Congratulations");
   auto controls = QRNVideoPlayerControls::create<QRNVideoPlayerControls>();
   setPlayerControls(controls);
   controls->setHidden(true);

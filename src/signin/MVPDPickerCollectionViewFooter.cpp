@@ -98,19 +98,23 @@ void MVPDPickerCollectionViewFooter::layoutSubviews() {
   ui::View::layoutSubviews();
   // Under "FAQ": the title's width up to the word and the word's own, measured in the title's font.
   auto label = faqButton()->titleLabel();
-  auto font = ZelvorFonts::mvpdFAQButtonTitleFont();
-  std::string title = kFAQTitle;
-  auto widthOf = [&font](const std::string& text) {
+  auto title = faqButtonAttributedTitle();
+  auto widthOf = [&title](size_t length) {
     ui::Label measure;
-    measure.setFont(font);
-    measure.setText(text);
+    auto part = ui::AttributedString::initWithStringAttributes(title.string().substr(0, length),
+                                                          title.runs().empty() ? ui::TextAttributes{} : title.runs().front().attributes);
+    measure.setAttributedText(part);
     return measure.intrinsicContentSize().width;
   };
-  // "Check out the " ends in a blank, which a measure of the text alone would drop: measure up to the word's
-  // end and take the word's own width off.
-  double word = widthOf(title.substr(kUnderlineLocation, kUnderlineLength));
-  double before = widthOf(title.substr(0, kUnderlineLocation + kUnderlineLength)) - word;
-  double whole = widthOf(title);
+  // Measured in the title's own font: up to the end of the word, less the word alone.
+  double whole = widthOf(title.length());
+  double upToWordEnd = widthOf(kUnderlineLocation + kUnderlineLength);
+  ui::Label wordMeasure;
+  wordMeasure.setAttributedText(ui::AttributedString::initWithStringAttributes(
+      title.string().substr(kUnderlineLocation, kUnderlineLength),
+      title.runs().empty() ? ui::TextAttributes{} : title.runs().front().attributes));
+  double word = wordMeasure.intrinsicContentSize().width;
+  double before = upToWordEnd - word;
   ui::Rect frame = label->frame();
   double start = frame.origin.x + (frame.size.width - whole) / 2 + before;
   faqUnderline()->setFrame({start, frame.origin.y + frame.size.height - 1, word, 1});

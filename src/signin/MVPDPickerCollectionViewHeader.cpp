@@ -98,9 +98,9 @@ void SettingsMVPDPickerCollectionViewHeader::layoutHeaderLabel() {
   auto self = shared_from_this();
   ui::ConstraintMaker::remakeConstraints(headerLabel(), [&](ui::ConstraintMaker& m) {
     m.top().equalTo(ui::LayoutAnchor::top(self)).offset(10);
-    // Wider than the header by the same margin on each side: the text shrinks to fit only past that.
-    m.left().equalTo(ui::LayoutAnchor::left(self)).offset(-side);
-    m.right().equalTo(ui::LayoutAnchor::right(self)).offset(side);
+    // Inside the header by the margin on each side: pushed outwards, the text would run off the screen.
+    m.left().equalTo(ui::LayoutAnchor::left(self)).offset(side);
+    m.right().equalTo(ui::LayoutAnchor::right(self)).offset(-side);
   });
 }
 
