@@ -4,12 +4,12 @@
 #include "browse/BrowseNotifications.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
-#include "live/LivePickerPlaceholderViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "playback/VideoManager.h"
 #include "shell/AudioStateManager.h"
 #include "signin/Authentication.h"
+#include "signin/LiveMVPDPickerViewController.h"
 #include "signin/SignInNotifications.h"
 
 using namespace ui;
@@ -24,7 +24,11 @@ std::shared_ptr<LiveViewController> LiveContainerViewController::liveViewControl
 }
 
 std::shared_ptr<ViewController> LiveContainerViewController::liveMVPDPickerViewController() {
-  if (!liveMVPDPickerViewController_) liveMVPDPickerViewController_ = std::make_shared<LivePickerPlaceholderViewController>();
+  if (!liveMVPDPickerViewController_) {
+    auto picker = MVPDPickerViewController::create<LiveMVPDPickerViewController>();
+    picker->setDelegate(std::static_pointer_cast<MVPDPickerViewControllerDelegate>(self()));
+    liveMVPDPickerViewController_ = picker;
+  }
   return liveMVPDPickerViewController_;
 }
 
@@ -77,9 +81,10 @@ void LiveContainerViewController::presentAuthenticationFlow() {
   platform::RunLoop::main().post([weak] {
     auto s = weak.lock();
     if (!s) return;
-    // The picker's get-started introduction and the congratulations hand-off belong to the live provider
-    // picker, which is not built: the placeholder stands in its place.
-    s->setSelectedViewController(s->liveMVPDPickerViewController());
+    auto picker = s->liveMVPDPickerViewController();
+    if (auto live = std::dynamic_pointer_cast<MVPDPickerViewController>(picker))
+      live->setIntroScreen(shouldShowGetStartedScreen());
+    s->setSelectedViewController(picker);
   });
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 // The root screen of the live tab: the live screen when the viewer is signed in with a provider, otherwise
-// the provider picker; it switches on sign-in, sign-out and the end of the congratulations clip.
-//
-// The live provider picker is not built yet: a signed-out viewer sees a message that says so.
+// the live provider picker; it switches on sign-in, sign-out and the end of the congratulations clip.
 
 #include "live/LiveViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "signin/AdobePassController.h"
+#include "signin/MVPDPickerViewController.h"
 
 #include <memory>
 
-class LiveContainerViewController : public ui::ViewController, public CongratsPlayerManagerDelegate {
+class LiveContainerViewController : public ui::ViewController, public MVPDPickerViewControllerDelegate {
  public:
   ~LiveContainerViewController() override;
   std::string className() const override { return "LiveContainerViewController"; }
@@ -33,6 +32,9 @@ class LiveContainerViewController : public ui::ViewController, public CongratsPl
   void adobePassSignOut(const platform::Notification& n) { updateViewControllerContent(); }
   void didFinishPlayingCongratsVideo() override;
   void didCloseMVPDPickerWithErrorMessage(const std::string& message);
+  void didCloseMVPDPickerWithErrorMessage(MVPDPickerViewController&, const std::string& message) override {
+    didCloseMVPDPickerWithErrorMessage(message);
+  }
   void trackPageStart();
 
  private:
