@@ -389,9 +389,13 @@ void registerSignInRoutes(Router& s) {
     Config c = config();
     const platform::Value* provider = c.provider(d.provider);
     const platform::Value* ratings = provider ? platform::find(*provider, "ratings") : nullptr;
+    // A television rating may carry content descriptors ("TV-Y7-FV"): the provider allows by the rating's level.
+    std::string level = resource->rating;
+    if (level.rfind("TV-", 0) == 0)
+      if (auto dash = level.find('-', 3); dash != std::string::npos) level.resize(dash);
     bool allowed = false;
-    if (ratings && ratings->is_array() && !resource->rating.empty())
-      for (const auto& r : *ratings) allowed = allowed || (r.is_string() && r.get<std::string>() == resource->rating);
+    if (ratings && ratings->is_array() && !level.empty())
+      for (const auto& r : *ratings) allowed = allowed || (r.is_string() && r.get<std::string>() == level);
     if (!allowed) {
       fail(res, 403, "Rating Not Allowed",
            "Your TV provider does not allow content rated " + (resource->rating.empty() ? "(none)" : resource->rating) +

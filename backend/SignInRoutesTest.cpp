@@ -189,7 +189,10 @@ TEST_F(SignInRoutesTest, AuthorisationFollowsTheProvidersRatingsAndTokensExpire)
   } cases[] = {
       {resource("ZELVOR", "v1", "TV-Y"), 200, ""},
       {resource("ZELVOR", "v1", "TV-G"), 200, ""},
+      {resource("ZELVOR", "v1", "TV-Y7-FV"), 200, ""},
       {resource("ZELVOR", "v1", "TV-PG"), 403, "Rating Not Allowed"},
+      {resource("ZELVOR", "v1", "TV-PG-V"), 403, "Rating Not Allowed"},
+      {resource("ZELVOR", "v1", "TV-"), 403, "Rating Not Allowed"},
       {resource("ZELVOR", "v1", ""), 403, "Rating Not Allowed"},
       {resource("OTHER", "v1", "TV-Y"), 403, "Requestor Mismatch"},
       {resource("ZELVOR", "", "TV-Y"), 400, "Invalid Resource"},
