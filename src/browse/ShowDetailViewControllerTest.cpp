@@ -61,12 +61,6 @@ class ShowDetailViewControllerTest : public BackendTest {
     window_->makeKeyAndVisible();
     window_->layoutIfNeeded();
   }
-  std::vector<backend::RequestRecord> requestsTo(const std::string& prefix) {
-    std::vector<backend::RequestRecord> out;
-    for (auto& r : services().requests())
-      if (r.path.rfind(prefix, 0) == 0) out.push_back(r);
-    return out;
-  }
   static std::string q(const backend::RequestRecord& r, const std::string& key) {
     auto it = r.query.find(key);
     return it == r.query.end() ? "<none>" : it->second;

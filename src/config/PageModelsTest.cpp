@@ -57,12 +57,6 @@ class PageModelsTest : public BackendTest {
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
     recorder_ = std::make_shared<PageRecorder>();
   }
-  std::vector<backend::RequestRecord> requestsTo(const std::string& prefix) {
-    std::vector<backend::RequestRecord> out;
-    for (auto& r : services().requests())
-      if (r.path.rfind(prefix, 0) == 0) out.push_back(r);
-    return out;
-  }
   static std::string q(const backend::RequestRecord& r, const std::string& key) {
     auto it = r.query.find(key);
     return it == r.query.end() ? "<none>" : it->second;

@@ -42,3 +42,10 @@ void BackendTest::editJson(const std::string& relativePath, const std::function<
   edit(value);
   writeJson(relativePath, value);
 }
+
+std::vector<backend::RequestRecord> BackendTest::requestsTo(const std::string& prefix) const {
+  std::vector<backend::RequestRecord> out;
+  for (auto& r : services_->requests())
+    if (r.path.rfind(prefix, 0) == 0) out.push_back(r);
+  return out;
+}

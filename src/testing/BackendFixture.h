@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BackendTest : public ZelvorTest {
  protected:
@@ -19,6 +20,8 @@ class BackendTest : public ZelvorTest {
 
   backend::Services& services() { return *services_; }
   std::string baseUrl() const { return services_->baseUrl(); }
+  // The logged requests whose path starts with prefix, oldest first.
+  std::vector<backend::RequestRecord> requestsTo(const std::string& prefix) const;
 
   // The folder the back end serves; only a fixture made with editable data may write into it.
   const std::string& dataFolder() const { return data_; }
