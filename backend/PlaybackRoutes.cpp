@@ -17,7 +17,8 @@ namespace backend {
 
 namespace {
 
-// Length of the generated content and its ad cues (milliseconds): pre-roll, one mid-roll, post-roll.
+// Length of the generated content and its cues (milliseconds): pre-roll, one mid-roll, the end card from
+// two thirds of the content on (so its countdown runs over the last third), post-roll.
 constexpr long kContentSeconds = 24;
 
 std::string randomSessionId() {
@@ -113,6 +114,7 @@ void registerPlaybackRoutes(Router& s) {
               {"assets", {{"asset", platform::Value::array({{{"@type", "hls"}, {"value", "{base}/media/vod/master.json"}}})}}},
               {"cues", {{"cue", platform::Value::array({{{"type", "bb"}, {"value", 0}},
                                                         {{"type", "ad"}, {"value", kContentSeconds * 500}},
+                                                        {{"type", "ec"}, {"value", kContentSeconds * 2000 / 3}},
                                                         {{"type", "pr"}, {"value", kContentSeconds * 1000}}})}}},
           };
           if (const platform::Value* images = platform::find(*tile, "images")) {

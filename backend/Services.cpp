@@ -457,6 +457,7 @@ int Services::start(int port) {
   registerSlideRoutes(router);
   registerSignInRoutes(router);
   registerPickerRoutes(router);
+  registerAnalyticsRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.

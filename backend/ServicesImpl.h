@@ -109,5 +109,6 @@ std::optional<platform::Value> pageLayout(const std::function<std::optional<plat
 void registerSignInRoutes(Router& s);    // SignInRoutes.cpp
 void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
 void registerLiveRoutes(Router& s);      // LiveRoutes.cpp
+void registerAnalyticsRoutes(Router& s);  // AnalyticsRoutes.cpp
 
 }  // namespace backend

@@ -1,13 +1,26 @@
 #include "analytics/TrackingManager.h"
 
 #include "analytics/AdsTracker.h"
+#include "analytics/OmnitureTracker.h"
+#include "analytics/WebAnalyticsClient.h"
+#include "config/ServiceCallManager.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 
 #include <iterator>
 
-TrackingManager::TrackingManager() : adsTracker_(AdsTracker::create()) {}
+TrackingManager::TrackingManager() {
+  if (ServiceCallManager::instance()->isEnabledTrackerWithName("omniture")) omnitureTracker_ = OmnitureTracker::create();
+  adsTracker_ = AdsTracker::create();
+}
+
+void TrackingManager::configureWebAnalyticsReportSuiteIdsTrackingServer(std::optional<std::string> reportSuites,
+                                                                        std::optional<std::string> server) {
+  reportSuiteIds_ = std::move(reportSuites);
+  trackingServer_ = std::move(server);
+  WebAnalyticsClient::sharedInstance()->setReportSuiteIdsTrackingServer(reportSuiteIds_, trackingServer_);
+}
 TrackingManager::~TrackingManager() = default;
 
 std::shared_ptr<TrackingManager> TrackingManager::sharedInstance() { return platform::Singletons::get<TrackingManager>(); }
@@ -46,7 +59,7 @@ void TrackingManager::trackVideoTrackable(VideoTrackerEventType type, const std:
 }
 
 platform::Value TrackingManager::payloadOf(const Trackable& t) {
-  return platform::Value{{"contextData", t.contextData}, {"props", t.props}, {"eVars", t.eVars}, {"events", t.events}};
+  return t.payload();
 }
 
 void TrackingManager::trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {

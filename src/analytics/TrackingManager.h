@@ -12,6 +12,7 @@ inline constexpr const char* kLinkTrackerEvents = "LinkTrackerEvents";
 inline constexpr const char* kAdTrackerEvents = "AdTrackerEvents";
 inline constexpr const char* kVideoTrackerEvents = "VideoTrackerEvents";
 inline constexpr const char* kAuthTrackerEvents = "AuthTrackerEvents";
+inline constexpr const char* kGameTrackerEvents = "GameTrackerEvents";
 
 enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
 
@@ -30,10 +31,12 @@ enum class VideoTrackerEventType : long {
 };
 
 class AdsTracker;
+class BaseTracker;
 
 class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
  public:
-  // Registers the trackers that run whatever the configuration says (the ad-beacon tracker).
+  // Registers the trackers, once: the web-analytics tracker when the configuration enables "omniture"
+  // (first, so that it is the first to hear each event), then the ad-beacon tracker, which always runs.
   TrackingManager();
   ~TrackingManager();
   static std::shared_ptr<TrackingManager> sharedInstance();
@@ -55,11 +58,9 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
                                   const std::shared_ptr<Trackable>& trackable);
 
   // The web-analytics client's report suites and tracking server, as configured at start-up.
+  // They go to the web-analytics client as well, which sends its hits there.
   void configureWebAnalyticsReportSuiteIdsTrackingServer(std::optional<std::string> reportSuites,
-                                                         std::optional<std::string> server) {
-    reportSuiteIds_ = std::move(reportSuites);
-    trackingServer_ = std::move(server);
-  }
+                                                         std::optional<std::string> server);
   const std::optional<std::string>& reportSuiteIds() const { return reportSuiteIds_; }
   const std::optional<std::string>& trackingServer() const { return trackingServer_; }
 
@@ -67,5 +68,6 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
 
  private:
   std::optional<std::string> reportSuiteIds_, trackingServer_;
+  std::shared_ptr<BaseTracker> omnitureTracker_;
   std::shared_ptr<AdsTracker> adsTracker_;
 };
