@@ -405,7 +405,10 @@ void VODPlayerController::setupControlsTimeValues() {
   controls->startUpdatingSliderValues();
   if (!videoModel_) return;
   const auto& cues = videoModel_->adCues();
-  for (size_t i = 1; i + 1 < cues.size(); ++i) controls->progressSlider()->setTickMarkAtTime(cues[i]->timestamp());
+  // Ticks mark breaks: the end card's cue is where the up-next card comes in, not a break, and no break
+  // would ever hide its tick.
+  for (size_t i = 1; i + 1 < cues.size(); ++i)
+    if (cues[i]->type() != AdGroupTypeEndCard) controls->progressSlider()->setTickMarkAtTime(cues[i]->timestamp());
 }
 
 // --- observation ---

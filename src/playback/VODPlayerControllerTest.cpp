@@ -208,7 +208,15 @@ TEST_F(VODPlayerControllerTest, AMidrollTooCloseToTheResumedPrerollWaitsForTheDi
 
 TEST_F(VODPlayerControllerTest, MidrollAtItsCueAndADraggedSeekPastACue) {
   open(600, {cue(0, AdGroupTypePreRoll), cue(30, AdGroupTypeMidRoll), cue(200, AdGroupTypeMidRoll),
-             cue(590, AdGroupTypePostRoll)});
+             cue(500, AdGroupTypeEndCard), cue(590, AdGroupTypePostRoll)});
+  // A tick for each mid-roll; the first and last cue and the end card's get none (placed again once the
+  // slider has a width to place them on).
+  player->view()->setFrame({0, 0, 667, 375});
+  player->view()->layoutIfNeeded();
+  player->setupControlsTimeValues();
+  std::vector<long> ticks;
+  for (const auto& t : player->vodPlayerControls()->progressSlider()->tickMarksForSlider()) ticks.push_back(t.time);
+  EXPECT_EQ(ticks, (std::vector<long>{30, 200}));
   playTo(33);
   EXPECT_EQ(count("SEGMENTSTOPPED"), 1);
   EXPECT_EQ(count("SEGMENTSTARTED"), 2);  // the pre-roll's end and the mid-roll's

@@ -97,6 +97,8 @@ void VODPlayerRequestWrapper::videoChannelDataModelDidReturnVideoData(VideoChann
   accessLevel_ = ValueReading::integerText(record->accessLevel());
   if (auto d = delegate()) d->requestWrapperDidReturnWithCCAvailability(*this, record->closedCaptionsEnabled());
   VideoManager::instance()->setVideoOnDemandModel(videoOnDemandModel_);
+  // The video about to play decides the language of what plays with it (the ad counter, analytics).
+  VideoManager::instance()->setIsSpanishVideo(record->isSpanishLanguage());
   if (videoRequiresAuth() || ServiceCallManager::instance()->isUserAuthenticated()) {
     observeAuthorization();
     adobePassController()->checkAuthorizationForVOD(videoOnDemandModel_);

@@ -108,6 +108,7 @@ class VODPlayerRequestWrapperTest : public PlaybackTest {
 };
 
 TEST_F(VODPlayerRequestWrapperTest, FreeVideoDeliversRecordStreamPingAdsAndEndCardsInOrder) {
+  VideoManager::instance()->setIsSpanishVideo(true);  // left by an earlier Spanish video
   start("v-1001-101");
   settle("adManager");
   EXPECT_EQ(recorder_->events, (std::vector<std::string>{"cc", "videoModel", "url", "ping", "adManager"}));
@@ -116,6 +117,7 @@ TEST_F(VODPlayerRequestWrapperTest, FreeVideoDeliversRecordStreamPingAdsAndEndCa
   EXPECT_EQ(recorder_->videoModel->videoId(), "v-1001-101");
   EXPECT_EQ(VideoManager::instance()->videoId(), "v-1001-101");
   EXPECT_EQ(VideoManager::instance()->videoOnDemandModel(), wrapper_->videoOnDemandModel());
+  EXPECT_FALSE(VideoManager::instance()->isSpanishVideo()) << "the record's language is the playing video's";
 
   // The asset's ".json" became ".m3u8", followed by the session key the entitlement issued.
   auto entitlement = requestsTo("/entitlement/auth");
@@ -153,7 +155,11 @@ TEST_F(VODPlayerRequestWrapperTest, FreeVideoDeliversRecordStreamPingAdsAndEndCa
   EXPECT_EQ(pre[0]->timePosition(), 0.0);
   EXPECT_EQ(mid[0]->timePosition(), 12.0);
   EXPECT_EQ(post[0]->timePosition(), 24.0);
-  for (const auto& cue : recorder_->videoModel->adCues()) EXPECT_TRUE(manager.adGroupForAdCue(cue)) << cue->timestamp();
+  // Every cue but the end card's has its break.
+  for (const auto& cue : recorder_->videoModel->adCues())
+    if (cue->type() != AdGroupTypeEndCard) {
+      EXPECT_TRUE(manager.adGroupForAdCue(cue)) << cue->timestamp();
+    }
 
   // End cards on request.
   wrapper_->makePromoRequest();
