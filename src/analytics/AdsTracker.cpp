@@ -83,14 +83,32 @@ void AdsTracker::fireTrackingBeacons(const std::vector<std::string>& beacons) {
     return;
   }
   static std::mt19937 random{std::random_device{}()};
-  for (const auto& url : beacons) {
-    std::string address = beaconURL(url, static_cast<unsigned>(random() % 1000));
-    // Beacon addresses carry only ad and break ids; the query stays out of the console all the same.
-    platform::Log::line("track ad beacon: " + address.substr(0, address.find('?')));
-    manager_->GET(
-        address, nullptr, [](const auto&, const auto&) { platform::Log::line("track ad beacon success"); },
-        [](const auto&, const platform::Error& error) {
-          platform::Log::line("track ad beacon error: " + error.domain + " " + std::to_string(error.code));
-        });
-  }
+  for (const auto& url : beacons) queue_.push_back(beaconURL(url, static_cast<unsigned>(random() % 1000)));
+  sendNext();
+}
+
+void AdsTracker::sendNext() {
+  if (inFlight_ || queue_.empty()) return;
+  inFlight_ = true;
+  const std::string address = queue_.front();
+  // Beacon addresses carry only ad and break ids; the query stays out of the console all the same.
+  platform::Log::line("track ad beacon: " + address.substr(0, address.find('?')));
+  std::weak_ptr<AdsTracker> weak = weak_from_this();
+  auto done = [weak]() {
+    auto self = weak.lock();
+    if (!self) return;
+    self->inFlight_ = false;
+    if (!self->queue_.empty()) self->queue_.pop_front();
+    self->sendNext();
+  };
+  manager_->GET(
+      address, nullptr,
+      [done](const auto&, const auto&) {
+        platform::Log::line("track ad beacon success");
+        done();
+      },
+      [done](const auto&, const platform::Error& error) {
+        platform::Log::line("track ad beacon error: " + error.domain + " " + std::to_string(error.code));
+        done();
+      });
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Sends the ad server's tracking beacons. When an ad event reaches it through the tracking hub it takes the
 // break ("adGroup") or the ad ("ad") of the event's payload, picks that moment's beacon list and requests
-// every address once, with a random cache-busting number. Replies are only logged; a beacon that fails is
-// dropped.
+// every address once, with a random cache-busting number. Beacons go one at a time, in the order they were
+// fired, so that the ad server sees the moments of an ad in the order they happened. Replies are only logged;
+// a beacon that fails is dropped and the next one goes.
 
 #include "analytics/TrackingManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ class AdsTracker : public std::enable_shared_from_this<AdsTracker> {
   static std::string beaconURL(const std::string& url, unsigned rand);
 
  private:
+  void sendNext();
   std::shared_ptr<net::HttpSessionManager> manager_;
+  std::deque<std::string> queue_;  // front: the beacon in flight
+  bool inFlight_ = false;
   platform::ObserverToken token_ = 0;
 };

@@ -4,6 +4,7 @@
 // the post-roll and the next video.
 
 #include "analytics/TrackingManager.h"
+#include "analytics/WebAnalyticsClient.h"
 #include "config/AppSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace {
 
@@ -135,6 +137,85 @@ TEST_F(VODViewControllerGstTest, TapToContentMidrollProgressResumePostrollAndNex
   EXPECT_NE(screen->player(), first);
   EXPECT_EQ(count("VIDEOEND"), 1);
   EXPECT_EQ(screen->tileDataModel()->videoData()->videoId(), "v-1001-101") << "entry 0 of the end card";
+}
+
+
+// A seek past the mid-roll's cue plays its break; every beacon of the three breaks and every analytics hit of
+// the road reaches the back end, in the order of the events.
+TEST_F(VODViewControllerGstTest, SeekPastACuePlaysItsBreakAndBeaconsAndHitsArriveInOrder) {
+  // The tracking server, as the configuration start-up hands it over (host and path, no scheme).
+  TrackingManager::sharedInstance()->configureWebAnalyticsReportSuiteIdsTrackingServer(
+      std::string("zelvor-app"), baseUrl().substr(std::string("http://").size()) + "/analytics");
+  open(false);
+  ASSERT_TRUE(pump(30, [&] { return contentStarted(); })) << "the content never started";
+  EXPECT_EQ(count("SEGMENTSTOPPED"), 0);
+
+  // Dragged from the first seconds to 15 s, past the mid-roll's cue at 12 s: its break plays, then the content.
+  auto player = screen->player();
+  auto controls = player->vodPlayerControls();
+  auto slider = controls->progressSlider();
+  player->playerControlsProgressSliderTouchBegan(*controls, slider);
+  slider->setValue(15);
+  player->playerControlsProgressSliderTouchEnded(*controls, slider);
+  ASSERT_TRUE(pump(10, [&] { return count("SEGMENTSTOPPED") == 1; })) << ::testing::PrintToString(events);
+  ASSERT_TRUE(pump(30, [&] { return contentPlaying() && now() >= 15; })) << "the content after the mid-roll";
+
+  // On to the post-roll and the next video.
+  ASSERT_TRUE(pump(40, [&] { return screen->videoIndex() == 1; })) << "no next video";
+  pump(1, [] { return false; });
+
+  // Beacons: the breaks in order (pre-roll 1, mid-roll 2, post-roll 3); in each break its start first, its
+  // end last, and each ad's start before its end.
+  // The log up to the next video's own road (its record asked for again).
+  std::vector<backend::RequestRecord> log;
+  int records = 0;
+  for (const auto& r : services().requests()) {
+    if (r.path == "/videos" && ++records == 2) break;
+    log.push_back(r);
+  }
+  std::vector<std::pair<int, std::string>> beacons;  // (break, event)
+  for (const auto& r : log) {
+    if (r.path.rfind("/beacon/", 0) != 0) continue;
+    auto it = r.query.find("break");
+    if (it == r.query.end() || r.query.count("video") == 0 || r.query.find("video")->second != "v-1001-101") continue;
+    beacons.emplace_back(std::stoi(it->second), r.path.substr(8));
+  }
+  ASSERT_FALSE(beacons.empty());
+  int lastBreak = 0;
+  std::map<int, std::vector<std::string>> byBreak;
+  for (const auto& [brk, event] : beacons) {
+    EXPECT_GE(brk, lastBreak) << "break " << brk << " after break " << lastBreak;
+    lastBreak = std::max(lastBreak, brk);
+    byBreak[brk].push_back(event);
+  }
+  ASSERT_EQ(byBreak.size(), 3u) << "pre-roll, mid-roll and post-roll";
+  for (const auto& [brk, list] : byBreak) {
+    EXPECT_EQ(list.front(), "breakstart") << brk;
+    EXPECT_EQ(list.back(), "breakcomplete") << brk;
+    long starts = std::count(list.begin(), list.end(), "adstart"), ends = std::count(list.begin(), list.end(), "adcomplete");
+    EXPECT_GE(starts, 1) << brk;
+    EXPECT_EQ(starts, ends) << brk;
+    auto firstEnd = std::find(list.begin(), list.end(), "adcomplete");
+    EXPECT_LT(std::find(list.begin(), list.end(), "adstart"), firstEnd) << brk;
+  }
+
+  // Analytics hits: the events of each, in arrival order; the road's milestones in order: the pre-roll's
+  // break (event24 ... event25), the content start (event1,event14), the mid-roll's break, the video's end
+  // (event11), the post-roll's break.
+  ASSERT_TRUE(pump(5, [] { return WebAnalyticsClient::sharedInstance()->pendingHits() == 0; }));
+  std::vector<std::string> hits;
+  for (const auto& r : services().requests()) {
+    if (r.path != "/analytics/hit") continue;
+    auto hit = platform::parseJson(r.body).value_or(platform::Value());
+    hits.push_back(hit.is_object() && hit["events"].is_string() ? hit["events"].get<std::string>() : "?");
+  }
+  std::vector<std::string> milestones{"event24", "event25", "event1,event14", "event24", "event25", "event11",
+                                      "event24", "event25"};
+  size_t at = 0;
+  for (const auto& h : hits)
+    if (at < milestones.size() && h == milestones[at]) ++at;
+  EXPECT_EQ(at, milestones.size()) << "reached " << at << " of the milestones in " << ::testing::PrintToString(hits);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), "event1,event14"), 1) << ::testing::PrintToString(hits);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ class StartupRoadTest : public AppLaunchTest {
       if (r.path == "/token" || r.path.rfind("/monitoring", 0) == 0 || r.path.rfind("/signin/", 0) == 0) continue;
       // The home screen's slides ask for their sponsors and its pictures load, whenever they are shown.
       if (r.path == "/ads" || r.path.rfind("/media/", 0) == 0) continue;
+      // Analytics hits go to the tracking server beside the road.
+      if (r.path.rfind("/analytics/", 0) == 0) continue;
       // The home screen's own page (its layout, modules and profile list) loads once the tab bar shows.
       auto type = r.query.find("type"), layoutType = r.query.find("layouttype");
       if ((type != r.query.end() && type->second == "featured") ||
