@@ -9,6 +9,9 @@
 #include "config/Notifications.h"
 #include "config/ServiceCallDM.h"
 #include "config/VideoModel.h"
+#include "playback/AdCueModel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -247,7 +250,11 @@ TEST_F(VideoChannelDataModelTest, VideoRepliesGiveTheFirstRecordOrTheUnavailable
   auto served = VideoModel::initWithDictionary(recorder_->video);
   EXPECT_EQ(served->videoId(), "v-1001-101");
   EXPECT_EQ(served->accessLevel(), "0");
-  EXPECT_EQ(served->adCues().size(), 3u);
+  // Three ad breaks and the end card's cue.
+  ASSERT_EQ(served->adCues().size(), 4u);
+  EXPECT_EQ(std::count_if(served->adCues().begin(), served->adCues().end(),
+                          [](const auto& cue) { return cue->type() == AdGroupTypeEndCard; }),
+            1);
   auto request = requestsTo("/videos").at(0);
   EXPECT_EQ(request.query.find("video")->second, "v-1001-101");
   EXPECT_EQ(request.query.find("start")->second, "0");
