@@ -5,7 +5,23 @@
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+
+namespace {
+
+// The FAQ button lays the underline out right after its own layout has placed (and perhaps shrunk) the title.
+class FAQButton : public ui::Button {
+ public:
+  std::weak_ptr<MVPDPickerCollectionViewFooter> footer;
+  void layoutSubviews() override {
+    ui::Button::layoutSubviews();
+    if (auto f = footer.lock()) f->placeFAQUnderline();
+  }
+};
+
+}  // namespace
 
 bool MVPDPickerCollectionViewFooter::isTablet() { return DeviceUtility::isTablet(); }
 
@@ -20,8 +36,12 @@ ui::AttributedString MVPDPickerCollectionViewFooter::faqButtonAttributedTitle() 
 
 std::shared_ptr<ui::Button> MVPDPickerCollectionViewFooter::faqButton() {
   if (!faqButton_) {
-    faqButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    auto button = std::make_shared<FAQButton>();  // a custom-type button
+    button->footer = std::static_pointer_cast<MVPDPickerCollectionViewFooter>(shared_from_this());
+    faqButton_ = button;
     faqButton_->titleLabel()->setTextAlignment(ui::TextAlignment::Center);
+    // A phone is narrower than the title at its own size: it shrinks to the footer's width on one line.
+    faqButton_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     faqButton_->setAttributedTitleForState(faqButtonAttributedTitle(), ui::ControlStateNormal);
     faqButton_->titleLabel()->sizeToFit();
     addSubview(faqButton_);
@@ -75,6 +95,8 @@ void MVPDPickerCollectionViewFooter::layoutFAQButton() {
   ui::ConstraintMaker::remakeConstraints(faqButton(), [&](ui::ConstraintMaker& m) {
     m.top().equalTo(ui::LayoutAnchor::top(self)).offset(isTablet() ? 15 : 10);
     m.centerX().equalTo(self);
+    m.left().greaterThanOrEqualTo(ui::LayoutAnchor::left(self)).offset(kSideMargin);
+    m.right().lessThanOrEqualTo(ui::LayoutAnchor::right(self)).offset(-kSideMargin);
   });
 }
 
@@ -94,30 +116,17 @@ void MVPDPickerCollectionViewFooter::updateConstraints() {
   ui::View::updateConstraints();
 }
 
-void MVPDPickerCollectionViewFooter::layoutSubviews() {
-  ui::View::layoutSubviews();
-  // Under "FAQ": the title's width up to the word and the word's own, measured in the title's font.
+void MVPDPickerCollectionViewFooter::placeFAQUnderline() {
+  // Where the title label draws "FAQ", a tenth of the drawn font size below the letters' baseline.
   auto label = faqButton()->titleLabel();
-  auto title = faqButtonAttributedTitle();
-  auto widthOf = [&title](size_t length) {
-    ui::Label measure;
-    auto part = ui::AttributedString::initWithStringAttributes(title.string().substr(0, length),
-                                                          title.runs().empty() ? ui::TextAttributes{} : title.runs().front().attributes);
-    measure.setAttributedText(part);
-    return measure.intrinsicContentSize().width;
-  };
-  // Measured in the title's own font: up to the end of the word, less the word alone.
-  double whole = widthOf(title.length());
-  double upToWordEnd = widthOf(kUnderlineLocation + kUnderlineLength);
-  ui::Label wordMeasure;
-  wordMeasure.setAttributedText(ui::AttributedString::initWithStringAttributes(
-      title.string().substr(kUnderlineLocation, kUnderlineLength),
-      title.runs().empty() ? ui::TextAttributes{} : title.runs().front().attributes));
-  double word = wordMeasure.intrinsicContentSize().width;
-  double before = upToWordEnd - word;
+  double baseline = 0;
+  ui::Rect word = label->rectForCharacterRange(kUnderlineLocation, kUnderlineLength, &baseline);
+  double size = label->font() ? label->font()->pointSize() : 17;
+  if (auto title = label->attributedText(); title && !title->runs().empty() && title->runs().front().attributes.font)
+    size = title->runs().front().attributes.font->pointSize();
+  double below = std::max(1.0, std::round(0.1 * size * label->fontScaleToFitRect(label->bounds())));
   ui::Rect frame = label->frame();
-  double start = frame.origin.x + (frame.size.width - whole) / 2 + before;
-  faqUnderline()->setFrame({start, frame.origin.y + frame.size.height - 1, word, 1});
+  faqUnderline()->setFrame({frame.origin.x + word.x(), frame.origin.y + baseline + below, word.width(), 1});
 }
 
 std::optional<ui::Color> SettingsMVPDPickerCollectionViewFooter::footerLabelTextColor() {

@@ -19,6 +19,8 @@ class MVPDPickerCollectionViewFooter : public ui::View {
   static constexpr const char* kNote = "*Certain restrictions apply. Episode availability subject to change.";
   // Only the word "FAQ" of the title is underlined.
   static constexpr size_t kUnderlineLocation = 30, kUnderlineLength = 3;
+  // The least room the button leaves on each side of the footer.
+  static constexpr double kSideMargin = 13;
 
   template <class T>
   static std::shared_ptr<T> create() {
@@ -30,7 +32,7 @@ class MVPDPickerCollectionViewFooter : public ui::View {
 
   std::shared_ptr<ui::Button> faqButton();
   std::shared_ptr<ui::Label> footerLabel();
-  // The underline under "FAQ", laid along the title's baseline.
+  // The underline under "FAQ", laid just below the letters' baseline as the title label draws them.
   std::shared_ptr<ui::View> faqUnderline();
   void addFAQButtonTargetAction(const void* target, ui::Control::Action action);
   ui::AttributedString faqButtonAttributedTitle();
@@ -41,7 +43,8 @@ class MVPDPickerCollectionViewFooter : public ui::View {
   void layoutFAQButton();
   void layoutFooterLabel();
   void updateConstraints() override;
-  void layoutSubviews() override;
+  // Lays the underline under "FAQ" as the title is drawn now (the button does after each of its layouts).
+  void placeFAQUnderline();
 
  protected:
   static bool isTablet();

@@ -21,6 +21,7 @@
 #include "signin/MVPDPickerCollectionViewFooter.h"
 #include "signin/MVPDPickerCollectionViewHeader.h"
 #include "signin/SettingsMVPDPickerViewController.h"
+#include "shell/ZelvorFonts.h"
 #include "signin/SignInNotifications.h"
 #include "testing/ZelvorTest.h"
 
@@ -238,6 +239,85 @@ TEST_F(PickerTest, HeaderAndFooterSizesPerDeviceAndBrand) {
                 (d.tablet ? 15 : 10) + 20, 0.5);
     EXPECT_NEAR(footerExtra(MVPDPickerCollectionViewFooter::create<LiveMVPDPickerCollectionViewFooter>()),
                 (d.tablet ? 15 + 20 : 10 + 80), 0.5);
+  }
+}
+
+// Every brand's header text, on a phone and a tablet, fits its label at the size it is drawn: wrapped in the
+// label's width it takes no more lines (two on a phone, one on a tablet) and no more height than the label has.
+// The footer's title stays inside the footer, and its underline lies under the letters "FAQ" as drawn.
+TEST_F(PickerTest, HeaderTextAndFAQUnderlineFitEveryBrandAndDevice) {
+  struct Case {
+    bool tablet;
+    long brand;
+  } devices[] = {{false, 0}, {true, 0}, {false, 1}, {true, 1}, {false, 2}, {true, 2}};
+  auto widthOf = [](const std::shared_ptr<ui::Font>& font, const std::string& text) {
+    ui::Label l;
+    l.setFont(font);
+    l.setText(text);
+    return l.sizeThatFits({0, 0}).width;
+  };
+  for (const auto& d : devices) {
+    useDevice(d.tablet, d.brand);
+    double width = ui::Screen::mainScreen()->bounds().width();
+    auto placed = [width](const std::shared_ptr<ui::View>& v) {
+      double height = v->systemLayoutSizeFittingSize(ui::kLayoutFittingCompressedSize).height;
+      v->setFrame({0, 0, width, height});
+      v->layoutIfNeeded();
+    };
+
+    auto marketing = MVPDPickerCollectionViewHeader::create<ContextMVPDPickerCollectionViewHeader>();
+    marketing->setPickerDataModelWithData(platform::Value{{"type", "marketing"}});
+    std::pair<const char*, std::shared_ptr<MVPDPickerCollectionViewHeader>> headers[] = {
+        {"settings", MVPDPickerCollectionViewHeader::create<SettingsMVPDPickerCollectionViewHeader>()},
+        {"context", MVPDPickerCollectionViewHeader::create<ContextMVPDPickerCollectionViewHeader>()},
+        {"context, full episodes", marketing},
+        {"live", MVPDPickerCollectionViewHeader::create<LiveMVPDPickerCollectionViewHeader>()},
+    };
+    for (const auto& [what, header] : headers) {
+      SCOPED_TRACE(testing::Message() << (d.tablet ? "tablet" : "phone") << ", brand " << d.brand << ", " << what);
+      placed(header);
+      auto label = header->headerLabel();
+      ui::Rect frame = label->frame();
+      EXPECT_GE(frame.minX(), 0);
+      EXPECT_LE(frame.maxX(), width);
+      double scale = label->fontScaleToFitRect(label->bounds());
+      ui::Label free;
+      free.setFont(label->font()->fontWithSize(label->font()->pointSize() * scale));
+      free.setText(label->text());
+      free.setNumberOfLines(0);
+      ui::Size wrapped = free.sizeThatFits({frame.width(), 10000});
+      long lines = std::lround(wrapped.height / free.font()->lineHeight());
+      EXPECT_LE(lines, d.tablet ? 1 : 2) << label->text() << " at " << scale;
+      EXPECT_LE(wrapped.height, frame.height() + 0.5);
+    }
+
+    std::pair<const char*, std::shared_ptr<MVPDPickerCollectionViewFooter>> footers[] = {
+        {"settings footer", MVPDPickerCollectionViewFooter::create<SettingsMVPDPickerCollectionViewFooter>()},
+        {"live footer", MVPDPickerCollectionViewFooter::create<LiveMVPDPickerCollectionViewFooter>()},
+    };
+    for (const auto& [what, footer] : footers) {
+      SCOPED_TRACE(testing::Message() << (d.tablet ? "tablet" : "phone") << ", brand " << d.brand << ", " << what);
+      placed(footer);
+      auto button = footer->faqButton();
+      EXPECT_GE(button->frame().minX(), 0);
+      EXPECT_LE(button->frame().maxX(), width);
+      auto label = button->titleLabel();
+      ui::Rect frame = label->frame();
+      double scale = label->fontScaleToFitRect(label->bounds());
+      auto drawn = ZelvorFonts::mvpdFAQButtonTitleFont();
+      drawn = drawn->fontWithSize(drawn->pointSize() * scale);
+      const std::string title = MVPDPickerCollectionViewFooter::kFAQTitle;
+      double whole = widthOf(drawn, title);
+      EXPECT_LE(whole, frame.width() + 1);
+      double wordLeft = frame.minX() + (frame.width() - whole) / 2 + widthOf(drawn, title.substr(0, title.find("FAQ")));
+      ui::Rect line = footer->faqUnderline()->frame();
+      EXPECT_EQ(footer->faqUnderline()->superview().get(), button.get());
+      EXPECT_NEAR(line.minX(), wordLeft, 1.5);
+      EXPECT_NEAR(line.width(), widthOf(drawn, "FAQ"), 1.5);
+      // Below the middle of the letters, not below the label.
+      EXPECT_GT(line.minY(), frame.midY());
+      EXPECT_LE(line.maxY(), frame.maxY() + 2);
+    }
   }
 }
 

@@ -96,14 +96,82 @@ Size Label::intrinsicContentSize() const {
   return measureText(spec(width, numberOfLines_));
 }
 
+namespace {
+
+// The spec with every font (its own and those of the text's runs) scaled by factor.
+TextLayoutSpec scaled(const TextLayoutSpec& s, double factor) {
+  if (factor == 1) return s;
+  TextLayoutSpec out = s;
+  if (s.font)
+    if (auto f = s.font->fontWithSize(s.font->pointSize() * factor)) out.font = f;
+  AttributedString text(s.text.string());
+  for (const auto& run : s.text.runs()) {
+    TextAttributes a = run.attributes;
+    if (a.font)
+      if (auto f = a.font->fontWithSize(a.font->pointSize() * factor)) a.font = f;
+    text.addAttributesRange(a, run.location, run.length);
+  }
+  out.text = text;
+  return out;
+}
+
+// Several lines fit when the text wrapped in the width needs no more than the lines allowed (the height of the
+// first `lines` lines is the height of them all) and no more than the height (when there is one).
+bool fitsWrapped(const TextLayoutSpec& s, double height) {
+  TextLayoutSpec all = s;
+  all.numberOfLines = 0;
+  double whole = measureText(all).height;
+  if (s.numberOfLines > 0 && whole > measureText(s).height + 0.5) return false;
+  return height <= 0 || whole <= height + 0.5;
+}
+
+}  // namespace
+
+double Label::fontScaleToFitRect(const Rect& rect) const {
+  if (!adjustsFontSize_ || !font_ || text_.empty() || rect.width() <= 0) return 1;
+  if (numberOfLines_ == 1) {
+    // One line: the width of the whole text against the width offered.
+    Size natural = measureText(spec(0, 1));
+    if (natural.width <= rect.width() || natural.width <= 0) return 1;
+    return std::max(minimumScaleFactor_, rect.width() / natural.width);
+  }
+  TextLayoutSpec s = spec(rect.width(), numberOfLines_);
+  if (fitsWrapped(s, rect.height())) return 1;
+  // Without a minimum the text may go down to a one-point font.
+  double low = std::min(1.0, std::max(minimumScaleFactor_, 1 / font_->pointSize()));
+  if (!fitsWrapped(scaled(s, low), rect.height())) return low;
+  double high = 1;  // low fits, high does not
+  for (int i = 0; i < 12 && high - low > 0.002; ++i) {
+    double mid = (low + high) / 2;
+    (fitsWrapped(scaled(s, mid), rect.height()) ? low : high) = mid;
+  }
+  return low;
+}
+
+TextLayoutSpec Label::drawnSpec(const Rect& rect) const {
+  return scaled(spec(rect.width(), numberOfLines_), fontScaleToFitRect(rect));
+}
+
+Rect Label::drawnTextRect(const TextLayoutSpec& s, const Rect& rect) const {
+  double h = std::min(measureText(s).height, rect.height());
+  return Rect(rect.x(), rect.y() + std::floor((rect.height() - h) / 2), rect.width(), h);
+}
+
 size_t Label::characterIndexAtPoint(Point point) const {
   if (text_.empty()) return 0;
-  Rect b = bounds();
-  TextLayoutSpec s = spec(b.width(), numberOfLines_);
-  // The text is drawn centred vertically, as drawTextInRect places it.
-  double h = std::min(measureText(s).height, b.height());
-  double top = b.y() + std::floor((b.height() - h) / 2);
-  return ui::characterIndexAtPoint(s, Point{point.x - b.x(), point.y - top});
+  TextLayoutSpec s = drawnSpec(bounds());
+  Rect r = drawnTextRect(s, bounds());
+  return ui::characterIndexAtPoint(s, Point{point.x - r.x(), point.y - r.y()});
+}
+
+Rect Label::rectForCharacterRange(size_t location, size_t length, double* baseline) const {
+  if (baseline) *baseline = 0;
+  if (text_.empty() || location >= text_.size()) return {};
+  TextLayoutSpec s = drawnSpec(bounds());
+  Rect r = drawnTextRect(s, bounds());
+  TextSpanGeometry g = spanGeometry(s, location, location + std::min(length, text_.size() - location));
+  if (baseline) *baseline = r.y() + g.baseline;
+  return g.rect.offsetBy(r.x(), r.y());
 }
 
 Rect Label::textRectForBoundsLimitedToNumberOfLines(const Rect& b, long lines) const {
@@ -113,18 +181,8 @@ Rect Label::textRectForBoundsLimitedToNumberOfLines(const Rect& b, long lines) c
 }
 
 void Label::drawTextInRect(const Rect& rect, GraphicsContext& context) {
-  TextLayoutSpec s = spec(rect.width(), numberOfLines_);
-  if (adjustsFontSize_ && numberOfLines_ == 1 && font_) {
-    // Shrink (down to the minimum factor) until one line fits the width.
-    Size natural = measureText(spec(0, 1));
-    if (natural.width > rect.width() && natural.width > 0) {
-      double factor = std::max(minimumScaleFactor_, rect.width() / natural.width);
-      if (auto smaller = font_->fontWithSize(font_->pointSize() * factor)) s.font = smaller;
-    }
-  }
-  Size used = measureText(s);
-  double h = std::min(used.height, rect.height());
-  Rect r(rect.x(), rect.y() + std::floor((rect.height() - h) / 2), rect.width(), h);
+  TextLayoutSpec s = drawnSpec(rect);
+  Rect r = drawnTextRect(s, rect);
   if (shadowColor_) {
     TextLayoutSpec shadow = s;
     shadow.color = *shadowColor_;

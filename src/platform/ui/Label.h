@@ -35,10 +35,14 @@ class Label : public View {
   void setLineBreakMode(LineBreakMode m);
   double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
   void setPreferredMaxLayoutWidth(double w);
+  // With it the text shrinks (not below the minimum factor, when one is set) until it fits: one line in the
+  // width, or, with several lines, wrapped in the width within the number of lines and the height.
   bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
   void setAdjustsFontSizeToFitWidth(bool v) { adjustsFontSize_ = v; setNeedsDisplay(); }
   double minimumScaleFactor() const { return minimumScaleFactor_; }
-  void setMinimumScaleFactor(double v) { minimumScaleFactor_ = v; }
+  void setMinimumScaleFactor(double v) { minimumScaleFactor_ = v; setNeedsDisplay(); }
+  // The factor the fonts are scaled by to draw the text in rect: 1 unless the label shrinks its text to fit.
+  double fontScaleToFitRect(const Rect& rect) const;
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool v) { enabled_ = v; setNeedsDisplay(); }
   std::optional<Color> shadowColor() const { return shadowColor_; }
@@ -56,12 +60,20 @@ class Label : public View {
   bool drawingKey(DrawingKey& key) const override;
   // The byte offset in text() of the character nearest to a point in the label's coordinates, as drawn.
   size_t characterIndexAtPoint(Point point) const;
+  // Where the bytes [location, location + length) of text() are drawn in the bounds (label coordinates, with
+  // the font the text is drawn in), and the baseline of their line; a span running onto a second line stops
+  // at the end of the first. `baseline` may be null.
+  Rect rectForCharacterRange(size_t location, size_t length, double* baseline = nullptr) const;
 
  protected:
   void describeProperties(std::string& out) const override;
 
  private:
   struct TextLayoutSpec spec(double width, long lines) const;
+  // The spec the text is drawn with in rect: its width, and its fonts scaled to fit when the label adjusts them.
+  struct TextLayoutSpec drawnSpec(const Rect& rect) const;
+  // The spec's text laid out in the rect, centred vertically as drawn.
+  Rect drawnTextRect(const struct TextLayoutSpec& s, const Rect& rect) const;
   void textChanged();
   std::string text_;
   std::optional<AttributedString> attributed_;

@@ -169,4 +169,39 @@ size_t characterIndexAtPoint(const TextLayoutSpec& spec, Point point) {
   return size_t(std::max(0, index));
 }
 
+TextSpanGeometry spanGeometry(const TextLayoutSpec& spec, size_t start, size_t end) {
+  const std::string& text = spec.text.string();
+  end = std::min(end, text.size());
+  if (start >= end) return {};
+  PangoLayout* layout = makeLayout(spec);
+  int line = 0, x0 = 0, x1 = 0;
+  pango_layout_index_to_line_x(layout, int(start), FALSE, &line, &x0);
+  int endLine = 0;
+  // The trailing edge of the last character; a span that wraps stops at the end of the first line.
+  size_t last = end - 1;
+  while (last > start && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+  pango_layout_index_to_line_x(layout, int(last), TRUE, &endLine, &x1);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  for (int i = 0; i < line; ++i)
+    if (!pango_layout_iter_next_line(it)) break;
+  PangoRectangle logical;
+  pango_layout_iter_get_line_extents(it, nullptr, &logical);
+  int baseline = pango_layout_iter_get_baseline(it);
+  pango_layout_iter_free(it);
+  if (endLine != line) {
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout, line);
+    PangoRectangle lineLogical;
+    pango_layout_line_get_extents(first, nullptr, &lineLogical);
+    x1 = lineLogical.x + lineLogical.width;
+  }
+  g_object_unref(layout);
+  // Line x positions are relative to the line's own start, which alignment moves.
+  double left = (logical.x + std::min(x0, x1)) / double(PANGO_SCALE);
+  double width = std::abs(x1 - x0) / double(PANGO_SCALE);
+  TextSpanGeometry g;
+  g.rect = Rect(left, logical.y / double(PANGO_SCALE), width, logical.height / double(PANGO_SCALE));
+  g.baseline = baseline / double(PANGO_SCALE);
+  return g;
+}
+
 }  // namespace ui

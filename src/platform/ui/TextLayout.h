@@ -31,5 +31,12 @@ Size measureText(const TextLayoutSpec& spec);
 void drawText(const TextLayoutSpec& spec, GraphicsContext& context, const Rect& rect);
 // The byte offset of the character under (or nearest to) a point given relative to the text's top-left.
 size_t characterIndexAtPoint(const TextLayoutSpec& spec, Point point);
+// Where the bytes [start, end) are laid out, relative to the text's top-left: the box of their characters (on
+// the line of the first one) and the baseline of that line. An empty or out-of-range span gives a zero rect.
+struct TextSpanGeometry {
+  Rect rect;
+  double baseline = 0;
+};
+TextSpanGeometry spanGeometry(const TextLayoutSpec& spec, size_t start, size_t end);
 
 }  // namespace ui
