@@ -141,6 +141,15 @@ bool Script::parseLine(const std::string& line, int number, std::optional<Script
     s.command = ScriptCommand::WaitFor;
     return takeText() && takeTimeout() && done();
   }
+  if (cmd == "wait-for-picture") {
+    s.command = ScriptCommand::WaitForPicture;
+    if (args.empty()) return done();
+    double t = 0;
+    if (args.size() > 1 || !toNumber(args[0], t) || t <= 0)
+      return fail("wait-for-picture takes only a time-out in seconds (above 0), found \"" + args[0].text + "\"");
+    s.timeout = t;
+    return done();
+  }
   if (cmd == "tap") {
     double x = 0, y = 0;
     if (args.size() == 2 && toNumber(args[0], x) && toNumber(args[1], y)) {

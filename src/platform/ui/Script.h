@@ -17,6 +17,7 @@ enum class ScriptCommand {
   WaitMainView,  // wait main-view [TIMEOUT]
   Wait,          // wait SECONDS
   WaitFor,       // wait-for TEXT | wait-for "TEXT" TIMEOUT
+  WaitForPicture,  // wait-for-picture [TIMEOUT]
   TapText,       // tap TEXT
   TapPoint,      // tap X Y
   Drag,          // drag X1 Y1 X2 Y2 [SECONDS]
@@ -34,7 +35,7 @@ struct ScriptStep {
   ScriptCommand command = ScriptCommand::Wait;
   std::string text;              // the text, URL or file
   std::vector<double> numbers;   // seconds; x y; x1 y1 x2 y2 [seconds]
-  std::optional<double> timeout;  // wait main-view and wait-for, when given
+  std::optional<double> timeout;  // wait main-view, wait-for and wait-for-picture, when given
   std::string source;            // the line as written (without its comment), for messages
 };
 

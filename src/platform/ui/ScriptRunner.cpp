@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ViewLookup.h"
 #include "platform/ui/Window.h"
@@ -182,6 +183,29 @@ void ScriptRunner::runCurrentStep() {
             return w && !ViewLookup::visibleViewsShowingText(*w, text).empty() ? Outcome::Pass : Outcome::Pending;
           },
           timeout, quoted(s.text) + " did not appear within " + number(timeout) + " s");
+    }
+    case ScriptCommand::WaitForPicture: {
+      // The pictures on screen now do not count: a video that still shows its last item's last picture, or
+      // one paused, has to show a picture decoded after this step began.
+      std::vector<std::pair<std::weak_ptr<View>, std::shared_ptr<const platform::Bitmap>>> before;
+      if (auto w = window())
+        for (const auto& match : ViewLookup::visibleVideoViews(*w))
+          before.emplace_back(match.view, static_cast<PlayerLayer&>(*match.view->layer()).currentFrame());
+      double timeout = s.timeout.value_or(kWaitForTimeout);
+      return poll(
+          [this, before = std::move(before)](std::string&) {
+            auto w = window();
+            if (!w) return Outcome::Pending;
+            for (const auto& match : ViewLookup::visibleVideoViews(*w)) {
+              auto frame = static_cast<PlayerLayer&>(*match.view->layer()).currentFrame();
+              if (!frame) continue;
+              bool seen = false;
+              for (const auto& [view, old] : before) seen = seen || (view.lock() == match.view && old == frame);
+              if (!seen) return Outcome::Pass;
+            }
+            return Outcome::Pending;
+          },
+          timeout, "no video showed a new picture within " + number(timeout) + " s");
     }
     case ScriptCommand::TapText:
       return poll([this, text = s.text](std::string& reason) { return tapText(text, reason); }, kInteractionTimeout,

@@ -6,6 +6,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "testing/ZelvorTest.h"
@@ -185,6 +186,61 @@ TEST_F(ScriptRunnerTest, WaitForPassesWhenTheTextAppearsAndTimesOutSayingWhichTe
 
   auto d = run("wait-for Never");
   EXPECT_EQ(d.reason, "\"Never\" did not appear within 10 s");
+}
+
+// A video view whose pictures the test hands out, as a decoder would: a new bitmap for every picture.
+class VideoView : public View {
+ public:
+  VideoView() : View(Rect(0, 240, 320, 180), std::make_shared<PlayerLayer>()) {}
+};
+struct FakeVideo {
+  std::shared_ptr<View> view = std::make_shared<VideoView>();
+  std::shared_ptr<const platform::Bitmap> frame;
+  FakeVideo() {
+    static_cast<PlayerLayer&>(*view->layer()).setFrameProvider([this] { return frame; });
+  }
+  void decode() { frame = std::make_shared<platform::Bitmap>(); }
+};
+
+TEST_F(ScriptRunnerTest, WaitForPictureWaitsForAPictureDecodedAfterItBegan) {
+  FakeVideo video;
+  window->addSubview(video.view);
+  auto decodeAt = [&video](double seconds) { platform::RunLoop::main().postDelayed(seconds, [&video] { video.decode(); }); };
+
+  // A video that shows no picture yet: its first picture passes the step.
+  decodeAt(2);
+  start("wait-for-picture\ntap Play");
+  runFor(1.9);
+  EXPECT_FALSE(runner->isFinished());
+  runFor(0.2);
+  EXPECT_TRUE(runner->result().passed);
+
+  // The last picture of a video that stopped (an item ended, the next one loading) does not count; the next
+  // decoded one does.
+  decodeAt(3);
+  start("wait-for-picture 5\ntap Play");
+  runFor(2.9);
+  EXPECT_FALSE(runner->isFinished());
+  runFor(0.2);
+  EXPECT_TRUE(runner->result().passed);
+  EXPECT_EQ(plays, 2);
+
+  // A hidden video, or one covered by an opaque view, is not looked at; without a new picture the step fails.
+  video.view->setHidden(true);
+  decodeAt(1);
+  auto hidden = run("wait-for-picture 2");
+  EXPECT_FALSE(hidden.passed);
+  EXPECT_EQ(hidden.reason, "no video showed a new picture within 2 s");
+  video.view->setHidden(false);
+  auto cover = std::make_shared<View>(Rect(0, 200, 320, 280));
+  cover->setBackgroundColor(Color::blackColor());
+  window->addSubview(cover);
+  decodeAt(1);
+  EXPECT_FALSE(run("wait-for-picture 2").passed);
+  cover->removeFromSuperview();
+  // A player layer without a player is no video.
+  static_cast<PlayerLayer&>(*video.view->layer()).setFrameProvider(nullptr);
+  EXPECT_FALSE(run("wait-for-picture 1").passed);
 }
 
 TEST_F(ScriptRunnerTest, ATapWaitsWhileTheApplicationIgnoresInteraction) {

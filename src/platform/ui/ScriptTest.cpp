@@ -24,6 +24,8 @@ TEST(ScriptTest, GoodLinesGiveTheirStep) {
       // Unquoted, a trailing number belongs to the text; quoted, it is the time-out.
       {"wait-for Season 2", ScriptCommand::WaitFor, "Season 2", {}, std::nullopt},
       {"wait-for \"Season 2\" 5", ScriptCommand::WaitFor, "Season 2", {}, 5},
+      {"wait-for-picture", ScriptCommand::WaitForPicture, "", {}, std::nullopt},
+      {"wait-for-picture 20 # the ad's own", ScriptCommand::WaitForPicture, "", {}, 20},
       {"  tap   Games  ", ScriptCommand::TapText, "Games", {}, std::nullopt},
       {"tap Two  blanks\tkept", ScriptCommand::TapText, "Two  blanks\tkept", {}, std::nullopt},
       {"tap 10 20.5", ScriptCommand::TapPoint, "", {10, 20.5}, std::nullopt},
@@ -73,6 +75,9 @@ TEST(ScriptTest, BadLinesSayWhatIsWrong) {
       {"wait-for \"\"", "not an empty one"},
       {"wait-for \"Live\" soon", "time-out in seconds"},
       {"wait-for \"Live\" 5 6", "time-out in seconds"},
+      {"wait-for-picture 0", "wait-for-picture takes only a time-out"},
+      {"wait-for-picture soon", "wait-for-picture takes only a time-out"},
+      {"wait-for-picture 5 6", "wait-for-picture takes only a time-out"},
       {"tap", "tap needs a text"},
       {"tap \"Live", "a quote is not closed"},
       {"tap \"Live\"TV", "a blank must follow a closing quote"},

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -49,7 +50,11 @@ bool ViewLookup::showsText(const View& view, const std::string& text) {
   return false;
 }
 
-std::vector<ViewMatch> ViewLookup::visibleViewsShowingText(Window& window, const std::string& text) {
+namespace {
+
+// Visible views that pass the test, front-most first.
+template <class Test>
+std::vector<ViewMatch> visibleViews(Window& window, Test test) {
   window.layoutIfNeeded();
   std::vector<Entry> entries;
   collect(window.shared_from_this(), window.bounds(), 1, entries);
@@ -57,7 +62,7 @@ std::vector<ViewMatch> ViewLookup::visibleViewsShowingText(Window& window, const
   // Back to front reversed: front-most first.
   for (size_t i = entries.size(); i-- > 0;) {
     const Entry& e = entries[i];
-    if (e.visible.isEmpty() || !showsText(*e.view, text)) continue;
+    if (e.visible.isEmpty() || !test(*e.view)) continue;
     // Everything after the view's own subtree is drawn over it.
     bool covered = false;
     for (size_t k = e.subtreeEnd; k < entries.size() && !covered; ++k)
@@ -65,6 +70,19 @@ std::vector<ViewMatch> ViewLookup::visibleViewsShowingText(Window& window, const
     if (!covered) matches.push_back({e.view, e.visible});
   }
   return matches;
+}
+
+}  // namespace
+
+std::vector<ViewMatch> ViewLookup::visibleViewsShowingText(Window& window, const std::string& text) {
+  return visibleViews(window, [&text](const View& view) { return showsText(view, text); });
+}
+
+std::vector<ViewMatch> ViewLookup::visibleVideoViews(Window& window) {
+  return visibleViews(window, [](const View& view) {
+    auto* layer = dynamic_cast<const PlayerLayer*>(view.layer().get());
+    return layer && layer->hasFrameProvider();
+  });
 }
 
 Rect ViewLookup::touchableRect(const View& view) {

@@ -30,6 +30,8 @@ class ViewLookup {
   static std::vector<ViewMatch> visibleViewsShowingText(Window& window, const std::string& text);
   // True when the view itself shows the text (visibility aside).
   static bool showsText(const View& view, const std::string& text);
+  // Visible views drawn by a player layer that has a player (videos on screen), front-most first.
+  static std::vector<ViewMatch> visibleVideoViews(Window& window);
   // The part of the view a touch can reach, in window coordinates: its bounds clipped by every ancestor's
   // bounds (a point outside a view reaches none of its subviews) and the window. Null when nothing is left.
   static Rect touchableRect(const View& view);
