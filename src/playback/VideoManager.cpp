@@ -142,17 +142,19 @@ void VideoManager::onDataReadyResponseRequestId(const net::ResponseObject& data,
       });
     }
     distributors_ = std::move(out);
-    for (const auto& d : distributors_) {
-      if (!currentSelectedProvider_.empty() && d->distributorId.value_or("") == currentSelectedProvider_) {
-        setCurrentDistributor(d->dictionary);
-      }
-    }
+    adoptSelectedProviderRecord();
     if (channelReady_) {
       if (!manager->isInitComplete()) manager->getLayoutData();
     } else {
       manager->continueInitServiceFlow();
     }
   }
+}
+
+void VideoManager::adoptSelectedProviderRecord() {
+  if (currentSelectedProvider_.empty()) return;
+  for (const auto& d : distributors_)
+    if (d->distributorId.value_or("") == currentSelectedProvider_) setCurrentDistributor(d->dictionary);
 }
 
 void VideoManager::setCurrentDistributor(const platform::Value& distributor) {

@@ -57,6 +57,9 @@ class VideoManager : public VideoChannelDataModelDelegate, public std::enable_sh
   const std::vector<std::shared_ptr<DistributorDataModel>>& getDistributors() const { return distributors_; }
   const std::string& currentSelectedProvider() const { return currentSelectedProvider_; }
   void setCurrentSelectedProvider(std::string v) { currentSelectedProvider_ = std::move(v); }
+  // Makes the record of the selected provider in the list already fetched the current provider (nothing when
+  // none is selected or the list does not hold it).
+  void adoptSelectedProviderRecord();
   const platform::Value& currentDistributor() const { return currentDistributor_; }
   // Stores the record and posts "DistributorSet" with it on a later turn of the main loop.
   void setCurrentDistributor(const platform::Value& distributor);

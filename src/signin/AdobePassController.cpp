@@ -270,6 +270,10 @@ void AdobePassController::selectedProvider(const std::optional<clients::AuthProv
     auto video = VideoManager::instance();
     if (provider->identifier != video->currentSelectedProvider()) {
       video->setCurrentSelectedProvider(provider->identifier);
+      // The provider's record is known from the list fetched at start-up: take it now rather than after the
+      // list is fetched again, or a screen that appears as the login page goes (the live tab) finds the viewer
+      // signed in without a provider and signs out again, depending on which reply lands first.
+      video->adoptSelectedProviderRecord();
       video->requestSupportedProviders();
     }
     self.getMetadata();

@@ -160,6 +160,26 @@ TEST_F(SignInControllerTest, SignInSurvivesARestartOfTheProgram) {
   EXPECT_EQ(count(kAdobePassAuthenticated), 0u) << "already signed in: nothing new to announce";
 }
 
+TEST_F(SignInControllerTest, TheChosenProvidersRecordIsCurrentWhenTheSignInIsAnnounced) {
+  // Screens that appear as the login page goes (the live tab) take a viewer signed in without a current
+  // provider for a stale sign-in and sign out; the record must not wait for the provider list to come again.
+  auto c = readyController();
+  auto video = VideoManager::instance();
+  video->requestChannelsData();
+  ASSERT_TRUE(runUntil([&] { return !video->distributors().empty(); }));
+  // The list fetched again after the choice comes late, as on a slow network.
+  services().setFault("/distributors", {backend::Fault::Delay, 0, 3});
+  std::vector<std::string> atAnnouncement;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      kAdobePassAuthenticated, nullptr, [&](const platform::Notification&) {
+        const Value& record = video->currentDistributor();
+        atAnnouncement.push_back(record.is_object() ? record.value("@id", "") : "");
+      });
+  signIn(*c, "RiverFiber", "river", "river-test-3");
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_EQ(atAnnouncement, std::vector<std::string>{"RiverFiber"});
+}
+
 TEST_F(SignInControllerTest, AuthorisationFollowsTheProvidersRatings) {
   auto c = readyController();
   signIn(*c, "SkyLink", "sky", "sky-test-2");
