@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <mutex>
+#include <optional>
 #include <set>
 
 namespace backend {
@@ -92,14 +94,32 @@ std::optional<double> windowTime(const std::string& text, int offset) {
   return double(timegm(&tm)) - offset * 60.0;
 }
 
+// The looped stream, read from its folder on first use: a back end that never airs it (most starts of the
+// application) does not pay for reading and indexing its segments.
+class LazyLiveStream {
+ public:
+  bool operator!() { return !get(); }
+  const LiveStream* operator->() { return &*get(); }
+
+ private:
+  const std::optional<LiveStream>& get() {
+    std::call_once(loaded_, [this] {
+      std::string error;
+      stream_ = LiveStream::load(std::string(ZELVOR_LIVE_MEDIA_DIR) + "/loop", &error);
+      if (!stream_) std::cerr << "zelvor-services: the live stream is not available: " << error << std::endl;
+    });
+    return stream_;
+  }
+  std::once_flag loaded_;
+  std::optional<LiveStream> stream_;
+};
+
 }  // namespace
 
 void registerLiveRoutes(Router& s) {
   auto& impl = s.impl;
   auto state = std::make_shared<LiveState>();
-  std::string loadError;
-  auto stream = std::make_shared<const std::optional<LiveStream>>(LiveStream::load(std::string(ZELVOR_LIVE_MEDIA_DIR) + "/loop", &loadError));
-  if (!*stream) std::cerr << "zelvor-services: the live stream is not available: " << loadError << std::endl;
+  auto stream = std::make_shared<LazyLiveStream>();
 
   // The schedule of a brand: <net>/live/schedule.json, else live/schedule.json.
   auto scheduleOf = [&impl, stream](const std::string& network, std::string* error) -> std::optional<LiveSchedule> {

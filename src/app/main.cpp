@@ -7,11 +7,13 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/LocaleServices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/DesktopMediaControls.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FontSystem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScriptRunner.h"
@@ -171,6 +173,10 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  // Fonts and locale data load beside the back end's start and the stores, off the main loop; the first text
+  // measured and the first date read would otherwise load them on it.
+  ui::FontSystem::warmUp();
+  platform::LocaleServices::warmUp();
   std::vector<ui::ScriptStep> scriptSteps;
   if (!o.script.empty() && !loadScript(o.script, scriptSteps)) return 2;
   if (!o.dataDir.empty()) {

@@ -64,7 +64,7 @@ std::shared_ptr<ui::Image> Utilities::imageWithPathScale(const std::string& path
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
   platform::Bytes data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return ui::Image::imageWithDataScale(data, scale);
+  return ui::Image::imageWithDataScaleDecodedOnUse(std::move(data), scale);
 }
 
 std::vector<std::shared_ptr<ui::Image>> Utilities::imagesWithPatternStartIndexCacheImage(const std::string& pattern,

@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include "platform/ui/FontSystem.h"
 #include "platform/ui/TextLayout.h"
 
 #include <fontconfig/fontconfig.h>
@@ -66,6 +67,7 @@ bool familyInstalled(const std::string& family) {
   std::lock_guard lock(m);
   auto it = cache.find(family);
   if (it != cache.end()) return it->second;
+  FontSystem::waitForWarmUp();
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -80,6 +82,7 @@ bool familyInstalled(const std::string& family) {
 
 // An installed face whose PostScript name is exactly `name`.
 bool lookupPostScriptName(const std::string& name, Face& out, std::string& family) {
+  FontSystem::waitForWarmUp();
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_WIDTH, FC_SLANT, nullptr);

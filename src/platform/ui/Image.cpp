@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 
@@ -10,7 +11,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -59,6 +62,23 @@ bool readFile(const std::string& path, platform::Bytes& out) {
   return true;
 }
 
+// Width and height from a PNG's header (the IHDR chunk that must come first), when they are plausible.
+bool pngHeaderSize(const platform::Bytes& data, int& width, int& height) {
+  static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (data.size() < 33 || !std::equal(signature, signature + 8, data.begin())) return false;
+  if (!std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return false;
+  auto be32 = [&](size_t at) {
+    return (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) | (std::uint32_t(data[at + 2]) << 8) |
+           std::uint32_t(data[at + 3]);
+  };
+  std::uint32_t w = be32(16), h = be32(20);
+  // The decoder's own bounds: anything larger is refused when decoded, so it is decoded (and refused) now.
+  if (w == 0 || h == 0 || w > 65535 || h > 65535 || std::uint64_t(w) * h > (std::uint64_t(1) << 26)) return false;
+  width = int(w);
+  height = int(h);
+  return true;
+}
+
 // "name@2x" -> 2; 1 when there is no suffix.
 double scaleOfStem(const std::string& stem) {
   if (stem.size() > 3 && stem[stem.size() - 3] == '@' && stem.back() == 'x') {
@@ -71,12 +91,47 @@ double scaleOfStem(const std::string& stem) {
 }  // namespace
 
 Image::Image(std::shared_ptr<const platform::Bitmap> bitmap, double scale)
-    : bitmap_(std::move(bitmap)), scale_(scale > 0 ? scale : 1) {}
-
-Size Image::size() const {
-  if (!bitmap_) return {0, 0};
-  return {bitmap_->width / scale_, bitmap_->height / scale_};
+    : pixels_(std::make_shared<Pixels>()), scale_(scale > 0 ? scale : 1) {
+  if (bitmap) {
+    pixels_->width = bitmap->width;
+    pixels_->height = bitmap->height;
+  }
+  pixels_->bitmap = std::move(bitmap);
 }
+
+const std::shared_ptr<const platform::Bitmap>& Image::decodedBitmap(Pixels& p) {
+  std::call_once(p.decoded, [&p] {
+    if (p.encoded.empty()) return;
+    p.bitmap = decode(p.encoded);
+    platform::Bytes().swap(p.encoded);
+    p.pending = false;
+  });
+  return p.bitmap;
+}
+
+const std::shared_ptr<const platform::Bitmap>& Image::bitmap() const { return decodedBitmap(*pixels_); }
+
+bool Image::isOpaque() const {
+  int known = pixels_->opaque.load();
+  if (known >= 0) return known == 1;
+  const auto& bmp = bitmap();
+  bool opaque = bmp && !bmp->empty();
+  for (int y = 0; opaque && y < bmp->height; ++y)
+    for (int x = 0; x < bmp->width; ++x)
+      if ((bmp->pixel(x, y) >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  pixels_->opaque = opaque ? 1 : 0;
+  return opaque;
+}
+
+void Image::decodeInBackground() const {
+  if (!pixels_->pending) return;
+  platform::WorkerQueue::global().async([pixels = pixels_] { decodedBitmap(*pixels); });
+}
+
+Size Image::size() const { return {pixels_->width / scale_, pixels_->height / scale_}; }
 
 std::shared_ptr<Image> Image::imageWithRenderingMode(ImageRenderingMode mode) const {
   auto copy = std::make_shared<Image>(*this);
@@ -90,13 +145,26 @@ std::shared_ptr<Image> Image::imageWithDataScale(const platform::Bytes& data, do
   return std::make_shared<Image>(bmp, scale);
 }
 
+std::shared_ptr<Image> Image::imageWithDataScaleDecodedOnUse(platform::Bytes data, double scale) {
+  int width = 0, height = 0;
+  if (!pngHeaderSize(data, width, height)) return imageWithDataScale(data, scale);
+  std::shared_ptr<Image> image(new Image());
+  image->pixels_ = std::make_shared<Pixels>();
+  image->pixels_->encoded = std::move(data);
+  image->pixels_->pending = true;
+  image->pixels_->width = width;
+  image->pixels_->height = height;
+  image->scale_ = scale > 0 ? scale : 1;
+  return image;
+}
+
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
   platform::Bytes data;
   if (!readFile(path, data)) return nullptr;
   auto slash = path.find_last_of('/');
   std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string stem = file.substr(0, file.find_last_of('.'));
-  auto img = imageWithDataScale(data, scaleOfStem(stem));
+  auto img = imageWithDataScaleDecodedOnUse(std::move(data), scaleOfStem(stem));
   if (img) img->sourcePath_ = path;
   return img;
 }

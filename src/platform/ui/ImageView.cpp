@@ -16,7 +16,10 @@ ImageView::ImageView(const Rect& frame) : View(frame) {
 }
 ImageView::ImageView(std::shared_ptr<Image> image) : ImageView(Rect()) {
   image_ = std::move(image);
-  if (image_) setFrame(Rect({0, 0}, image_->size()));
+  if (image_) {
+    image_->decodeInBackground();
+    setFrame(Rect({0, 0}, image_->size()));
+  }
 }
 
 ImageView::~ImageView() {
@@ -26,6 +29,8 @@ ImageView::~ImageView() {
 void ImageView::setImage(std::shared_ptr<Image> image) {
   if (image == image_) return;
   image_ = std::move(image);
+  // Its pixels are decoded off the main loop until the view is next drawn.
+  if (image_) image_->decodeInBackground();
   invalidateIntrinsicContentSize();
   setNeedsDisplay();
 }

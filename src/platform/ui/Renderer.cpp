@@ -2,6 +2,7 @@
 
 #include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace ui {
 
@@ -158,6 +160,49 @@ std::shared_ptr<platform::Bitmap> fromSurface(cairo_surface_t* s) {
   return bmp;
 }
 
+// An image view of this class (not a subclass that draws otherwise) whose opaque picture reaches every edge of
+// its bounds.
+bool imageFillsBounds(const View& view) {
+  auto* imageView = dynamic_cast<const ImageView*>(&view);
+  if (!imageView || typeid(*imageView) != typeid(ImageView)) return false;
+  ViewContentMode mode = imageView->contentMode();
+  if (mode != ViewContentMode::ScaleToFill && mode != ViewContentMode::ScaleAspectFill) return false;
+  auto image = imageView->displayedImage();
+  return image && image->size().width > 0 && image->size().height > 0 && image->isOpaque();
+}
+
+// Whether `view` (laid out in its superview's bounds) puts opaque pixels over the whole of `area` (in the
+// same coordinates): an opaque background, its own opaque drawing, or a subview that does so, with nothing
+// that could let the pixels under it show (partial alpha, a transform, rounded corners, a mask).
+bool hidesArea(const View& view, const Rect& area) {
+  if (view.isHidden() || view.presentationAlpha() < 1 || !view.presentationTransform().isIdentity()) return false;
+  const Layer& layer = *view.layer();
+  if (layer.cornerRadius() > 0 || layer.mask()) return false;
+  Rect bounds = view.presentationBounds();
+  Point center = view.presentationCenter();
+  Rect frame(center.x - bounds.width() / 2, center.y - bounds.height() / 2, bounds.width(), bounds.height());
+  if (!frame.containsRect(area)) return false;
+  if (auto bg = view.presentationBackgroundColor(); bg && bg->alpha >= 1) return true;
+  if (imageFillsBounds(view)) return true;
+  Rect inner(area.x() - frame.x() + bounds.x(), area.y() - frame.y() + bounds.y(), area.width(), area.height());
+  for (const auto& sub : view.subviews())
+    if (hidesArea(*sub, inner)) return true;
+  return false;
+}
+
+// The first of `subviews` that can show: those under one that hides everything the context can still draw
+// on (its clip, in the subviews' coordinates) are left out. A splash over the whole screen costs only itself.
+size_t firstShownSubview(GraphicsContext& ctx, const std::vector<std::shared_ptr<View>>& subviews) {
+  if (subviews.size() < 2) return 0;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(static_cast<cairo_t*>(ctx.cairo()), &x1, &y1, &x2, &y2);
+  if (!(x2 > x1 && y2 > y1)) return 0;
+  Rect visible(x1, y1, x2 - x1, y2 - y1);
+  for (size_t i = subviews.size(); i-- > 1;)
+    if (hidesArea(*subviews[i], visible)) return i;
+  return 0;
+}
+
 void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
   double alpha = view.presentationAlpha();
   if (view.isHidden() || alpha <= 0) return;
@@ -197,7 +242,8 @@ void drawView(GraphicsContext& ctx, View& view, bool isRoot) {
   for (auto& s : layer.sublayers()) drawLayerTree(ctx, *s);
   ctx.saveGState();
   ctx.translateCTM(-bounds.x(), -bounds.y());
-  for (auto& sub : view.subviews()) drawView(ctx, *sub, false);
+  const auto& subviews = view.subviews();
+  for (size_t i = firstShownSubview(ctx, subviews); i < subviews.size(); ++i) drawView(ctx, *subviews[i], false);
   ctx.restoreGState();
   if (layer.borderWidth() > 0) {
     ctx.setStrokeColor(layer.borderColor());

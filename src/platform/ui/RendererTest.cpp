@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -291,5 +292,125 @@ TEST_F(RendererTest, AChangeOfContentRedrawsWhatWasKept) {
     // Composited whole, a kept drawing is the same wherever it lands; drawing a scaled picture directly
     // rounds its fixed-point sampling a little differently at each position.
     EXPECT_LE(largestDifference(*after, *drawn), 2) << c.name;
+  }
+}
+
+namespace {
+
+// Fills its bounds blue and counts how often it was drawn.
+class CountingView : public View {
+ public:
+  using View::View;
+  void drawRect(const Rect&, GraphicsContext& context) override {
+    ++draws;
+    context.setFillColor(Color::blueColor());
+    context.fillRect(bounds());
+  }
+  int draws = 0;
+};
+
+std::shared_ptr<Image> solid(uint32_t argb, int w = 4, int h = 4) {
+  auto pixels = std::make_shared<platform::Bitmap>();
+  pixels->width = w;
+  pixels->height = h;
+  pixels->stride = w * 4;
+  for (int i = 0; i < w * h; ++i)
+    pixels->pixels.insert(pixels->pixels.end(), reinterpret_cast<uint8_t*>(&argb), reinterpret_cast<uint8_t*>(&argb) + 4);
+  return std::make_shared<Image>(pixels, 1);
+}
+
+}  // namespace
+
+TEST_F(RendererTest, ViewsHiddenUnderAnOpaqueCoverAreLeftOutAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<View>()> cover;  // laid over a 100x80 root
+    bool underShows;
+  };
+  auto colored = [](Rect frame, Color color) {
+    auto v = View::initWithFrame(frame);
+    v->setBackgroundColor(color);
+    return v;
+  };
+  auto imageView = [](Rect frame, std::shared_ptr<Image> image, ViewContentMode mode) {
+    auto v = std::make_shared<ImageView>(frame);
+    v->setImage(std::move(image));
+    v->setContentMode(mode);
+    return v;
+  };
+  const Rect whole(0, 0, 100, 80);
+  const Case cases[] = {
+      {"opaque background", [&] { return colored(whole, Color::redColor()); }, false},
+      {"larger than the screen", [&] { return colored(Rect(-10, -10, 130, 100), Color::redColor()); }, false},
+      {"opaque picture filling", [&] { return imageView(whole, solid(0xffff0000u), ViewContentMode::ScaleToFill); }, false},
+      {"opaque picture aspect-filling",
+       [&] { return imageView(whole, solid(0xffff0000u, 8, 2), ViewContentMode::ScaleAspectFill); }, false},
+      {"clear container of an opaque cover",
+       [&] {
+         auto box = View::initWithFrame(whole);
+         box->addSubview(colored(Rect(-5, -5, 110, 90), Color::redColor()));
+         return box;
+       },
+       false},
+      {"half-transparent background", [&] { return colored(whole, Color::colorWithRedGreenBlueAlpha(1, 0, 0, 0.5)); }, true},
+      {"view alpha",
+       [&] {
+         auto v = colored(whole, Color::redColor());
+         v->setAlpha(0.5);
+         return v;
+       },
+       true},
+      {"hidden", [&] {
+         auto v = colored(whole, Color::redColor());
+         v->setHidden(true);
+         return v;
+       },
+       true},
+      {"one point short of an edge", [&] { return colored(Rect(0, 0, 100, 79), Color::redColor()); }, true},
+      {"rounded corners",
+       [&] {
+         auto v = colored(whole, Color::redColor());
+         v->layer()->setCornerRadius(8);
+         return v;
+       },
+       true},
+      {"rotated", [&] {
+         auto v = colored(whole, Color::redColor());
+         v->setTransform(AffineTransform::makeRotation(0.2));
+         return v;
+       },
+       true},
+      {"picture with a transparent pixel",
+       [&] {
+         auto image = solid(0xffff0000u);
+         auto pixels = std::make_shared<platform::Bitmap>(*image->bitmap());
+         pixels->pixels[3] = 0x80;
+         return imageView(whole, std::make_shared<Image>(pixels, 1), ViewContentMode::ScaleToFill);
+       },
+       true},
+      {"opaque picture aspect-fitting",
+       [&] { return imageView(whole, solid(0xffff0000u, 8, 2), ViewContentMode::ScaleAspectFit); }, true},
+      {"clear container of a partial cover",
+       [&] {
+         auto box = View::initWithFrame(whole);
+         box->addSubview(colored(Rect(0, 0, 100, 40), Color::redColor()));
+         return box;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    auto root = View::initWithFrame(whole);
+    root->setBackgroundColor(Color::whiteColor());
+    auto under = std::make_shared<CountingView>(whole);
+    root->addSubview(under);
+    auto cover = c.cover();
+    root->addSubview(cover);
+    auto bmp = Renderer::renderView(*root, 2);
+    EXPECT_EQ(under->draws > 0, c.underShows) << c.name;
+    if (!c.underShows) {
+      // What shows is the cover alone, edge to edge.
+      for (auto [x, y] : {std::pair{0, 0}, {199, 0}, {0, 159}, {199, 159}, {100, 80}})
+        EXPECT_EQ(bmp->pixel(x, y), 0xffff0000u) << c.name << " at " << x << "," << y;
+    }
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/ui/FontSystem.h"
 #include "platform/ui/GraphicsContext.h"
 
 #include <pango/pangocairo.h>
@@ -11,6 +12,7 @@ namespace ui {
 
 PangoContext* textPangoContext() {
   static PangoContext* ctx = [] {
+    FontSystem::waitForWarmUp();
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* c = pango_font_map_create_context(map);
     g_object_unref(map);  // the context keeps the map
