@@ -543,6 +543,9 @@ void VODPlayerController::playerControlsDidChangeChromecastMenuVisibility(QRNVid
 // --- closing ---
 
 void VODPlayerController::playerControlsDidTapCloseButton(QRNVideoPlayerControls&) {
+  // The screen releases the players once it has slid away; a break must not go on in between (a cue reached,
+  // an ad that ends or fails would start the next ad and send its beacons for an ad nobody sees).
+  adPlayerRelease();
   uploadProgress(currentTimeMonitoring(), false);
   updateVideoCompleteProgress();
   trackEvent(Event::STOPPED);
@@ -550,6 +553,7 @@ void VODPlayerController::playerControlsDidTapCloseButton(QRNVideoPlayerControls
 }
 
 void VODPlayerController::videoPlayerDidClose(QRNVideoPlayerController&) {
+  adPlayerRelease();
   AppSettings::setLastWatchedTimeStampForVideoTimeStamp(videoId_, platform::Date::now());
   double now = finiteOrZero(currentTime());
   double d = finiteOrZero(duration());

@@ -5,6 +5,7 @@
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "platform/media/VirtualMedia.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VODPlayerController.h"
 
@@ -388,6 +389,54 @@ TEST_F(VODPlayerControllerTest, AfterReleaseTheEndOfTheItemTriggersNothing) {
   advance(30);
   EXPECT_EQ(owner->closes, 0);
   EXPECT_EQ(count("VIDEOEND"), 0);
+}
+
+TEST_F(VODPlayerControllerTest, ClosingDuringABreakStartsNoFurtherAd) {
+  // The screen releases the players only after its closing animation: the break must stop at the close, or
+  // an ad that ends or fails in between starts the next one and sends its beacons.
+  auto& registry = *media::VirtualMedia::shared();
+  auto ad = [](long id, const std::string& asset) {
+    return platform::Value{{"id", std::to_string(id)}, {"renditionId", "7"}, {"placement", "preroll"}, {"asset", asset}};
+  };
+  struct Case {
+    const char* name;
+    media::VirtualMediaDescription first;
+    bool fromAdControls;
+  };
+  std::vector<Case> cases = {
+      {"the ad fails after the close, closed from the ad",
+       {.duration = 4, .playError = platform::Error::make("NSURLErrorDomain", -1100), .errorAt = 1},
+       true},
+      {"the ad ends after the close, closed from the ad", {.duration = 1}, true},
+      {"the ad ends after the close, closed from the content controls", {.duration = 1}, false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::vector<std::string> adEvents;
+    auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        kAdTrackerEvents, nullptr, [&](const platform::Notification& n) {
+          for (auto it = n.userInfo.begin(); it != n.userInfo.end(); ++it)
+            if (it.key() != "trackable") adEvents.push_back(it.key());
+        });
+    owner->adManager = AdManager::init();
+    owner->adManager->setAllAds(platform::Value::array({platform::Value{
+        {"num", "1"}, {"type", "bb:ad"}, {"timePosition", "0"},
+        {"adgroup", platform::Value::array({platform::Value{{"ad", platform::Value::array({
+            ad(61, registry.registerMedia("close-first-" + std::to_string(i), cases[i].first)),
+            ad(62, registry.registerMedia("close-second-" + std::to_string(i), {.duration = 4}))})}}})}}}));
+    open(60, {cue(0, AdGroupTypePreRoll)});
+    ASSERT_EQ(std::count(adEvents.begin(), adEvents.end(), "ADSTARTED"), 1);
+    if (cases[i].fromAdControls) player->adPlayer()->playerControls()->close();
+    else player->playerControlsDidTapCloseButton(*player->playerControls());
+    advance(5);
+    EXPECT_EQ(std::count(adEvents.begin(), adEvents.end(), "ADSTARTED"), 1);
+    EXPECT_EQ(std::count(adEvents.begin(), adEvents.end(), "ADSKIPPED"), 0);
+    EXPECT_EQ(owner->closes, int(i) + 1);
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
+    player->releasePlayer();
+    player.reset();
+    advance(0.1);
+  }
 }
 
 }  // namespace
