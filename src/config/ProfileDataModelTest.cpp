@@ -1,5 +1,4 @@
 // The personalisation service over HTTP: the anonymous token and progress uploads with their failures.
-#include "ZelvorSourceDir.h"
 #include "config/AppSettings.h"
 #include "config/ProfileDataModel.h"
 #include "config/ServiceCallManager.h"
@@ -8,8 +7,6 @@
 #include "testing/BackendFixture.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -20,12 +17,7 @@ class ProfileDataModelTest : public BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     // The brand's own configuration, as served.
-    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string doc = text.str();
-    for (size_t p = doc.find("{base}"); p != std::string::npos; p = doc.find("{base}")) doc.replace(p, 6, baseUrl());
-    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(Value::parse(doc)));
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(servedConfiguration()));
   }
 
   // A token from the service, stored with its cookie as the start-up flow does.

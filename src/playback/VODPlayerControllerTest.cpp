@@ -88,10 +88,8 @@ class VODPlayerControllerTest : public PlaybackTest {
       for (auto& child : v) if (patch(child)) return true;
       return false;
     };
-    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = platform::Value::parse(text.str());
+    // The file as it is, its "{base}" marks left in place.
+    auto doc = readJson("004/config.json");
     patch(doc);
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
   }

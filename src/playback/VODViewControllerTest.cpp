@@ -9,8 +9,6 @@
 #include "playback/VODViewController.h"
 #include "shell/AppDelegate.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -49,12 +47,7 @@ class VODViewControllerTest : public PlaybackTest {
         if (patch(child)) return true;
       return false;
     };
-    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string docText = text.str();
-    for (size_t p = docText.find("{base}"); p != std::string::npos; p = docText.find("{base}")) docText.replace(p, 6, baseUrl());
-    auto doc = platform::Value::parse(docText);
+    auto doc = servedConfiguration();
     patch(doc);
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
   }

@@ -39,13 +39,7 @@ class SignInControllerTest : public BackendTest {
     BackendTest::SetUp();
     // The brand's configuration as the back end serves it: a set-up moves the start-up flow on, which asks
     // the other services.
-    std::ifstream file(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string config = text.str();
-    for (size_t at = config.find("{base}"); at != std::string::npos; at = config.find("{base}", at))
-      config.replace(at, 6, baseUrl());
-    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(Value::parse(config)));
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(servedConfiguration()));
     ServiceCallManager::instance()->setAuthParams();
     for (const char* name : {kAdobePassAuthenticated, kAdobePassLoggedOut, kAdobePassSetToken, kAdobePassTokenFailed}) {
       tokens_.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
@@ -267,6 +261,7 @@ TEST_F(SignInControllerTest, LoginPageSignsInWithItsOwnCookiesAndStopsAtTheCompl
     return page->presentingViewController() == nullptr;
   }, 5));
   for (const auto& cookie : net::CookieStorage::sharedStorage()->cookies()) EXPECT_NE(cookie.name, "signin_login");
+  EXPECT_FALSE(logged("did not load")) << "the stop at the completion address is no failure";
   window.reset();
 }
 

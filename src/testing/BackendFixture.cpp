@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 void BackendTest::SetUp() {
   ZelvorTest::SetUp();
@@ -27,6 +28,17 @@ void BackendTest::TearDown() {
 platform::Value BackendTest::readJson(const std::string& relativePath) const {
   std::ifstream in(data_ + "/" + relativePath);
   return platform::Value::parse(in);
+}
+
+platform::Value BackendTest::servedConfiguration(const std::string& network) const {
+  std::ifstream in(data_ + "/" + network + "/config.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string doc = text.str();
+  const std::string base = baseUrl();
+  for (size_t at = doc.find("{base}"); at != std::string::npos; at = doc.find("{base}", at + base.size()))
+    doc.replace(at, 6, base);
+  return platform::Value::parse(doc);
 }
 
 void BackendTest::writeJson(const std::string& relativePath, const platform::Value& value) const {

@@ -26,6 +26,8 @@ class BackendTest : public ZelvorTest {
   // The folder the back end serves; only a fixture made with editable data may write into it.
   const std::string& dataFolder() const { return data_; }
   platform::Value readJson(const std::string& relativePath) const;
+  // A brand's configuration as this back end serves it: its "{base}" marks name this back end's address.
+  platform::Value servedConfiguration(const std::string& network = "004") const;
   void writeJson(const std::string& relativePath, const platform::Value& value) const;
   void editJson(const std::string& relativePath, const std::function<void(platform::Value&)>& edit) const;
 
