@@ -58,19 +58,6 @@ std::string isoTime(double seconds) {
   return text;
 }
 
-// "Mon, 01 Jun 2026 08:00:00 -0400", the air-time form of the schedule, at an offset in minutes.
-std::string airTime(double seconds, int offsetMinutes) {
-  std::time_t t = static_cast<std::time_t>(std::floor(seconds)) + offsetMinutes * 60;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[64];
-  std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S", &tm);
-  int a = std::abs(offsetMinutes);
-  char zone[8];
-  std::snprintf(zone, sizeof(zone), "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', (a / 60) % 100, a % 60);
-  return std::string(text) + " " + zone;
-}
-
 // "-0400" -> -240; nullopt when not of that form.
 std::optional<int> offsetMinutes(const std::string& text) {
   if (text.size() != 5 || (text[0] != '+' && text[0] != '-') ||
@@ -200,7 +187,7 @@ void registerLiveRoutes(Router& s) {
                             {"description", p.description},
                             {"tvrating", LiveSchedule::ratingText(p.tvRating, p.movieRating, p.ratingFlags)},
                             {"duration", static_cast<long>((slot.end - slot.start) * std::llround(seconds * 1000))},
-                            {"airtime", airTime(double(slot.start) * seconds, offset)}};
+                            {"airtime", formatServiceTime(double(slot.start) * seconds, offset)}};
       platform::Value tile{{"id", slot.start}, {"type", "video"}, {"video", video}};
       if (!p.image.empty()) {
         tile["images"] = {{"image", platform::Value::array({{{"type", "thumbnail"}, {"value", p.image}, {"width", 640},

@@ -45,6 +45,18 @@ platform::Value Services::Impl::withBase(platform::Value v) const {
   return v;
 }
 
+std::string formatServiceTime(double seconds, int offsetMinutes) {
+  std::time_t t = static_cast<std::time_t>(std::floor(seconds)) + offsetMinutes * 60;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[64];
+  std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S", &tm);
+  int a = std::abs(offsetMinutes);
+  char zone[8];
+  std::snprintf(zone, sizeof(zone), "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', (a / 60) % 100, a % 60);
+  return std::string(text) + " " + zone;
+}
+
 namespace {
 
 struct Brand {
@@ -105,19 +117,6 @@ std::string base64Url(const std::string& in) {
     out += table[(v >> 6) & 63];
   }
   return out;
-}
-
-// "Mon, 01 Jun 2026 08:00:00 -0400": the date form of the geolocation service, at a fixed UTC offset.
-std::string formatServiceTime(double seconds, int offsetMinutes) {
-  std::time_t t = static_cast<std::time_t>(std::floor(seconds)) + offsetMinutes * 60;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[64];
-  std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S", &tm);
-  int a = std::abs(offsetMinutes);
-  char zone[8];
-  std::snprintf(zone, sizeof(zone), "%c%02d%02d", offsetMinutes < 0 ? '-' : '+', (a / 60) % 100, a % 60);
-  return std::string(text) + " " + zone;
 }
 
 // Texts "{now:+hhmm}" become the current time at that offset.

@@ -98,6 +98,9 @@ std::string queryValue(const std::multimap<std::string, std::string>& q, const s
 void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
 void replyError(httplib::Response& res, int status, const std::string& message);
 std::string contentTypeForPath(const std::string& path);  // by the file name's extension
+// "Mon, 01 Jun 2026 08:00:00 -0400": the date form of the geolocation service and of the live schedule's air
+// times, at a fixed offset from UTC in minutes.
+std::string formatServiceTime(double seconds, int offsetMinutes);
 
 void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
 void registerPlaybackRoutes(Router& s);  // PlaybackRoutes.cpp
