@@ -1,7 +1,6 @@
 #include "config/EspanolModel.h"
 
 #include "config/ServiceCallManager.h"
-#include "config/ValueReading.h"
 #include "shell/ErrorManager.h"
 
 void EspanolModel::sendGet(const std::optional<std::string>& url, ServiceRequestId requestId) {
@@ -54,9 +53,7 @@ void EspanolModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
   auto delegate = espanolModelDelegate();
   switch (requestId) {
     case RequestId::kLayout:
-      filteredModules_ = filteredModulesFromPresentationForTypes(reply, {ModuleType::kTilegroup, ModuleType::kSlideshow});
-      // A new layout starts a new round: answers counted for the previous one must not complete it early.
-      componentCount_ = 0;
+      startRoundWithLayout(reply, {ModuleType::kTilegroup, ModuleType::kSlideshow});
       if (delegate) delegate->layoutDataReady(filteredModules_);
       break;
     case RequestId::kModule:

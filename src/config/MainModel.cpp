@@ -1,7 +1,5 @@
 #include "config/MainModel.h"
 
-#include "config/ValueReading.h"
-
 std::optional<std::string> MainModel::layoutDataType() {
   if (layouttype().empty()) return std::nullopt;
   return layouttype();
@@ -13,17 +11,12 @@ void MainModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
   const platform::Value& reply = jsonOf(data);
   auto delegate = mainModelDelegate();
   switch (requestId) {
-    case RequestId::kLayout: {
-      const platform::Value* style = platform::find(reply, "style");
-      if (const platform::Value* background = style ? ValueReading::present(*style, "background") : nullptr) {
-        if (delegate) delegate->setStyle(*background);
-      }
-      filteredModules_ = filteredModulesFromPresentationForTypes(
-          reply, {ModuleType::kSlideshow, ModuleType::kTilegroup, ModuleType::kProfileList});
-      componentCount_ = 0;
+    case RequestId::kLayout:
+      if (const platform::Value* background = styleBackground(reply); background && delegate)
+        delegate->setStyle(*background);
+      startRoundWithLayout(reply, {ModuleType::kSlideshow, ModuleType::kTilegroup, ModuleType::kProfileList});
       if (delegate) delegate->layoutDataReady(filteredModules_);
       break;
-    }
     case RequestId::kModule:
       if (placeModuleReply(reply)) completeRoundIfAllAnswered();
       break;

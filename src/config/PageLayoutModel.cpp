@@ -14,6 +14,16 @@ platform::Value PageLayoutModel::filteredModulesFromPresentationForTypes(const p
   });
 }
 
+void PageLayoutModel::startRoundWithLayout(const platform::Value& layout, std::initializer_list<const char*> types) {
+  filteredModules_ = filteredModulesFromPresentationForTypes(layout, types);
+  componentCount_ = 0;
+}
+
+const platform::Value* PageLayoutModel::styleBackground(const platform::Value& layout) {
+  const platform::Value* style = platform::find(layout, "style");
+  return style ? ValueReading::present(*style, "background") : nullptr;
+}
+
 bool PageLayoutModel::placeModuleReply(const platform::Value& reply) {
   const platform::Value* id = ValueReading::present(reply, "id");
   if (!id) return false;

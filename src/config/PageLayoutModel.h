@@ -29,6 +29,11 @@ class PageLayoutModel : public BaseDataModel, public BaseDataModelDelegate {
   // The layout's module entries of the given types, in layout order; records the layout's type.
   platform::Value filteredModulesFromPresentationForTypes(const platform::Value& layout,
                                                           std::initializer_list<const char*> types);
+  // A layout reply starts a new round: the layout's modules of the given types are kept, and answers counted
+  // for a previous layout cannot complete the new round early.
+  void startRoundWithLayout(const platform::Value& layout, std::initializer_list<const char*> types);
+  // The page background of a layout reply, "style"."background", when present and not empty; else null.
+  static const platform::Value* styleBackground(const platform::Value& layout);
   // Puts a module reply in the place of the first kept module with its id and counts it. False when the
   // reply names no kept module (or, with skipEmptyId, has no id at all).
   bool placeModuleReply(const platform::Value& reply);

@@ -1,7 +1,6 @@
 #include "config/ShowModel.h"
 
 #include "config/ServiceCallManager.h"
-#include "config/ValueReading.h"
 #include "shell/ErrorManager.h"
 
 std::shared_ptr<ShowModel> ShowModel::initWithShow(const std::string& showId) {
@@ -65,13 +64,10 @@ void ShowModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
         if (const platform::Value* title = platform::find(*page, "tracktitle"); title && title->is_string())
           trackTitle_ = title->get<std::string>();
       }
+      if (const platform::Value* background = styleBackground(reply); background && delegate)
+        delegate->setStyle(*background);
+      startRoundWithLayout(reply, {ModuleType::kSlideshow, ModuleType::kTilegroup});
       const platform::Value* style = platform::find(reply, "style");
-      if (const platform::Value* background = style ? ValueReading::present(*style, "background") : nullptr) {
-        if (delegate) delegate->setStyle(*background);
-      }
-      filteredModules_ = filteredModulesFromPresentationForTypes(reply, {ModuleType::kSlideshow, ModuleType::kTilegroup});
-      // A new layout starts a new round: answers counted for the previous one must not complete it early.
-      componentCount_ = 0;
       if (delegate) delegate->layoutDataReadyWithStyle(filteredModules_, style ? *style : platform::Value::object());
       break;
     }
