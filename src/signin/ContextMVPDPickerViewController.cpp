@@ -1,31 +1,17 @@
 #include "signin/ContextMVPDPickerViewController.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
-#include "platform/ui/Window.h"
-#include "shell/ImageEffects.h"
-#include "shell/Snapshot.h"
 #include "shell/ZelvorFonts.h"
 #include "signin/MVPDPickerCollectionViewFooter.h"
 #include "signin/MVPDPickerCollectionViewHeader.h"
 #include "signin/PickerDataModel.h"
+#include "signin/PickerViews.h"
 
 #include <algorithm>
 
-namespace {
-
-std::shared_ptr<ui::ImageView> blurredWindowView() {
-  auto windows = ui::Application::sharedApplication()->windows();
-  std::shared_ptr<ui::Image> picture;
-  if (!windows.empty() && windows.front()) picture = Snapshot::snapshot(*windows.front());
-  return std::make_shared<ui::ImageView>(picture ? ImageEffects::applyBlurEffect(*picture) : nullptr);
-}
-
-}  // namespace
-
 void ContextMVPDPickerViewController::init() {
   MVPDPickerViewController::init();
-  setMvpdPickerBackgroundImageView(blurredWindowView());
+  setMvpdPickerBackgroundImageView(std::make_shared<ui::ImageView>(PickerViews::blurredWindowImage()));
 }
 
 std::optional<std::string> ContextMVPDPickerViewController::getOmniPageName() {
@@ -45,10 +31,7 @@ std::shared_ptr<ContextMVPDPickerCollectionViewHeader> ContextMVPDPickerViewCont
 std::shared_ptr<ContextMVPDPickerCollectionViewFooter> ContextMVPDPickerViewController::contextMVPDPickerCollectionViewFooter() {
   if (!footer_) {
     footer_ = MVPDPickerCollectionViewFooter::create<ContextMVPDPickerCollectionViewFooter>();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    footer_->addFAQButtonTargetAction(this, [weak](ui::Control&) {
-      if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->faqButtonTapped();
-    });
+    bindFAQButton(*footer_);
   }
   return footer_;
 }
@@ -56,8 +39,7 @@ std::shared_ptr<ContextMVPDPickerCollectionViewFooter> ContextMVPDPickerViewCont
 std::shared_ptr<ContextMoreProvidersViewController> ContextMVPDPickerViewController::contextMoreProvidersViewController() {
   if (!moreProviders_) {
     moreProviders_ = MoreProvidersViewController::create<ContextMoreProvidersViewController>();
-    moreProviders_->setDistributorDataModels(distributorDataModelsTiered());
-    moreProviders_->setDelegate(std::static_pointer_cast<MoreProvidersViewControllerDelegate>(self()));
+    adoptMoreProvidersList(*moreProviders_);
   }
   return moreProviders_;
 }
@@ -115,9 +97,7 @@ std::shared_ptr<ui::CollectionViewCell> ContextMVPDPickerViewController::collect
 
 void ContextMVPDPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
                                                                              const ui::IndexPath& indexPath) {
-  const auto& records = distributorDataModels();
-  if (records.empty()) return;
-  didSelectDistributorWithDataModel(records[objectIndexAtIndexPath(indexPath)]);
+  selectDistributorAtIndexPath(indexPath);
 }
 
 std::optional<ui::Size> ContextMVPDPickerViewController::threeAcrossItemSize(double width, bool lastSection) {

@@ -20,10 +20,7 @@ std::shared_ptr<LiveMVPDPickerCollectionViewHeader> LiveMVPDPickerViewController
 std::shared_ptr<LiveMVPDPickerCollectionViewFooter> LiveMVPDPickerViewController::liveMVPDPickerCollectionViewFooter() {
   if (!footer_) {
     footer_ = MVPDPickerCollectionViewFooter::create<LiveMVPDPickerCollectionViewFooter>();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    footer_->addFAQButtonTargetAction(this, [weak](ui::Control&) {
-      if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->faqButtonTapped();
-    });
+    bindFAQButton(*footer_);
   }
   return footer_;
 }
@@ -31,8 +28,7 @@ std::shared_ptr<LiveMVPDPickerCollectionViewFooter> LiveMVPDPickerViewController
 std::shared_ptr<LiveMoreProvidersViewController> LiveMVPDPickerViewController::liveMoreProvidersViewController() {
   if (!moreProviders_) {
     moreProviders_ = MoreProvidersViewController::create<LiveMoreProvidersViewController>();
-    moreProviders_->setDistributorDataModels(distributorDataModelsTiered());
-    moreProviders_->setDelegate(std::static_pointer_cast<MoreProvidersViewControllerDelegate>(self()));
+    adoptMoreProvidersList(*moreProviders_);
   }
   return moreProviders_;
 }
@@ -90,9 +86,7 @@ void LiveMVPDPickerViewController::collectionViewDidSelectItemAtIndexPath(ui::Co
     return;
   }
   controller->setAuthenticationOrigin(std::string("live"));
-  const auto& records = distributorDataModels();
-  if (records.empty()) return;
-  didSelectDistributorWithDataModel(records[objectIndexAtIndexPath(indexPath)]);
+  selectDistributorAtIndexPath(indexPath);
 }
 
 std::optional<ui::Size> LiveMVPDPickerViewController::collectionViewLayoutSizeForItemAtIndexPath(

@@ -18,6 +18,7 @@
 #include "signin/MVPDPickerCollectionViewCell.h"
 #include "signin/MVPDPickerCollectionViewFooter.h"
 #include "signin/MVPDPickerCollectionViewHeader.h"
+#include "signin/PickerViews.h"
 #include "signin/SignInNotifications.h"
 
 #include <cmath>
@@ -163,6 +164,24 @@ std::shared_ptr<MoreProvidersViewController> MVPDPickerViewController::moreProvi
 long MVPDPickerViewController::maxNumberOfItemsPerSection() { mustOverride("maxNumberOfItemsPerSection"); }
 std::optional<std::string> MVPDPickerViewController::getOmniPageName() { mustOverride("getOmniPageName"); }
 
+void MVPDPickerViewController::bindFAQButton(MVPDPickerCollectionViewFooter& footer) {
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  footer.addFAQButtonTargetAction(this, [weak](ui::Control&) {
+    if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->faqButtonTapped();
+  });
+}
+
+void MVPDPickerViewController::adoptMoreProvidersList(MoreProvidersViewController& list) {
+  list.setDistributorDataModels(distributorDataModelsTiered());
+  list.setDelegate(std::static_pointer_cast<MoreProvidersViewControllerDelegate>(self()));
+}
+
+void MVPDPickerViewController::selectDistributorAtIndexPath(const ui::IndexPath& indexPath) {
+  const auto& records = distributorDataModels();
+  if (records.empty()) return;
+  didSelectDistributorWithDataModel(records[objectIndexAtIndexPath(indexPath)]);
+}
+
 // ---- Records ----
 
 std::shared_ptr<DistributorDataModel> MVPDPickerViewController::pseudoRecord(const std::string& idName) {
@@ -216,28 +235,17 @@ void MVPDPickerViewController::setIntroScreen(bool intro) {
 
 std::shared_ptr<ui::Button> MVPDPickerViewController::closeButton() {
   if (!closeButton_) {
-    closeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    closeButton_->setImageForState(ui::Image::imageNamed("CloseButtonImage"), ui::ControlStateNormal);
-    closeButton_->setContentMode(ui::ViewContentMode::Center);
-    closeButton_->imageView()->setContentMode(ui::ViewContentMode::Center);
-    closeButton_->setAccessibilityLabel("Close");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    closeButton_->addTargetActionForControlEvents(
-        this, [weak](ui::Control&) {
-          if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->closeButtonTapped();
-        },
-        ui::ControlEventTouchUpInside);
+    closeButton_ = PickerViews::closeButton(this, [weak] {
+      if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->closeButtonTapped();
+    });
   }
   return closeButton_;
 }
 
 std::shared_ptr<ui::CollectionView> MVPDPickerViewController::mvpdPickerCollectionView() {
   if (!collectionView_) {
-    collectionView_ = ui::CollectionView::initWithFrameCollectionViewLayout(
-        {}, std::make_shared<ui::CollectionViewFlowLayout>());
-    collectionView_->setBackgroundColor(ui::Color::clearColor());
-    collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self()));
-    collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self()));
+    collectionView_ = PickerViews::clearCollectionView(self());
     collectionView_->registerClassForCellWithReuseIdentifier<MVPDPickerCollectionViewCell>(kCellIdentifier);
     collectionView_->registerClassForSupplementaryViewOfKindWithReuseIdentifier<ui::CollectionReusableView>(
         ui::kCollectionElementKindSectionHeader, kHeaderIdentifier);
@@ -293,12 +301,7 @@ void MVPDPickerViewController::layoutMVPDPickerCollectionView() {
 }
 
 void MVPDPickerViewController::layoutCloseButton() {
-  double side = isTablet() ? 60 : 40;
-  ui::ConstraintMaker::remakeConstraints(closeButton(), [&](ui::ConstraintMaker& m) {
-    m.top().right().equalToSuperview();
-    m.width().equalTo(side);
-    m.height().equalTo(side);
-  });
+  PickerViews::layoutCornerButton(closeButton(), PickerViews::Corner::TopRight);
 }
 
 std::shared_ptr<ui::CollectionReusableView> MVPDPickerViewController::collectionViewViewForSupplementaryElementOfKindAtIndexPath(
@@ -316,11 +319,7 @@ std::shared_ptr<ui::CollectionReusableView> MVPDPickerViewController::collection
   }
   auto host = view.dequeueReusableSupplementaryViewOfKindWithReuseIdentifierForIndexPath(kind, identifier, indexPath);
   // The one header (or footer) moves into whichever container the collection view hands out.
-  if (content->superview() != host) {
-    content->removeFromSuperview();
-    host->addSubview(content);
-  }
-  ui::ConstraintMaker::remakeConstraints(content, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  PickerViews::moveIntoHost(content, host);
   host->invalidateIntrinsicContentSize();
   return host;
 }
@@ -474,5 +473,5 @@ void MVPDPickerViewController::trackAuthComplete() {
   if (!hub) return;
   auto t = std::make_shared<Trackable>();
   t->addContextForKeyValue(std::string("auth_context"), std::string("default"));
-  hub->trackAuthTrackable(AuthTrackerEventType::AUTHSUCCESS, t);
+  hub->trackAuthTrackable(AuthTrackerEventType::AUTHNSUCCESS, t);
 }

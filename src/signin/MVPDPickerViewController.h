@@ -165,6 +165,12 @@ class MVPDPickerViewController : public ui::ViewController,
   std::shared_ptr<MVPDPickerViewController> self() {
     return std::static_pointer_cast<MVPDPickerViewController>(shared_from_this());
   }
+  // What every kind does with the views it supplies: its footer's FAQ button runs faqButtonTapped; its
+  // more-providers list shows the other providers and reports to the picker.
+  void bindFAQButton(MVPDPickerCollectionViewFooter& footer);
+  void adoptMoreProvidersList(MoreProvidersViewController& list);
+  // A tap on a provider tile: the record shown at the index path is chosen (nothing while there is none).
+  void selectDistributorAtIndexPath(const ui::IndexPath& indexPath);
 
  private:
   void splitDistributors();

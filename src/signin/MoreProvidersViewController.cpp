@@ -1,16 +1,14 @@
 #include "signin/MoreProvidersViewController.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/DeviceUtility.h"
-#include "shell/ImageEffects.h"
-#include "shell/Snapshot.h"
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
 #include "signin/DistributorDataModel.h"
+#include "signin/PickerViews.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,13 +20,6 @@ std::string asciiLower(std::string s) {
   for (auto& c : s)
     if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::shared_ptr<ui::Image> blurredWindow() {
-  auto windows = ui::Application::sharedApplication()->windows();
-  if (windows.empty() || !windows.front()) return nullptr;
-  auto picture = Snapshot::snapshot(*windows.front());
-  return picture ? ImageEffects::applyBlurEffect(*picture) : nullptr;
 }
 
 }  // namespace
@@ -78,17 +69,10 @@ void MoreProvidersViewController::setDistributorDataModels(std::vector<std::shar
 
 std::shared_ptr<ui::Button> MoreProvidersViewController::moreProvidersCloseButton() {
   if (!closeButton_) {
-    closeButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    closeButton_->setContentMode(ui::ViewContentMode::Center);
-    closeButton_->imageView()->setContentMode(ui::ViewContentMode::Center);
-    closeButton_->setImageForState(ui::Image::imageNamed("CloseButtonImage"), ui::ControlStateNormal);
-    closeButton_->setAccessibilityLabel("Close");
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    closeButton_->addTargetActionForControlEvents(
-        this, [weak](ui::Control&) {
-          if (auto s = std::dynamic_pointer_cast<MoreProvidersViewController>(weak.lock())) s->closeButtonTapped();
-        },
-        ui::ControlEventTouchUpInside);
+    closeButton_ = PickerViews::closeButton(this, [weak] {
+      if (auto s = std::dynamic_pointer_cast<MoreProvidersViewController>(weak.lock())) s->closeButtonTapped();
+    });
   }
   return closeButton_;
 }
@@ -111,11 +95,7 @@ std::shared_ptr<ui::Button> MoreProvidersViewController::moreProvidersBackButton
 
 std::shared_ptr<ui::CollectionView> MoreProvidersViewController::moreProvidersCollectionView() {
   if (!collectionView_) {
-    collectionView_ = ui::CollectionView::initWithFrameCollectionViewLayout(
-        {}, std::make_shared<ui::CollectionViewFlowLayout>());
-    collectionView_->setBackgroundColor(ui::Color::clearColor());
-    collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self()));
-    collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegateFlowLayout>(self()));
+    collectionView_ = PickerViews::clearCollectionView(self());
     collectionView_->registerClassForCellWithReuseIdentifier<MoreProvidersCollectionViewCell>(kCellIdentifier);
     collectionView_->registerClassForSupplementaryViewOfKindWithReuseIdentifier<ui::CollectionReusableView>(
         ui::kCollectionElementKindSectionHeader, kHeaderIdentifier);
@@ -210,21 +190,11 @@ void MoreProvidersViewController::layoutMoreProvidersBackgroundImageView() {
 }
 
 void MoreProvidersViewController::layoutMoreProvidersCloseButton() {
-  double side = isTablet() ? 60 : 40;
-  ui::ConstraintMaker::remakeConstraints(moreProvidersCloseButton(), [&](ui::ConstraintMaker& m) {
-    m.top().right().equalToSuperview();
-    m.width().equalTo(side);
-    m.height().equalTo(side);
-  });
+  PickerViews::layoutCornerButton(moreProvidersCloseButton(), PickerViews::Corner::TopRight);
 }
 
 void MoreProvidersViewController::layoutMoreProvidersBackButton() {
-  double side = isTablet() ? 60 : 40;
-  ui::ConstraintMaker::remakeConstraints(moreProvidersBackButton(), [&](ui::ConstraintMaker& m) {
-    m.top().left().equalToSuperview();
-    m.width().equalTo(side);
-    m.height().equalTo(side);
-  });
+  PickerViews::layoutCornerButton(moreProvidersBackButton(), PickerViews::Corner::TopLeft);
 }
 
 void MoreProvidersViewController::layoutMoreProvidersCollectionView() {
@@ -257,12 +227,7 @@ void MoreProvidersViewController::layoutMoreProvidersSearchBar() {
 }
 
 void MoreProvidersViewController::layoutMoreProvidersCollectionViewHeaderOnView(const std::shared_ptr<ui::View>& host) {
-  auto header = moreProvidersCollectionViewHeader();
-  if (header->superview() != host) {
-    header->removeFromSuperview();
-    host->addSubview(header);
-  }
-  ui::ConstraintMaker::remakeConstraints(header, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  PickerViews::moveIntoHost(moreProvidersCollectionViewHeader(), host);
 }
 
 void MoreProvidersViewController::backButtonTapped() {
@@ -352,7 +317,7 @@ std::optional<double> MoreProvidersViewController::collectionViewLayoutMinimumLi
 // ---- Kinds ----
 
 void ContextMoreProvidersViewController::init() {
-  setMoreProvidersBackgroundImageView(std::make_shared<ui::ImageView>(blurredWindow()));
+  setMoreProvidersBackgroundImageView(std::make_shared<ui::ImageView>(PickerViews::blurredWindowImage()));
 }
 
 void ContextMoreProvidersViewController::viewDidLoad() {

@@ -10,12 +10,11 @@
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioStateManager.h"
-#include "shell/ImageEffects.h"
-#include "shell/Snapshot.h"
 #include "shell/ZelvorFonts.h"
 #include "signin/Authentication.h"
 #include "signin/MVPDPickerCollectionViewFooter.h"
 #include "signin/MVPDPickerCollectionViewHeader.h"
+#include "signin/PickerViews.h"
 
 SettingsMVPDPickerViewController::~SettingsMVPDPickerViewController() {
   invalidateRestartTimer();
@@ -25,10 +24,7 @@ SettingsMVPDPickerViewController::~SettingsMVPDPickerViewController() {
 
 void SettingsMVPDPickerViewController::init() {
   MVPDPickerViewController::init();
-  auto windows = ui::Application::sharedApplication()->windows();
-  std::shared_ptr<ui::Image> picture;
-  if (!windows.empty() && windows.front()) picture = Snapshot::snapshot(*windows.front());
-  setMvpdPickerBackgroundImageView(std::make_shared<ui::ImageView>(picture ? ImageEffects::applyBlurEffect(*picture) : nullptr));
+  setMvpdPickerBackgroundImageView(std::make_shared<ui::ImageView>(PickerViews::blurredWindowImage()));
   shouldPlayVideo_ = true;
   bool intro = ServiceCallDM::getBrand() == 2 &&
                (AppSettings::isVideoSubscriberPermissionGranted() || !AppSettings::isVideoSubscriberPermissionDetermined());
@@ -60,10 +56,7 @@ std::shared_ptr<SettingsMVPDPickerCollectionViewHeader> SettingsMVPDPickerViewCo
 std::shared_ptr<SettingsMVPDPickerCollectionViewFooter> SettingsMVPDPickerViewController::settingsMVPDPickerCollectionViewFooter() {
   if (!footer_) {
     footer_ = MVPDPickerCollectionViewFooter::create<SettingsMVPDPickerCollectionViewFooter>();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    footer_->addFAQButtonTargetAction(this, [weak](ui::Control&) {
-      if (auto s = std::dynamic_pointer_cast<MVPDPickerViewController>(weak.lock())) s->faqButtonTapped();
-    });
+    bindFAQButton(*footer_);
   }
   return footer_;
 }
@@ -71,8 +64,7 @@ std::shared_ptr<SettingsMVPDPickerCollectionViewFooter> SettingsMVPDPickerViewCo
 std::shared_ptr<SettingsMoreProvidersViewController> SettingsMVPDPickerViewController::settingsMoreProvidersViewController() {
   if (!moreProviders_) {
     moreProviders_ = MoreProvidersViewController::create<SettingsMoreProvidersViewController>();
-    moreProviders_->setDistributorDataModels(distributorDataModelsTiered());
-    moreProviders_->setDelegate(std::static_pointer_cast<MoreProvidersViewControllerDelegate>(self()));
+    adoptMoreProvidersList(*moreProviders_);
   }
   return moreProviders_;
 }
@@ -245,9 +237,7 @@ void SettingsMVPDPickerViewController::collectionViewDidSelectItemAtIndexPath(ui
     return;
   }
   selectedOption_ = true;
-  const auto& records = distributorDataModels();
-  if (records.empty()) return;
-  didSelectDistributorWithDataModel(records[objectIndexAtIndexPath(indexPath)]);
+  selectDistributorAtIndexPath(indexPath);
 }
 
 std::optional<ui::Size> SettingsMVPDPickerViewController::collectionViewLayoutSizeForItemAtIndexPath(
