@@ -9,40 +9,19 @@
 //
 // The last line prints the road's mean over the media layer's, the ratio to watch.
 
-#include "ZelvorSourceDir.h"
-#include "backend/Services.h"
-#include "config/ServiceCallManager.h"
+#include "common/RoadBench.h"
 #include "live/LiveContainerViewController.h"
 #include "platform/clients/AuthClient.h"
-#include "platform/clients/RMQConfiguration.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/MediaFramework.h"
-#include "platform/media/Player.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "signin/AdobePassController.h"
 #include "testing/SignInPages.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
-
 namespace {
 
-backend::Services& services() {
-  static backend::Services s;
-  static bool started = s.start(0) > 0;
-  (void)started;
-  return s;
-}
+using road_bench::services;
+using road_bench::timeSteps;
 
 // Answers each authorisation with a token the sign-in service granted for that resource; a resource is
 // granted once (before the timed runs), as a signed-in device would hold it.
@@ -70,31 +49,16 @@ class GrantingAuthClient : public clients::LocalAuthClient {
 
 std::shared_ptr<GrantingAuthClient> client = std::make_shared<GrantingAuthClient>();
 
+// A signed-in viewer with a provider chosen.
 void configure() {
-  static bool done = [] {
-    platform::Bundle::setMainBrand("zev");
-    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string doc = text.str();
-    std::string base = services().baseUrl();
-    for (size_t p = doc.find("{base}"); p != std::string::npos; p = doc.find("{base}")) doc.replace(p, 6, base);
-    auto manager = ServiceCallManager::instance();
-    manager->setConfig(clients::RMQConfiguration::fromDocument(platform::Value::parse(doc)));
-    manager->setAuthParams();
-    manager->setIsUserAuthenticated(true);
-    net::Reachability::sharedManager()->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+  road_bench::configureOnce([] {
+    ServiceCallManager::instance()->setIsUserAuthenticated(true);
     auto video = VideoManager::instance();
     video->setAdobePassController(AdobePassController::init(client));
     video->setCurrentDistributor(platform::Value{{"@id", "NorthCable"}, {"name", "North Cable"}});
-    media::warmUp();
-    platform::RunLoop::main().runUntil([] { return media::isWarm(); }, 60);
-    return true;
-  }();
-  (void)done;
+  });
 }
 
-std::map<std::string, double> means;
 std::string lastStreamUrl;
 
 // Seconds from the tap to the first decoded frame of the channel, or -1.
@@ -125,45 +89,14 @@ void BM_TapToLive(benchmark::State& state) {
     state.SkipWithError("no live frame within 60 s");
     return;
   }
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double s = tapToLive();
-    if (s < 0) {
-      state.SkipWithError("no live frame within 60 s");
-      break;
-    }
-    state.SetIterationTime(s);
-    total += s;
-    ++n;
-  }
-  if (n > 0) means["tap to live"] = total / n;
+  timeSteps(state, "tap to live", "no live frame within 60 s", tapToLive);
 }
 
 void BM_MediaFirstFrame(benchmark::State& state) {
   configure();
   if (lastStreamUrl.empty()) tapToLive();
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    auto player = media::Player::playerWithURL(lastStreamUrl);
-    bool rendered = false;
-    player->setFirstFrameHandler([&] { rendered = true; });
-    auto start = std::chrono::steady_clock::now();
-    player->play();
-    bool ok = platform::RunLoop::main().runUntil([&] { return rendered; }, 30);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    player->pause();
-    player.reset();
-    if (!ok) {
-      state.SkipWithError("no frame within 30 s");
-      break;
-    }
-    state.SetIterationTime(s);
-    total += s;
-    ++n;
-  }
-  if (n > 0) means["media alone"] = total / n;
+  timeSteps(state, road_bench::kMediaAlone, "no frame within 30 s",
+            [] { return road_bench::mediaFirstFrame(lastStreamUrl); });
 }
 
 }  // namespace
@@ -171,15 +104,4 @@ void BM_MediaFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_TapToLive)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MediaFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  platform::RunLoop::main();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto media = means.find("media alone");
-  auto live = means.find("tap to live");
-  if (media != means.end() && live != means.end() && media->second > 0)
-    std::printf("tap to live / media alone: %.2f\n", live->second / media->second);
-  return 0;
-}
+int main(int argc, char** argv) { return road_bench::runAndPrintRatios(argc, argv); }

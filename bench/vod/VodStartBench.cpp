@@ -10,57 +10,16 @@
 // The tap is what the tile dispatcher does: a new on-demand screen for a copy of the tile, its view loaded.
 // The last lines print each road's mean over the media layer's, the ratio to watch.
 
-#include "ZelvorSourceDir.h"
-#include "backend/Services.h"
-#include "config/ServiceCallManager.h"
-#include "platform/clients/RMQConfiguration.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/MediaFramework.h"
-#include "platform/media/Player.h"
-#include "platform/net/Reachability.h"
+#include "common/RoadBench.h"
 #include "platform/ui/Window.h"
 #include "playback/VODViewController.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
-
 namespace {
 
-backend::Services& services() {
-  static backend::Services s;
-  static bool started = s.start(0) > 0;
-  (void)started;
-  return s;
-}
+using road_bench::configureOnce;
+using road_bench::services;
+using road_bench::timeSteps;
 
-void configure() {
-  static bool done = [] {
-    platform::Bundle::setMainBrand("zev");
-    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string doc = text.str();
-    std::string base = services().baseUrl();
-    for (size_t p = doc.find("{base}"); p != std::string::npos; p = doc.find("{base}")) doc.replace(p, 6, base);
-    auto manager = ServiceCallManager::instance();
-    manager->setConfig(clients::RMQConfiguration::fromDocument(platform::Value::parse(doc)));
-    manager->setAuthParams();
-    net::Reachability::sharedManager()->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
-    media::warmUp();
-    platform::RunLoop::main().runUntil([] { return media::isWarm(); }, 60);
-    return true;
-  }();
-  (void)done;
-}
-
-std::map<std::string, double> means;
 std::string lastStreamUrl;
 
 bool contentFrameShown(const std::shared_ptr<VODViewController>& screen) {
@@ -87,70 +46,23 @@ double tapToContent() {
   return shown ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
-void record(benchmark::State&, const std::string& name, double total, int n) {
-  if (n > 0) means[name] = total / n;
-}
-
 void BM_TapToContentNoAds(benchmark::State& state) {
-  configure();
+  configureOnce();
   services().setFault("/ads", {backend::Fault::Body, 0, 0, R"({"adbreak": []})"});
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double s = tapToContent();
-    if (s < 0) {
-      state.SkipWithError("no content frame within 60 s");
-      break;
-    }
-    state.SetIterationTime(s);
-    total += s;
-    ++n;
-  }
+  timeSteps(state, "tap to content, no ads", "no content frame within 60 s", tapToContent);
   services().setFault("/ads", {});
-  record(state, "tap to content, no ads", total, n);
 }
 
 void BM_TapToContentWithPreroll(benchmark::State& state) {
-  configure();
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    double s = tapToContent();
-    if (s < 0) {
-      state.SkipWithError("no content frame within 60 s");
-      break;
-    }
-    state.SetIterationTime(s);
-    total += s;
-    ++n;
-  }
-  record(state, "tap to content, with a pre-roll", total, n);
+  configureOnce();
+  timeSteps(state, "tap to content, with a pre-roll", "no content frame within 60 s", tapToContent);
 }
 
 void BM_MediaFirstFrame(benchmark::State& state) {
-  configure();
+  configureOnce();
   if (lastStreamUrl.empty()) tapToContent();
-  double total = 0;
-  int n = 0;
-  for (auto _ : state) {
-    auto player = media::Player::playerWithURL(lastStreamUrl);
-    bool rendered = false;
-    player->setFirstFrameHandler([&] { rendered = true; });
-    auto start = std::chrono::steady_clock::now();
-    player->play();
-    bool ok = platform::RunLoop::main().runUntil([&] { return rendered; }, 30);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    player->pause();
-    player.reset();
-    if (!ok) {
-      state.SkipWithError("no frame within 30 s");
-      break;
-    }
-    state.SetIterationTime(s);
-    total += s;
-    ++n;
-  }
-  record(state, "media alone", total, n);
+  timeSteps(state, road_bench::kMediaAlone, "no frame within 30 s",
+            [] { return road_bench::mediaFirstFrame(lastStreamUrl); });
 }
 
 }  // namespace
@@ -159,16 +71,4 @@ BENCHMARK(BM_MediaFirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::k
 BENCHMARK(BM_TapToContentNoAds)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapToContentWithPreroll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  platform::RunLoop::main();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto media = means.find("media alone");
-  if (media != means.end() && media->second > 0) {
-    for (const auto& [name, mean] : means)
-      if (name != media->first) std::printf("%s / media alone: %.2f\n", name.c_str(), mean / media->second);
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return road_bench::runAndPrintRatios(argc, argv); }
