@@ -7,8 +7,8 @@
 // Names are built on the brand's short name B (bundle setting "BrandShort"): P(x) is "B:x" (B alone for a
 // blank x), J(a, b) joins two parts with ":" dropping blank ones.
 //
-// Video playback, ad breaks and authorisation are sent as links with success events; the mapping of page
-// starts to page views is not built yet, so page events send nothing.
+// The application's start and each screen's page start are sent as page views; video playback, ad breaks
+// and authorisation as links with success events.
 
 #include "analytics/BaseTracker.h"
 
@@ -25,6 +25,12 @@ class OmnitureTracker : public BaseTracker {
   void track(const T& trackable) override;
   // The link mapping: the link name by the payload's page type, that page type's variables, then the hit step.
   void trackLinkNameTrackable(const std::string& linkType, const std::string& name, const T& trackable) override;
+
+  // The page mapping: the start's page view, and a screen's page view by its page type.
+  void trackAppLaunch(const T& trackable) override;
+  void trackPageStart(const T& trackable) override;
+  // The page filler: prop and eVar 7 "none".
+  void populatePageTrackable(Trackable& trackable) const;
 
   void trackVideoContentStarted(const T&) override;
   void trackVideoPause(const T&) override;

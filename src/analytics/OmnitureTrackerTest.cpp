@@ -4,6 +4,7 @@
 
 #include "analytics/TrackingManager.h"
 #include "analytics/WebAnalyticsClient.h"
+#include "shell/DeepLinkManager.h"
 #include "testing/BackendFixture.h"
 
 namespace {
@@ -224,6 +225,90 @@ TEST_F(OmnitureTrackerTest, LinkNamesByPageType) {
     }
     ++i;
   }
+}
+
+TEST_F(OmnitureTrackerTest, PageStartsBecomePageViewsNamedByPageType) {
+  struct Case {
+    Value context;
+    std::string pageName;  // empty: no page view
+    std::string channel;   // empty: none
+    const char* events;
+    bool filler;           // prop and eVar 7 "none"
+  };
+  std::vector<Case> cases{
+      {{{"pagetype", "allshows"}, {"showname", "Pip"}}, B + ":shows:Pip", B + ":shows", "", true},
+      {{{"pagetype", "allshows"}}, B + ":shows", B + ":shows", "", true},
+      {{{"pagetype", "collection"}, {"collectionname", "c"}, {"sectionname", "s"}}, B + ":collection:c",
+       B + ":collection", "", true},
+      {{{"pagetype", "featured"}}, B + ":featured", B + ":featured", "", true},
+      {{{"pagetype", "live"}}, B + ":live tv", B + ":live tv", "", true},
+      {{{"pagetype", "video view"}}, B + ":video", B + ":video", "", true},
+      {{{"pagetype", "videoendcard"}, {"pagename", "own:end card"}}, "own:end card", B + ":video", "event17", false},
+      {{{"pagetype", "favorites"}, {"isClear", "1"}}, B + ":favorites:clear favorites overlay", B + ":favorites", "",
+       true},
+      {{{"pagetype", "mvpdpicker"}, {"pagename", ""}}, "live tv", B + ":mvpd", "", true},
+      {{{"pagetype", "mvpdpicker"}, {"pagename", "settings:mvpd picker"}, {"isCongrats", "1"}},
+       B + ":settings:mvpd picker", B + ":mvpd", "event5", true},
+      {{{"pagetype", "settings"}, {"subpage", "help"}, {"helplink", "faq"}}, B + ":settings:help:faq", B + ":settings",
+       "", true},
+      {{{"pagetype", "settings"}, {"helplink", "faq"}}, B + ":settings", B + ":settings", "", true},
+      {{{"pagetype", "espanol"}}, B + ":espanol", B + ":espanol", "", true},
+      {{{"pagetype", "chromecast introduction screen"}, {"channel", "ch"}}, B + ":cast introduction screen", "ch", "",
+       true},
+      {{{"pagetype", "Apple SSO Picker"}, {"origin", "settings"}}, B + ":settings:sso picker", B + ":sso picker", "",
+       true},
+      // No page name: nothing, or the events alone.
+      {{{"pagetype", "collection"}}, "", "", "", false},
+      {{{"pagetype", "nav"}}, "", "", "", false},
+      {{{"pagename", "no page type"}}, "", "", "", false},
+  };
+  auto hub = TrackingManager::sharedInstance();
+  for (const auto& c : cases) hub->trackAppTrackable(AppTrackerEventType::PAGESTART, payload(c.context));
+  auto endCardWithoutName = payload({{"pagetype", "videoendcard"}});
+  hub->trackAppTrackable(AppTrackerEventType::PAGESTART, endCardWithoutName);
+
+  size_t expected = 1;
+  for (const auto& c : cases) expected += !c.pageName.empty();
+  auto got = waitForHits(expected);
+  ASSERT_EQ(got.size(), expected) << Value(got).dump();
+  size_t i = 0;
+  for (const auto& c : cases) {
+    if (c.pageName.empty()) continue;
+    const Value& hit = got[i++];
+    EXPECT_EQ(hit["type"], "page") << c.pageName;
+    EXPECT_EQ(hit["pageName"], c.pageName);
+    EXPECT_EQ(hit.value("channel", ""), c.channel) << c.pageName;
+    EXPECT_EQ(hit["events"], c.events) << c.pageName;
+    EXPECT_EQ(hit["props"].value("7", ""), c.filler ? "none" : "") << c.pageName;
+  }
+  EXPECT_EQ(got[0]["props"]["56"], "Pip");
+  EXPECT_EQ(got[0]["eVars"]["20"], B + ":shows:Pip");
+  EXPECT_EQ(got[2]["props"]["54"], "c");
+  EXPECT_EQ(got[2]["eVars"]["53"], "s");
+  EXPECT_EQ(got[5]["props"]["53"], "vp2") << "a video page carries the video variables";
+  // An end card without its page name: no page view, only its event.
+  EXPECT_EQ(got.back()["type"], "events");
+  EXPECT_EQ(got.back()["events"], "event17");
+}
+
+TEST_F(OmnitureTrackerTest, TheStartIsOnePageViewMarkedWhenALinkLaunchedIt) {
+  tracker->trackAppLaunch(nullptr);
+  DeepLinkManager::sharedManager()->setColdBoot(true);
+  tracker->trackAppLaunch(payload({{"pagetype", "x"}}));
+  DeepLinkManager::sharedManager()->setColdBoot(false);
+  auto got = waitForHits(2);
+  ASSERT_EQ(got.size(), 2u) << Value(got).dump();
+  for (const auto& hit : got) {
+    EXPECT_EQ(hit["type"], "page");
+    EXPECT_EQ(hit["pageName"], B + ":launch");
+    EXPECT_EQ(hit["channel"], B + ":launch");
+    EXPECT_EQ(hit["props"]["7"], "none");
+    EXPECT_EQ(hit["eVars"]["20"], B + ":launch");
+  }
+  EXPECT_EQ(got[0]["events"], "event21");
+  EXPECT_EQ(got[0]["props"]["26"], B) << "a start without a context has no page type";
+  EXPECT_EQ(got[1]["events"], "event21,event22");
+  EXPECT_EQ(got[1]["props"]["26"], B + ":launch");
 }
 
 TEST_F(OmnitureTrackerTest, CollectionRouteRefusesWhatIsNotAHit) {

@@ -42,6 +42,13 @@ std::string TrackingManager::adEventName(AdTrackerEventType type) {
   return index >= 0 && index < long(std::size(names)) ? names[index] : "";
 }
 
+std::string TrackingManager::authEventName(AuthTrackerEventType type) {
+  static const char* const names[] = {"DEBUG",      "AUTHNSTART",   "AUTHNSUCCESS", "AUTHNFAIL", "AUTHNERROR",
+                                      "AUTHZSTART", "AUTHZSUCCESS", "AUTHZFAIL",    "AUTHZERROR"};
+  auto index = static_cast<long>(type);
+  return index >= 0 && index < long(std::size(names)) ? names[index] : "";
+}
+
 std::string TrackingManager::videoEventName(VideoTrackerEventType type) {
   static const char* const names[] = {"",          "STARTED",        "CONTENTSTARTED", "PAUSED",       "RESUMEDFROMPAUSE",
                                       "RESUMEDFROMSTOP", "STOPPED", "STATEUPDATED",   "MEDIAERROR",   "SEGMENTSTARTED",
@@ -69,7 +76,7 @@ void TrackingManager::trackAppTrackable(AppTrackerEventType type, const std::sha
 }
 
 void TrackingManager::trackAuthTrackable(AuthTrackerEventType type, const std::shared_ptr<Trackable>& trackable) {
-  std::string name = type == AuthTrackerEventType::AUTHSUCCESS ? "AUTHSUCCESS" : "";
+  std::string name = authEventName(type);
   platform::Value info{{"trackable", trackable ? payloadOf(*trackable) : platform::Value()}, {name, name}};
   platform::NotificationCenter::defaultCenter()->post(kAuthTrackerEvents, shared_from_this(), info);
 }

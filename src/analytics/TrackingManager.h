@@ -16,8 +16,10 @@ inline constexpr const char* kGameTrackerEvents = "GameTrackerEvents";
 
 enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
 
-// Sign-in events; 2 is a successful sign-in through a provider picker.
-enum class AuthTrackerEventType : long { AUTHSUCCESS = 2 };
+// Television-provider sign-in events; the application posts only AUTHNSUCCESS (a sign-in through a picker).
+enum class AuthTrackerEventType : long {
+  DEBUG = 0, AUTHNSTART, AUTHNSUCCESS, AUTHNFAIL, AUTHNERROR, AUTHZSTART, AUTHZSUCCESS, AUTHZFAIL, AUTHZERROR
+};
 
 enum class AdTrackerEventType : long {
   DEBUG = 0, BREAKSTART, BREAKCOMPLETE, ADSTARTED, ADRESUMEDFROMPAUSE, ADCOMPLETED, ADFIRSTQUARTILE, ADMIDPOINT,
@@ -51,6 +53,7 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
   static std::string adEventName(AdTrackerEventType type);
   // Posts "AdTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAdTrackable(AdTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  static std::string authEventName(AuthTrackerEventType type);
   // Posts "AuthTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAuthTrackable(AuthTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   // Posts "LinkTrackerEvents" with "trackable", "linkName" and "linkType".

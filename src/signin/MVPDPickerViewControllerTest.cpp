@@ -99,7 +99,11 @@ class PickerTest : public ZelvorTest {
           links_.push_back(n.userInfo.value("linkName", ""));
         }));
     tokens_.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
-        kAuthTrackerEvents, nullptr, [this](const platform::Notification&) { ++authHits_; }));
+        kAuthTrackerEvents, nullptr, [this](const platform::Notification& n) {
+          ++authHits_;
+          // The trackers act on the event's name: a sign-in through the picker is "AUTHNSUCCESS".
+          EXPECT_TRUE(n.userInfo.contains("AUTHNSUCCESS")) << n.userInfo.dump();
+        }));
   }
   void TearDown() override {
     for (auto t : tokens_) platform::NotificationCenter::defaultCenter()->removeObserver(t);
