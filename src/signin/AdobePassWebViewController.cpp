@@ -119,7 +119,10 @@ void AdobePassWebViewController::webViewDidFinishLoad(web::WebView&) {
 }
 
 void AdobePassWebViewController::webViewDidFailLoadWithError(web::WebView&, const platform::Error& error) {
-  platform::Log::linef("AdobePassWebViewController: the page did not load (%s %ld)", error.domain.c_str(), error.code);
+  // The login ends with a redirect to the completion address, which the page refuses on purpose: that stop
+  // is the sign-in going on, not a page that failed.
+  if (!web::isDeliberateStop(error))
+    platform::Log::linef("AdobePassWebViewController: the page did not load (%s %ld)", error.domain.c_str(), error.code);
   updateHistoryButtons();
   if (auto r = reloadButton()) r->setEnabled(true);
 }

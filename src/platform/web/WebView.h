@@ -33,6 +33,11 @@ inline constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 // A navigation that the decision hook (or the engine's own rules) refused after its load had started, such
 // as a server redirect to a refused address.
 inline constexpr long kWebKitErrorFrameLoadInterruptedByPolicyChange = 102;
+// A load stopped on purpose, not a failure to report or show: the decision hook refused a redirect of it
+// (code 102), as a page that stops at an address it watches for does.
+inline bool isDeliberateStop(const platform::Error& error) {
+  return error.domain == kWebKitErrorDomain && error.code == kWebKitErrorFrameLoadInterruptedByPolicyChange;
+}
 // The web layer has no display (web::Display::reason() says why); nothing can load.
 inline constexpr long kWebKitErrorNoDisplay = 900;
 
