@@ -136,11 +136,17 @@ void QRNVideoPlayerController::setContentURL(const std::string& url) {
   loadGeneration_ = std::make_shared<bool>(true);
   std::weak_ptr<bool> generation = loadGeneration_;
   std::weak_ptr<QRNVideoPlayerController> weak = weak_from_this();
-  asset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [weak, generation, asset, keys] {
-    platform::RunLoop::main().post([weak, generation, asset, keys] {
+  // The asset keeps its completion until the keys are in: the completion holds the asset weakly, or an
+  // answer that never comes (a load dropped at teardown) would leave the two keeping each other. While the
+  // keys load, the loading itself keeps the asset.
+  std::weak_ptr<media::Asset> weakAsset = asset;
+  asset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [weak, generation, weakAsset, keys] {
+    auto loaded = weakAsset.lock();
+    if (!loaded) return;
+    platform::RunLoop::main().post([weak, generation, loaded, keys] {
       auto self = weak.lock();
       if (!self || generation.expired()) return;
-      self->updatePlayerWithAssetWithKeys(asset, keys);
+      self->updatePlayerWithAssetWithKeys(loaded, keys);
     });
   });
 }

@@ -188,6 +188,19 @@ TEST_F(QRNVideoPlayerControllerTest, AKeyLoadThatFinishesAfterANewerURLIsDropped
   EXPECT_DOUBLE_EQ(p->duration(), 5);
 }
 
+TEST_F(QRNVideoPlayerControllerTest, APlayerGoneWhileItsStreamIsInspectedLeavesNothingBehind) {
+  // The inspection's answer never comes: the run loop is reset when the test ends. Whatever waited for it
+  // must go with the player (the test build's leak check reports what stays).
+  auto slow = media("never answered", {.duration = 20, .inspectAfter = 3600});
+  auto p = makePlayer();
+  p->setContentURL(slow);
+  std::weak_ptr<QRNVideoPlayerController> weak = p;
+  p.reset();
+  advance(1);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_TRUE(delegate->events.empty());
+}
+
 TEST_F(QRNVideoPlayerControllerTest, TransportAndPausedFlag) {
   auto p = makePlayer();
   p->setAutoPlay(false);
