@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/DesktopMediaControls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FontSystem.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   auto app = ui::Application::sharedApplication();
+  // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
+  media::AudioSession::connectVolumeKeys();
   auto delegate = std::make_shared<AppDelegate>();
   app->setDelegate(delegate);
   // A link handed over at launch, as when another application opens one of ours.

@@ -3,6 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyPress.h"
 
 namespace media {
 
@@ -44,6 +46,15 @@ void AudioSession::setOutputVolume(float volume) {
   platform::Value old = outputVolume_;
   outputVolume_ = volume;
   didChangeValueForKeyPath("outputVolume", old);
+}
+
+void AudioSession::connectVolumeKeys() {
+  ui::Application::sharedApplication()->setDeviceButtonHandler([](const ui::KeyPress& press) {
+    if (press.phase != ui::KeyPhase::Down) return;
+    auto session = sharedInstance();
+    float step = press.code == ui::KeyCode::VolumeUp ? kVolumeStep : press.code == ui::KeyCode::VolumeDown ? -kVolumeStep : 0;
+    if (step != 0) session->setOutputVolume(session->outputVolume() + step);
+  });
 }
 
 bool AudioSession::setActiveError(bool active, platform::Error*) {

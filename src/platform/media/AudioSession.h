@@ -94,6 +94,13 @@ class AudioSession : public KeyValueObservable {
   float outputVolume() const { return outputVolume_; }
   void setOutputVolume(float volume);
 
+  // The device's volume keys: one press moves the output volume one step, within 0 to 1, as the system
+  // does for a device's buttons (a press at the end changes nothing, so observers hear nothing).
+  static constexpr float kVolumeStep = 1.0f / 16;
+  // Makes the application's volume-key presses (ui::Application::setDeviceButtonHandler) step the shared
+  // session's output volume; the program calls it at start.
+  static void connectVolumeKeys();
+
  private:
   std::string category_ = AVAudioSessionCategorySoloAmbient;
   unsigned long options_ = 0;

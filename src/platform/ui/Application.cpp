@@ -91,6 +91,14 @@ bool Application::canOpenURL(const std::string& url) const {
   return s == "http" || s == "https" || installedSchemes_.count(s) > 0;
 }
 
+bool Application::handleDeviceButton(const KeyPress& press) {
+  if (!deviceButtons_) return false;
+  // A copy: the handler may replace itself.
+  auto handler = deviceButtons_;
+  handler(press);
+  return true;
+}
+
 bool Application::openURL(const std::string& url) {
   if (!canOpenURL(url)) return false;
   openedURLs_.push_back(url);

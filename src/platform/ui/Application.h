@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@ namespace ui {
 
 class Application;
 class Window;
+struct KeyPress;
 
 inline constexpr const char* kApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 inline constexpr const char* kApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
@@ -131,6 +133,15 @@ class Application {
   void endReceivingRemoteControlEvents() { receivingRemoteControl_ = false; }
   bool isReceivingRemoteControlEvents() const { return receivingRemoteControl_; }
 
+  // --- The device's own buttons ---
+  // What the system does with a press of the device's volume keys, before and whatever any window does: the
+  // media layer connects the output volume here (media::AudioSession::connectVolumeKeys, called by the
+  // program at start). Windows hand these presses on (Window::sendKeyPress); they arrive whether or not
+  // interaction is ignored and in every application state, as a device's buttons do.
+  void setDeviceButtonHandler(std::function<void(const KeyPress&)> handler) { deviceButtons_ = std::move(handler); }
+  // False when nothing is connected (the press changes nothing).
+  bool handleDeviceButton(const KeyPress& press);
+
   // --- Status bar ---
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
@@ -162,6 +173,7 @@ class Application {
   void post(const char* name);
 
   std::shared_ptr<ApplicationDelegate> delegate_;
+  std::function<void(const KeyPress&)> deviceButtons_;
   ApplicationState state_ = ApplicationState::Inactive;
   std::vector<std::weak_ptr<Window>> windows_;  // the program or the delegate owns its windows
   std::weak_ptr<Window> keyWindow_;

@@ -4,6 +4,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 namespace ui {
 
 std::shared_ptr<Window> EventInjector::target() const {
@@ -66,23 +68,30 @@ void EventInjector::drag(Point from, Point to, int steps, double duration) {
   touchUp(to);
 }
 
-bool EventInjector::typeText(const std::string& text) {
+bool EventInjector::pressKey(KeyPress key) {
   auto w = target();
   if (!w) return false;
-  auto r = w->firstResponder();
-  auto* input = dynamic_cast<TextInput*>(r.get());
-  if (!input) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\b')
-      input->deleteBackward();
-    else {
-      // Whole UTF-8 sequences at a time.
-      size_t n = 1;
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c >= 0xf0) n = 4; else if (c >= 0xe0) n = 3; else if (c >= 0xc0) n = 2;
-      input->insertText(text.substr(i, n));
-      i += n - 1;
+  key.timestamp = platform::RunLoop::main().now();
+  key.phase = KeyPhase::Down;
+  bool taken = w->sendKeyPress(key);
+  key.phase = KeyPhase::Up;
+  w->sendKeyPress(key);
+  return taken;
+}
+
+bool EventInjector::typeText(const std::string& text) {
+  auto w = target();
+  if (!w || !dynamic_cast<TextInput*>(w->firstResponder().get())) return false;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\b' || text[i] == '\n') {
+      pressKey(KeyPress::key(text[i] == '\b' ? KeyCode::DeleteBackward : KeyCode::Return));
+      ++i;
+      continue;
     }
+    // Whole UTF-8 sequences at a time.
+    size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    pressKey(KeyPress::character(text.substr(i, n)));
+    i += n;
   }
   return true;
 }

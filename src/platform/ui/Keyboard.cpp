@@ -1,9 +1,14 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -20,23 +25,75 @@ void KeyboardView::layoutSubviews() {
   if (inputView_) inputView_->setFrame(bounds());
 }
 
-void KeyboardView::drawRect(const Rect& rect, GraphicsContext& context) {
-  if (inputView_) return;
-  // Rows of keys, enough for a picture of the keyboard to read as one.
-  static const int kKeysPerRow[] = {10, 9, 7, 3};
+std::vector<KeyboardKey> KeyboardView::keys() const {
+  std::vector<KeyboardKey> out;
+  if (inputView_) return out;
+  static const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   Rect b = bounds();
-  double rowHeight = b.size.height / 4;
-  context.setFillColor(Color::whiteColor());
-  for (int row = 0; row < 4; ++row) {
-    int keys = kKeysPerRow[row];
-    double keyWidth = b.size.width / 10;
-    double rowWidth = row == 3 ? b.size.width * 0.8 : keyWidth * keys;
-    double x = (b.size.width - rowWidth) / 2;
-    double w = rowWidth / keys;
-    for (int k = 0; k < keys; ++k)
-      context.fillPath(BezierPath::bezierPathWithRoundedRectCornerRadius(
-          Rect{x + k * w + 3, row * rowHeight + 6, w - 6, rowHeight - 12}, 5));
+  double unit = b.size.width / 10, rowHeight = b.size.height / 4;
+  // The touch area of a key is its whole cell; the drawn key is inset within it (drawRect).
+  auto add = [&](double x, int row, double width, std::string title, KeyPress press) {
+    out.push_back({Rect{x, row * rowHeight, width, rowHeight}, std::move(title), std::move(press)});
+  };
+  for (int row = 0; row < 3; ++row) {
+    std::string letters = kRows[row];
+    double x = (b.size.width - unit * double(letters.size())) / 2;
+    for (char c : letters) {
+      std::string text(1, c);
+      add(x, row, unit, text, KeyPress::character(text));
+      x += unit;
+    }
   }
+  add(8.5 * unit, 2, 1.5 * unit, "delete", KeyPress::key(KeyCode::DeleteBackward));
+  add(0, 3, 7.5 * unit, "space", KeyPress::character(" "));
+  add(7.5 * unit, 3, 2.5 * unit, "return", KeyPress::key(KeyCode::Return));
+  return out;
+}
+
+std::optional<KeyboardKey> KeyboardView::keyAtPoint(Point p) const {
+  for (auto& k : keys())
+    if (k.frame.containsPoint(p)) return k;
+  return std::nullopt;
+}
+
+void KeyboardView::drawRect(const Rect&, GraphicsContext& context) {
+  const double kInsetX = 3, kInsetY = 6;
+  for (const auto& k : keys()) {
+    Rect face{k.frame.origin.x + kInsetX, k.frame.origin.y + kInsetY, k.frame.size.width - 2 * kInsetX,
+              k.frame.size.height - 2 * kInsetY};
+    if (face.size.width <= 0 || face.size.height <= 0) continue;
+    bool letter = k.press.code == KeyCode::Character && k.press.characters != " ";
+    context.setFillColor(letter ? Color::whiteColor() : Color::fromRgb(0xadb3bc));
+    context.fillPath(BezierPath::bezierPathWithRoundedRectCornerRadius(face, 5));
+    TextLayoutSpec spec;
+    spec.text = AttributedString(k.title);
+    spec.font = Font::systemFontOfSize(std::min(letter ? 22.0 : 15.0, face.size.height * 0.6));
+    spec.color = Color::blackColor();
+    spec.alignment = TextAlignment::Center;
+    spec.width = face.size.width;
+    double h = measureText(spec).height;
+    drawText(spec, context, Rect{face.origin.x, face.origin.y + (face.size.height - h) / 2, face.size.width, h});
+  }
+}
+
+void KeyboardView::touchesBeganWithEvent(const TouchList& touches, const Event*) {
+  pressed_.reset();
+  if (!touches.empty()) pressed_ = keyAtPoint(touches.front()->locationInView(this));
+}
+
+void KeyboardView::touchesEndedWithEvent(const TouchList& touches, const Event*) {
+  auto began = std::move(pressed_);
+  pressed_.reset();
+  if (!began || touches.empty()) return;
+  auto ended = keyAtPoint(touches.front()->locationInView(this));
+  auto w = window();
+  if (!ended || ended->title != began->title || !w) return;
+  KeyPress press = ended->press;
+  press.timestamp = touches.front()->timestamp();
+  press.phase = KeyPhase::Down;
+  w->sendKeyPress(press);
+  press.phase = KeyPhase::Up;
+  w->sendKeyPress(press);
 }
 
 double Keyboard::heightForInputView(const View* inputView) {

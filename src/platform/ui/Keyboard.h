@@ -13,10 +13,12 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/View.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -30,7 +32,16 @@ inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBe
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
 
-// The panel in the window: the keys, or the responder's input view filling it.
+// One key of the panel: where it lies (the panel's coordinates), what it shows and what a tap on it sends.
+struct KeyboardKey {
+  Rect frame;
+  std::string title;
+  KeyPress press;
+};
+
+// The panel in the window: the keys, or the responder's input view filling it. A tap on a key (down and up on
+// the same key) sends its press through the window to the first responder, as EventInjector::pressKey does.
+// Its letters are drawn, not views, so that scripts' texts never find a key.
 class KeyboardView : public View {
  public:
   using View::View;
@@ -40,8 +51,20 @@ class KeyboardView : public View {
   void layoutSubviews() override;
   void drawRect(const Rect& rect, GraphicsContext& context) override;
 
+  // The keys for the panel's bounds: three rows of lower-case letters (delete at the end of the third), then
+  // space and return. None while an input view fills the panel.
+  std::vector<KeyboardKey> keys() const;
+  // The key under a point of the panel, or null.
+  std::optional<KeyboardKey> keyAtPoint(Point p) const;
+
+  void touchesBeganWithEvent(const TouchList& touches, const Event* event) override;
+  void touchesMovedWithEvent(const TouchList& touches, const Event* event) override {}
+  void touchesEndedWithEvent(const TouchList& touches, const Event* event) override;
+  void touchesCancelledWithEvent(const TouchList& touches, const Event* event) override { pressed_.reset(); }
+
  private:
   std::shared_ptr<View> inputView_;
+  std::optional<KeyboardKey> pressed_;
 };
 
 class Keyboard {

@@ -1,5 +1,7 @@
 #include "platform/ui/Script.h"
 
+#include "platform/ui/KeyPress.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +176,13 @@ bool Script::parseLine(const std::string& line, int number, std::optional<Script
   if (cmd == "type") {
     s.command = ScriptCommand::Type;
     return takeText() && noMore() && done();
+  }
+  if (cmd == "key") {
+    s.command = ScriptCommand::Key;
+    if (args.size() != 1 || !KeyPress::named(args[0].text))
+      return fail("key takes one key: volume-up, volume-down, delete, return, space or one character");
+    s.text = args[0].text;
+    return done();
   }
   if (cmd == "open-url") {
     s.command = ScriptCommand::OpenUrl;

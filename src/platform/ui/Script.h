@@ -22,6 +22,7 @@ enum class ScriptCommand {
   TapPoint,      // tap X Y
   Drag,          // drag X1 Y1 X2 Y2 [SECONDS]
   Type,          // type TEXT
+  Key,           // key NAME
   OpenUrl,       // open-url URL
   Background,    // background
   Foreground,    // foreground

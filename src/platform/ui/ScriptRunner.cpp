@@ -227,6 +227,10 @@ void ScriptRunner::runCurrentStep() {
       if (!window()) return fail("there is no window");
       if (!input_.typeText(s.text)) return fail("nothing takes text here");
       return passStep();
+    case ScriptCommand::Key:
+      if (!window()) return fail("there is no window");
+      if (!input_.pressKey(*KeyPress::named(s.text))) return fail("nothing takes the key here");
+      return passStep();
     case ScriptCommand::OpenUrl: {
       std::string reason;
       bool opened = hooks_.openURL ? hooks_.openURL(s.text, reason) : app->openURLFromSourceApplication(s.text, "");

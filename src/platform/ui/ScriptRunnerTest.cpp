@@ -306,6 +306,22 @@ TEST_F(ScriptRunnerTest, TypedTextReachesTheFirstResponder) {
   EXPECT_EQ(field->text, "Zoë rocks");
 }
 
+TEST_F(ScriptRunnerTest, KeysReachTheFirstResponderAndTheDeviceButtonsTheApplication) {
+  auto field = std::make_shared<Field>(Rect(20, 300, 200, 30));
+  window->addSubview(field);
+  auto r = run("key a");
+  EXPECT_FALSE(r.passed);
+  EXPECT_EQ(r.reason, "nothing takes the key here");
+  window->setFirstResponder(field);
+  std::vector<std::string> buttons;
+  Application::sharedApplication()->setDeviceButtonHandler([&](const KeyPress& k) {
+    buttons.push_back(k.name() + (k.phase == KeyPhase::Down ? " down" : " up"));
+  });
+  EXPECT_TRUE(run("key o\nkey k\nkey delete\nkey space\nkey volume-down\nkey return").passed);
+  EXPECT_EQ(field->text, "o \n");
+  EXPECT_EQ(buttons, (std::vector<std::string>{"volume-down down", "volume-down up"}));
+}
+
 TEST_F(ScriptRunnerTest, LifecycleAndURLsGoThroughTheApplication) {
   auto delegate = std::make_shared<RecordingDelegate>();
   auto app = Application::sharedApplication();

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -139,6 +140,47 @@ TEST_F(TextFieldTest, KeyboardComesUpWithItsFrameAndGoesWhenTheLastFieldResigns)
   field->removeFromSuperview();
   EXPECT_FALSE(window->firstResponder());
   EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+}
+
+TEST_F(TextFieldTest, TheKeyboardsKeysShowTheirLettersAndTypeWhenTapped) {
+  auto delegate = std::make_shared<RecordingFieldDelegate>();
+  field->setDelegate(delegate);
+  input.tapView(field);
+  auto panel = Keyboard::keyboardViewInWindow(*window);
+  ASSERT_TRUE(panel);
+  auto key = [&](const std::string& title) {
+    for (const auto& k : panel->keys())
+      if (k.title == title) return panel->convertPointToView(k.frame.center(), nullptr);
+    ADD_FAILURE() << "no key " << title;
+    return Point{};
+  };
+
+  // Each letter key shows its letter: dark pixels on the white face (a blank face has none).
+  auto bitmap = Renderer::renderView(*panel, 2);
+  ASSERT_TRUE(bitmap);
+  for (const char* letter : {"q", "m"}) {
+    SCOPED_TRACE(letter);
+    Point c = panel->convertPointFromView(key(letter), nullptr);
+    int dark = 0;
+    for (int y = int((c.y - 8) * 2); y < int((c.y + 8) * 2); ++y)
+      for (int x = int((c.x - 8) * 2); x < int((c.x + 8) * 2); ++x)
+        if (((bitmap->pixel(x, y) >> 8) & 0xff) < 100) ++dark;
+    EXPECT_GT(dark, 20);
+  }
+
+  for (const char* title : {"h", "i", "space", "t", "delete"}) input.tap(key(title));
+  EXPECT_EQ(field->text(), "hi ");
+  EXPECT_EQ(delegate->changes.front(), "0+0:h");  // through the delegate, as typed keys are
+  input.drag(key("a"), key("s"));  // a touch that leaves its key types nothing
+  EXPECT_EQ(field->text(), "hi ");
+  input.tap(key("return"));
+  EXPECT_EQ(delegate->returns, 1);
+
+  // Under an input view there are no keys to tap.
+  auto wheel = std::make_shared<View>(Rect(0, 0, 320, 180));
+  other->setInputView(wheel);
+  input.tapView(other);
+  EXPECT_TRUE(panel->keys().empty());
 }
 
 TEST_F(TextFieldTest, EditableTextViewTakesLinesAndAReadOnlyOneNothing) {

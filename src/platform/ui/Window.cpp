@@ -5,6 +5,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -92,6 +93,24 @@ void Window::scheduleLayoutPass() {
 void Window::setFrame(const Rect& frame) { View::setFrame(frame); }
 
 // --- Events ---
+
+bool Window::sendKeyPress(const KeyPress& press) {
+  if (press.isDeviceButton()) return Application::sharedApplication()->handleDeviceButton(press);
+  auto responder = firstResponder();
+  auto* input = dynamic_cast<TextInput*>(responder.get());
+  if (!input) return false;
+  if (press.phase != KeyPhase::Down) return true;
+  switch (press.code) {
+    case KeyCode::Character:
+      if (!press.characters.empty()) input->insertText(press.characters);
+      break;
+    case KeyCode::DeleteBackward: input->deleteBackward(); break;
+    case KeyCode::Return: input->insertText("\n"); break;
+    case KeyCode::VolumeUp:
+    case KeyCode::VolumeDown: break;
+  }
+  return true;
+}
 
 void Window::collectRecognizers(TouchSession& s) {
   bool hitControl = dynamic_cast<Control*>(s.view.get()) != nullptr;

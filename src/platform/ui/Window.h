@@ -14,6 +14,7 @@ class Screen;
 class Event;
 class Touch;
 class GestureRecognizer;
+struct KeyPress;
 
 class Window : public View {
  public:
@@ -47,6 +48,13 @@ class Window : public View {
   // cancels touches has recognised: the view then gets touchesCancelled). Dropped while the application
   // ignores interaction events.
   void sendEvent(const Event& event);
+
+  // Delivers one key press or release (made by EventInjector or the software keyboard). The device's own
+  // buttons (the volume keys) go to the application, which does with them what the system does; keyboard
+  // keys go to the first responder when it takes text (a TextInput): on the press, a character key inserts
+  // its text, delete deletes backwards and return inserts "\n" (a text field's return key); releases change
+  // nothing. Returns whether something took the key.
+  bool sendKeyPress(const KeyPress& press);
 
   // The view that receives typed text (a TextInput); weak: the tree owns it.
   std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
