@@ -347,7 +347,7 @@ void registerSignInRoutes(Router& s) {
                                    {"expires", d.authenticatedUntil}});
   });
 
-  s.Get("/signin/metadata", [caller, fail, signedIn, config](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/signin/metadata", [caller, fail, signedIn](const httplib::Request& req, httplib::Response& res) {
     auto q = queryOf(req);
     std::string requestor, device;
     if (!caller(q, res, requestor, device)) return;

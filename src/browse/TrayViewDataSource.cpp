@@ -172,7 +172,8 @@ double TrayViewDataSource::widthForItemInRowAtIndexInTrayView(long, long, Custom
 std::vector<std::shared_ptr<CustomTrayViewRowCellIdentifier>> TrayViewDataSource::cellIdentifiersForRowInTrayView(
     long, CustomTrayView&) {
   std::vector<std::shared_ptr<CustomTrayViewRowCellIdentifier>> out;
-  for (const auto& [type, pair] : cellIdentifiersMap()) {
+  for (const auto& entry : cellIdentifiersMap()) {
+    const auto& pair = entry.second;
     if (std::none_of(out.begin(), out.end(), [&](auto& p) { return p->identifier() == pair->identifier(); }))
       out.push_back(pair);
   }
