@@ -257,6 +257,29 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// The library keeps a date as a double but hands it out as whole seconds truncated toward zero and the
+// fraction's magnitude truncated to microseconds: a date before 2001 comes back with the fraction's sign
+// lost (-99.75 s reads as -98.25 s) and a later one a microsecond short on every read. Its binary form
+// carries the double itself (object marker 0x33, then eight big-endian bytes), so read that.
+double dateSince2001(plist_t node) {
+  char* bin = nullptr;
+  std::uint32_t len = 0;
+  plist_to_bin(node, &bin, &len);
+  double seconds = 0;
+  bool exact = false;
+  if (bin && len >= 17 && static_cast<unsigned char>(bin[8]) == 0x33) {
+    std::uint64_t bits = 0;
+    for (int i = 9; i < 17; ++i) bits = (bits << 8) | static_cast<unsigned char>(bin[i]);
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    exact = true;
+  }
+  if (bin) plist_to_bin_free(bin);
+  if (exact) return seconds;
+  std::int32_t sec = 0, usec = 0;
+  plist_get_date_val(node, &sec, &usec);
+  return double(sec) + (sec < 0 ? -1.0 : 1.0) * double(usec) / 1e6;
+}
+
 bool toValue(plist_t node, int depth, Value& out) {
   if (depth > PropertyList::kMaxDepth) return false;
   switch (plist_get_node_type(node)) {
@@ -290,12 +313,9 @@ bool toValue(plist_t node, int depth, Value& out) {
       out = valueFromData(p ? Bytes(p, p + len) : Bytes());
       return true;
     }
-    case PLIST_DATE: {
-      std::int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      out = valueFromDate(double(sec) + double(usec) / 1e6 + kSeconds1970To2001);
+    case PLIST_DATE:
+      out = valueFromDate(dateSince2001(node) + kSeconds1970To2001);
       return true;
-    }
     case PLIST_ARRAY: {
       out = Value::array();
       const std::uint32_t n = plist_array_get_size(node);

@@ -101,6 +101,25 @@ TEST_F(PropertyListTest, ReadsHandWrittenXml) {
   EXPECT_EQ(v->at("on"), true);
 }
 
+// Binary lists keep a date as a double of seconds since 2001; it must read back as written (to the
+// microsecond, the precision of the writer), before 2001 too, and writing what was read must not move it.
+TEST_F(PropertyListTest, DatesReadBackAsWrittenAndStayPut) {
+  const double k2001 = 978307200.0;
+  for (double when : {k2001 - 99.75, k2001 - 0.5, k2001 + 0.5, k2001 - 1.0, 1780315200.854986, 1780315200.000001,
+                      0.0, -86400.25, k2001 + 2147483000.123456}) {
+    SCOPED_TRACE(when);
+    Value v = Value::object({{"when", platform::valueFromDate(when)}});
+    auto first = PropertyList::read(*PropertyList::writeBinary(v));
+    ASSERT_TRUE(first);
+    auto read1 = platform::dateOf(first->at("when"));
+    ASSERT_TRUE(read1);
+    EXPECT_NEAR(*read1, when, 1e-6);
+    auto second = PropertyList::read(*PropertyList::writeBinary(*first));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(platform::dateOf(second->at("when")), read1);
+  }
+}
+
 TEST_F(PropertyListTest, GarbageAndHostileInputReadAsNothing) {
   const Bytes good = *PropertyList::writeBinary(everyKind());
   std::string deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
