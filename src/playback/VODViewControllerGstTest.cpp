@@ -166,20 +166,23 @@ TEST_F(VODViewControllerGstTest, SeekPastACuePlaysItsBreakAndBeaconsAndHitsArriv
 
   // Beacons: the breaks in order (pre-roll 1, mid-roll 2, post-roll 3); in each break its start first, its
   // end last, and each ad's start before its end.
-  // The log up to the next video's own road (its record asked for again).
-  std::vector<backend::RequestRecord> log;
-  int records = 0;
-  for (const auto& r : services().requests()) {
-    if (r.path == "/videos" && ++records == 2) break;
-    log.push_back(r);
-  }
+  // The road ends where the next video's own road begins: its pre-roll's start (the next video is the same
+  // one again, entry 0 of the end card). Not at the next video's record request: that request goes beside
+  // the beacons, not behind them, and may reach the back end before the post-roll's last beacon does.
   std::vector<std::pair<int, std::string>> beacons;  // (break, event)
-  for (const auto& r : log) {
-    if (r.path.rfind("/beacon/", 0) != 0) continue;
-    auto it = r.query.find("break");
-    if (it == r.query.end() || r.query.count("video") == 0 || r.query.find("video")->second != "v-1001-101") continue;
-    beacons.emplace_back(std::stoi(it->second), r.path.substr(8));
-  }
+  auto firstRoad = [&] {
+    beacons.clear();
+    for (const auto& r : services().requests()) {
+      if (r.path.rfind("/beacon/", 0) != 0) continue;
+      auto it = r.query.find("break");
+      if (it == r.query.end() || r.query.count("video") == 0 || r.query.find("video")->second != "v-1001-101") continue;
+      std::pair<int, std::string> beacon{std::stoi(it->second), r.path.substr(8)};
+      if (beacon.first == 1 && beacon.second == "breakstart" && !beacons.empty()) return true;
+      beacons.push_back(std::move(beacon));
+    }
+    return false;
+  };
+  ASSERT_TRUE(pump(10, firstRoad)) << "the next video's pre-roll never started";
   ASSERT_FALSE(beacons.empty());
   int lastBreak = 0;
   std::map<int, std::vector<std::string>> byBreak;
@@ -194,7 +197,7 @@ TEST_F(VODViewControllerGstTest, SeekPastACuePlaysItsBreakAndBeaconsAndHitsArriv
     EXPECT_EQ(list.back(), "breakcomplete") << brk;
     long starts = std::count(list.begin(), list.end(), "adstart"), ends = std::count(list.begin(), list.end(), "adcomplete");
     EXPECT_GE(starts, 1) << brk;
-    EXPECT_EQ(starts, ends) << brk;
+    EXPECT_EQ(starts, ends) << brk << ::testing::PrintToString(list);
     auto firstEnd = std::find(list.begin(), list.end(), "adcomplete");
     EXPECT_LT(std::find(list.begin(), list.end(), "adstart"), firstEnd) << brk;
   }
