@@ -98,7 +98,7 @@ Size Label::intrinsicContentSize() const {
 
 namespace {
 
-// The spec with every font (its own and those of the text's runs) scaled by factor.
+// The text description with every font (its own and those of the text's runs) scaled by factor.
 TextLayoutSpec scaled(const TextLayoutSpec& s, double factor) {
   if (factor == 1) return s;
   TextLayoutSpec out = s;
