@@ -70,7 +70,8 @@ class Label : public View {
 
  private:
   struct TextLayoutSpec spec(double width, long lines) const;
-  // The text description the label draws with in rect: its width, and its fonts scaled to fit when the label adjusts them.
+  // The text description the label draws with in rect: its width, and its fonts scaled to fit when the label
+  // adjusts them.
   struct TextLayoutSpec drawnSpec(const Rect& rect) const;
   // That description's text laid out in the rect, centred vertically as drawn.
   Rect drawnTextRect(const struct TextLayoutSpec& s, const Rect& rect) const;
