@@ -7,6 +7,10 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A megapixel reaches every path of the decoders (the limit's refusal included) without filling
+  // hundreds of megabytes for a header that claims a huge image.
+  static const bool limited = (net::ImageDecoder::setMaxPixels(size_t(1) << 20), true);
+  (void)limited;
   auto image = net::ImageDecoder::decode(platform::Bytes(data, data + size));
   if (!image) return 0;
   if (image->width <= 0 || image->height <= 0) __builtin_trap();

@@ -104,8 +104,11 @@ bool VOSKA::canOpenScheme(const std::string& scheme) {
 std::optional<platform::Value> VOSKA::getVOSKAAsDictionary() const {
   auto data = getVOSKA();
   if (!data) return std::nullopt;
+  if (parsedArchive_ == data) return parsedRecord_;
   auto record = platform::KeyedUnarchiver::unarchivedValue(*data);
   if (!record || !record->is_object()) return std::nullopt;
+  parsedArchive_ = std::move(data);
+  parsedRecord_ = *record;
   return record;
 }
 

@@ -84,4 +84,8 @@ class VOSKA {
   std::optional<platform::Date> updatedAppDate_;
   platform::Value appsGroup_;
   std::string voskaU_, voskaD_;
+  // The record last unarchived and the archive it came from: every accessor reads the stored archive
+  // afresh (other applications write it), and an archive that has not changed is not unarchived again.
+  mutable std::optional<platform::Bytes> parsedArchive_;
+  mutable platform::Value parsedRecord_;
 };

@@ -25,6 +25,7 @@ bool Paths::makeDirectories(const std::string& dir) {
   // Each folder made here is the owner's alone (0700, whatever the umask): other users of the machine
   // must not list, delete or plant files of the stores. Folders that exist already are left as they are.
   std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return true;  // the usual case: one look, not one per folder
   std::filesystem::path path(dir);
   std::filesystem::path built;
   for (const auto& part : path) {

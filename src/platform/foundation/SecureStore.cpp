@@ -143,6 +143,9 @@ SecureStore::Group SecureStore::loadGroup(const std::string& name, bool* unreada
     }
     return group;
   }
+  if (auto known = parsed_.find(path); known != parsed_.end() && known->second.bytes == *bytes) {
+    return known->second.group;
+  }
   auto root = PropertyList::read(*bytes);
   const Value* items = root ? find(*root, "items") : nullptr;
   if (!items || !items->is_array()) {
@@ -170,6 +173,7 @@ SecureStore::Group SecureStore::loadGroup(const std::string& name, bool* unreada
     if (const Value* d = find(v, "modified")) item.modified = dateOf(*d).value_or(0);
     group.items.push_back(std::move(item));
   }
+  parsed_[path] = ParsedGroup{std::move(*bytes), group};
   return group;
 }
 
@@ -192,7 +196,12 @@ bool SecureStore::saveGroup(const Group& group) const {
   Paths::makeDirectories(directory_);
   // Created with 0600 by the file layer itself: the items are never readable by other users, not even
   // for the moment between creation and a later chmod.
-  return AtomicFile::write(fileForGroup(group.name), *bytes, 0600);
+  const std::string path = fileForGroup(group.name);
+  if (!AtomicFile::write(path, *bytes, 0600)) return false;
+  // What was written reads back as these items (dates to the microsecond the file keeps, which no caller
+  // sees and the next write keeps the same).
+  parsed_[path] = ParsedGroup{std::move(*bytes), group};
+  return true;
 }
 
 bool SecureStore::matches(const Item& item, const SecureItemAttributes& q) {

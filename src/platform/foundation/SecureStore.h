@@ -29,6 +29,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,6 +108,14 @@ class SecureStore {
   const std::string defaultGroup_;
   mutable std::mutex mutex_;
   mutable std::set<std::string> reportedDamage_;
+  // The items last read from each group's file, with the bytes they came from: a file that still holds
+  // the same bytes is not parsed again (every find and every write reads the file afresh, since other
+  // processes may have changed it).
+  struct ParsedGroup {
+    Bytes bytes;
+    Group group;
+  };
+  mutable std::map<std::string, ParsedGroup> parsed_;
 };
 
 }  // namespace platform

@@ -186,3 +186,27 @@ TEST_F(SecureStoreTest, InterruptedWriteLeavesTheOldOrTheNewValue) {
   }
   EXPECT_TRUE(logLines_.empty());
 }
+
+// A store keeps the items it read or wrote last with the file's bytes; whatever another store (another
+// process) does to the file is seen on the next read.
+TEST_F(SecureStoreTest, ChangesByAnotherStoreAreSeenOnTheNextRead) {
+  SecureStore other(dataDir(), kDefaultGroup);
+  const auto q = itemQuery("jwt", "trelkqrnzelvor", "G");
+  ASSERT_EQ(store_->add(q, Bytes{1}), platform::kSecSuccess);
+  Bytes data;
+  for (const Bytes& next : {Bytes{2}, Bytes{3}, Bytes{3, 4}, Bytes{}}) {
+    ASSERT_EQ(other.copyMatchingData(q, &data), platform::kSecSuccess);
+    ASSERT_EQ(store_->update(q, next), platform::kSecSuccess);
+    ASSERT_EQ(other.copyMatchingData(q, &data), platform::kSecSuccess);
+    EXPECT_EQ(data, next);
+    ASSERT_EQ(store_->copyMatchingData(q, &data), platform::kSecSuccess);
+    EXPECT_EQ(data, next);
+  }
+  ASSERT_EQ(store_->remove(q), platform::kSecSuccess);
+  EXPECT_EQ(other.copyMatchingData(q, &data), platform::kSecItemNotFound);
+  // A file damaged after a good read counts as absent, not as its last good content.
+  ASSERT_EQ(store_->add(q, Bytes{5}), platform::kSecSuccess);
+  ASSERT_EQ(other.copyMatchingData(q, &data), platform::kSecSuccess);
+  ASSERT_TRUE(AtomicFile::write(store_->fileForGroup("G"), Bytes{'x'}, 0600));
+  EXPECT_EQ(other.copyMatchingData(q, &data), platform::kSecItemNotFound);
+}

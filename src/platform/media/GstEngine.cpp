@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -39,6 +40,7 @@ struct Framework {
   bool started = false;
   bool initDone = false;  // gst_init returned
   bool ready = false;     // and the plugins are loaded
+  bool finished = false;  // the thread has handed its waiting work to the main loop and ends
   std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
 };
 
@@ -60,6 +62,14 @@ void loadPlugins() {
 void startFrameworkLocked(Framework& f) {
   if (f.started) return;
   f.started = true;
+  // A process that leaves while the thread still loads plugins runs library constructors again over a
+  // type system that exit is taking down (GObject aborts on "cannot register existing fundamental type"):
+  // leaving waits for the thread (a second or so under load; bounded, should a plugin hang).
+  std::atexit([] {
+    Framework& fw = framework();
+    std::unique_lock lock(fw.mutex);
+    fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return fw.finished; });
+  });
   std::thread([&f] {
     gst_init(nullptr, nullptr);
     {
@@ -78,6 +88,11 @@ void startFrameworkLocked(Framework& f) {
       platform::RunLoop::main().postFromAnyThread([waiting] {
         for (const auto& w : waiting) w();
       });
+    {
+      std::lock_guard lock(f.mutex);
+      f.finished = true;
+    }
+    f.initialised.notify_all();
   }).detach();
 }
 

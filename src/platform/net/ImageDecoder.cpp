@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,12 @@ namespace {
 
 // Images come from the network: a header may claim any size. Beyond this many pixels we refuse to decode
 // instead of letting one reply exhaust memory.
-constexpr size_t kMaxPixels = size_t(1) << 26;  // 64 megapixels (256 MiB as ARGB32)
+constexpr size_t kDefaultMaxPixels = size_t(1) << 26;  // 64 megapixels (256 MiB as ARGB32)
+std::atomic<size_t> gMaxPixels{kDefaultMaxPixels};
 
-bool sizeAcceptable(size_t w, size_t h) { return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= kMaxPixels; }
+bool sizeAcceptable(size_t w, size_t h) {
+  return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= gMaxPixels.load(std::memory_order_relaxed);
+}
 
 inline std::uint32_t premultiplied(unsigned r, unsigned g, unsigned b, unsigned a) {
   if (a != 255) {
@@ -137,6 +141,9 @@ std::shared_ptr<const platform::Bitmap> decodeJpeg(const platform::Bytes& bytes)
 }
 
 }  // namespace
+
+void ImageDecoder::setMaxPixels(size_t pixels) { gMaxPixels = pixels; }
+size_t ImageDecoder::maxPixels() { return gMaxPixels; }
 
 bool ImageDecoder::isPng(const platform::Bytes& b) {
   static const std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -16,6 +16,11 @@ class ImageDecoder {
   // JPEG, or are damaged. Safe on any thread.
   static std::shared_ptr<const platform::Bitmap> decode(const platform::Bytes& bytes);
 
+  // Images claiming more pixels than this are refused (64 megapixels by default). The fuzz target lowers
+  // it: small images reach the same code, and a header claiming a huge size costs no time.
+  static void setMaxPixels(size_t pixels);
+  static size_t maxPixels();
+
   static bool isPng(const platform::Bytes& bytes);
   static bool isJpeg(const platform::Bytes& bytes);
 };

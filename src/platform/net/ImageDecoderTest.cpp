@@ -70,4 +70,18 @@ TEST(ImageDecoderTest, RefusesAHeaderClaimingAHugeImage) {
   EXPECT_EQ(net::ImageDecoder::decode(png), nullptr);
 }
 
+// The pixel limit holds for both formats, at and just past it, and a lowered limit is restored.
+TEST(ImageDecoderTest, ThePixelLimitIsInclusiveForBothFormats) {
+  const size_t before = net::ImageDecoder::maxPixels();
+  net::ImageDecoder::setMaxPixels(16 * 8);
+  struct Case {
+    platform::Bytes bytes;
+    bool decodes;
+  } cases[] = {{net::testimages::png(16, 8, 1, 2, 3), true},  {net::testimages::png(17, 8, 1, 2, 3), false},
+               {net::testimages::jpeg(16, 8, 1, 2, 3), true}, {net::testimages::jpeg(16, 9, 1, 2, 3), false}};
+  for (const auto& c : cases) EXPECT_EQ(net::ImageDecoder::decode(c.bytes) != nullptr, c.decodes);
+  net::ImageDecoder::setMaxPixels(before);
+  EXPECT_TRUE(net::ImageDecoder::decode(net::testimages::png(17, 8, 1, 2, 3)));
+}
+
 }  // namespace
