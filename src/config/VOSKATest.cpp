@@ -176,6 +176,22 @@ TEST_F(VOSKATest, RecordFieldsOfOtherKindsWrittenByOtherApplicationsAreReadAsAbs
   }
 }
 
+// The holder reads the record afresh on every access: what another application writes in between (same
+// size or not, or a record that no longer reads) is what the next access sees.
+TEST_F(VOSKATest, WritesOfOtherApplicationsAreSeenByTheNextAccess) {
+  auto v = VOSKA::sharedInstance();
+  ASSERT_TRUE(v->setAppDataError(Value{{"k", "v"}}));
+  auto other = VOSKAKeychain::initWithServiceWithGroup("ZELVOR_VOSKA", "com.zelvor.voska");
+  for (const char* value : {"w", "x", "longer value"}) {
+    auto record = *v->getVOSKAAsDictionary();
+    record["apps"]["com_zelvor_channel"]["appData"] = Value{{"k", value}};
+    ASSERT_TRUE(other->insert("VOSKA", *platform::KeyedArchiver::archivedDataWithRootValue(record)));
+    EXPECT_EQ((*v->getVOSKAAsDictionary())["apps"]["com_zelvor_channel"]["appData"], (Value{{"k", value}}));
+  }
+  ASSERT_TRUE(other->insert("VOSKA", platform::Bytes{'x'}));
+  EXPECT_FALSE(v->getVOSKAAsDictionary().has_value());
+}
+
 TEST_F(VOSKATest, AnApplicationWithoutItsOwnSchemeCannotCreateTheRecord) {
   ui::Application::sharedApplication()->setInstalledURLSchemes({});
   EXPECT_THROW(VOSKA::sharedInstance(), std::logic_error);
