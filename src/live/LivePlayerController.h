@@ -81,6 +81,8 @@ class LivePlayerController : public QRNVideoPlayerController, public LivePlayerC
 
   // --- state, for the screen and tests ---
   const std::string& lastAssetId() const { return lastAssetId_; }
+  // Failed lookups of the current asset so far; a retry is pending while it is above zero.
+  int failedLookups() const { return failedLookups_; }
   const std::string& currentProgramId() const { return currentProgramId_; }
   const std::string& currentProgramRating() const { return currentProgramRating_; }
   bool isCurrentProgramMovie() const { return isCurrentProgramMovie_; }

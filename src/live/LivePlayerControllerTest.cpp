@@ -157,8 +157,13 @@ TEST_F(LivePlayerControllerTest, AFailedLookupIsRetriedThenAuthorisesOnceAndTheN
   player->handleUplynkMetadata({unknown, "1", "12345678"});
   for (size_t attempt = 1; attempt <= LivePlayerController::kLookupAttempts; ++attempt) {
     ASSERT_TRUE(runUntil([&] { return lookups() == attempt; })) << attempt;
-    runUntil([] { return false; }, 0.2);  // the failure arrives
-    advance(LivePlayerController::kLookupRetryDelay);
+    if (attempt < LivePlayerController::kLookupAttempts) {
+      // The retry is scheduled when the failure arrives: only then may the clock move on to it.
+      ASSERT_TRUE(runUntil([&] { return player->failedLookups() == static_cast<int>(attempt); })) << attempt;
+      advance(LivePlayerController::kLookupRetryDelay);
+    } else {
+      ASSERT_TRUE(runUntil([&] { return player->lastAssetId().empty(); }));  // it gives up
+    }
   }
   runUntil([] { return false; }, 0.2);
   EXPECT_EQ(lookups(), static_cast<size_t>(LivePlayerController::kLookupAttempts));
