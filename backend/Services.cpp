@@ -1,6 +1,8 @@
 #include "ZelvorSourceDir.h"
+#include "platform/foundation/ThreadName.h"
 #include "backend/Services.h"
 
+#include "backend/GrowingTaskQueue.h"
 #include "backend/ServicesImpl.h"
 
 #include <arpa/inet.h>
@@ -432,8 +434,8 @@ int Services::start(int port) {
   server->set_tcp_nodelay(true);
   // Every kept-alive connection holds a worker until it closes: a page that asks for its modules and
   // their pictures at once opens more than the default eight, and the rest would wait for an idle
-  // connection's time-out.
-  server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // connection's time-out. Workers are made as connections come and end when idle.
+  server->new_task_queue = [] { return new GrowingTaskQueue(64); };
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = false;
@@ -480,6 +482,7 @@ int Services::start(int port) {
   httplib::Server* s = impl_->server.get();
   auto finished = std::make_shared<std::atomic<bool>>(false);
   impl_->thread = std::thread([s, finished] {
+    platform::nameThisThread("services-listen");
     s->listen_after_bind();
     *finished = true;
   });

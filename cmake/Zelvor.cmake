@@ -10,6 +10,11 @@ set(ZELVOR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-fie
 # Clang has no such warning and rejects the flag.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ZELVOR_WARNINGS -Wno-restrict)
+  # A class defined in a source file may hold types private to that file; in a unit of several files GCC
+  # takes the file for a header and warns, although each class is still defined once.
+  if(ZELVOR_UNITY)
+    list(APPEND ZELVOR_WARNINGS -Wno-subobject-linkage)
+  endif()
 endif()
 
 function(zelvor_warnings target)

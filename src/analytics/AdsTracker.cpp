@@ -18,14 +18,14 @@ std::vector<std::string> listAt(const platform::Value& context, const char* obje
   return out;
 }
 
-struct Hook {
+struct AdHook {
   const char* event;
   const char* logLine;
   const char* object;  // nullptr: nothing is fired
   const char* list;
 };
 
-constexpr Hook kHooks[] = {
+constexpr AdHook kHooks[] = {
     {"BREAKSTART", "Ads Tracker - ad breaks started", "adGroup", "startBeacons"},
     {"BREAKCOMPLETE", "Ads Tracker - ad breaks end", "adGroup", "completeBeacons"},
     {"ADSTARTED", "Ads Tracker - ad start", "ad", "startBeacons"},

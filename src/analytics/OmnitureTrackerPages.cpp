@@ -7,14 +7,14 @@
 
 namespace {
 
-void both(Trackable& t, long n, const std::string& v) {
+void propAndEvar(Trackable& t, long n, const std::string& v) {
   t.addPropForIntForString(n, v);
   t.addEvarForIntForString(n, v);
 }
 
 }  // namespace
 
-void OmnitureTracker::populatePageTrackable(Trackable& t) const { both(t, 7, "none"); }
+void OmnitureTracker::populatePageTrackable(Trackable& t) const { propAndEvar(t, 7, "none"); }
 
 void OmnitureTracker::trackAppLaunch(const T& given) {
   T trackable = given ? given : std::make_shared<Trackable>();
@@ -27,8 +27,8 @@ void OmnitureTracker::trackAppLaunch(const T& given) {
   t.addEvent("event21");
   // Started by a link that is still waiting to be handled.
   if (DeepLinkManager::sharedManager()->isColdBoot()) t.addEvent("event22");
-  both(t, 7, "none");
-  both(t, 20, launch);
+  propAndEvar(t, 7, "none");
+  propAndEvar(t, 20, launch);
   track(trackable);
 }
 
@@ -48,19 +48,19 @@ void OmnitureTracker::trackPageStart(const T& trackable) {
     auto show = t.context("showname");
     std::string name = show ? P("shows") + ":" + *show : P("shows");
     setPage(name, P("shows"));
-    both(t, 20, name);
-    if (show) both(t, 56, *show);
+    propAndEvar(t, 20, name);
+    if (show) propAndEvar(t, 56, *show);
   } else if (type == "collection") {
     // Without its name a collection page gets no page name: only its events, if any, are sent.
     if (auto collection = t.context("collectionname")) {
       std::string name = P("collection") + ":" + *collection;
       setPage(name, P("collection"));
-      both(t, 54, *collection);
-      both(t, 20, name);
+      propAndEvar(t, 54, *collection);
+      propAndEvar(t, 20, name);
     } else {
       t.addPropValue("channel", P("collection"));
     }
-    if (auto section = t.context("sectionname")) both(t, 53, *section);
+    if (auto section = t.context("sectionname")) propAndEvar(t, 53, *section);
   } else if (type == "live") {
     setPage(P("live tv"), P("live tv"));
   } else if (type == "featured") {
@@ -99,7 +99,7 @@ void OmnitureTracker::trackPageStart(const T& trackable) {
   } else if (type == "chromecastexpandedcontrols") {
     std::string name = P("sender expanded controls");
     setPage(name, name);
-    both(t, 20, name);
+    propAndEvar(t, 20, name);
     populateVideoLink(t);
     filler = false;
   } else if (type == "Apple SSO Picker") {

@@ -12,7 +12,7 @@
 using namespace ui;
 
 namespace {
-constexpr double kGradientHeight = 215;
+constexpr double kSlideGradientHeight = 215;
 }  // namespace
 
 SlideShowCollectionViewCell::SlideShowCollectionViewCell(const Rect& frame) : CollectionViewCell(frame) {
@@ -189,7 +189,7 @@ void SlideShowCollectionViewCell::layoutSubviews() {
   const Rect b = bounds();
   if (backgroundImageView_) backgroundImageView_->setFrame(b);
   if (overlayView_ && backgroundImageView_) overlayView_->setFrame(backgroundImageView_->bounds());
-  if (gradientView_) gradientView_->setFrame({0, b.height() - kGradientHeight, b.width(), kGradientHeight});
+  if (gradientView_) gradientView_->setFrame({0, b.height() - kSlideGradientHeight, b.width(), kSlideGradientHeight});
   if (sponsorLogoImageView_) {
     if (DeviceUtility::isTablet()) {
       sponsorLogoImageView_->setFrame({b.width() - 250, b.height() - 30 - 50, 250, 50});

@@ -25,7 +25,7 @@ Value slideJson(long id, const std::string& text = "", const std::string& video 
   return s;
 }
 
-Value slideshowJson(std::vector<Value> slides, long delayMs = 5000, bool autoplay = true) {
+Value slideshowValue(std::vector<Value> slides, long delayMs = 5000, bool autoplay = true) {
   Value list = Value::array();
   for (auto& s : slides) list.push_back(std::move(s));
   return {{"id", "featured-slideshow"},
@@ -81,11 +81,11 @@ TEST_F(SlideShowViewDataSourceTest, TheListCarriesACopyOfTheLastInFrontAndOfTheF
   Value tiles = browsetest::groupJson("row", "tilegroup", {browsetest::tileJson("video", "1")});
   std::vector<Case> cases = {
       {"no slideshow module", Value::array({tiles}), {}, 0},
-      {"one slide: no copies", Value::array({slideshowJson(slides({1}))}), {1}, 5},
-      {"two slides", Value::array({tiles, slideshowJson(slides({1, 2}))}), {2, 1, 2, 1}, 5},
-      {"three slides", Value::array({slideshowJson(slides({1, 2, 3}))}), {3, 1, 2, 3, 1}, 5},
+      {"one slide: no copies", Value::array({slideshowValue(slides({1}))}), {1}, 5},
+      {"two slides", Value::array({tiles, slideshowValue(slides({1, 2}))}), {2, 1, 2, 1}, 5},
+      {"three slides", Value::array({slideshowValue(slides({1, 2, 3}))}), {3, 1, 2, 3, 1}, 5},
       {"two modules: joined, the second's delay",
-       Value::array({slideshowJson(slides({1, 2}), 5000), tiles, slideshowJson(slides({3, 4}), 8000, false)}),
+       Value::array({slideshowValue(slides({1, 2}), 5000), tiles, slideshowValue(slides({3, 4}), 8000, false)}),
        {4, 1, 2, 3, 4, 1},
        8},
   };
@@ -108,7 +108,7 @@ TEST_F(SlideShowViewDataSourceTest, TheListCarriesACopyOfTheLastInFrontAndOfTheF
   }
   // A later list without a slideshow empties the slides and keeps the last module's settings.
   auto source = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, {});
-  source->updateSlidesWithModuleComponents(Value::array({slideshowJson(slides({1, 2}), 3000, true)}));
+  source->updateSlidesWithModuleComponents(Value::array({slideshowValue(slides({1, 2}), 3000, true)}));
   source->updateSlidesWithModuleComponents(Value::array({tiles}));
   EXPECT_TRUE(source->slides().empty());
   ASSERT_TRUE(source->slideshowDataModel());
@@ -125,7 +125,7 @@ TEST_F(SlideShowViewDataSourceTest, EveryRealSlideAsksForItsSponsorOnceAndTheHos
     std::vector<Value> list;
     for (long id : c.ids) list.push_back(slideJson(id));
     auto source = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, {});
-    source->updateSlidesWithModuleComponents(Value::array({slideshowJson(list)}));
+    source->updateSlidesWithModuleComponents(Value::array({slideshowValue(list)}));
     std::set<std::string> mine(c.requests.begin(), c.requests.end());
     ASSERT_TRUE(runUntil([&] { return sponsorRequests(mine).size() >= c.requests.size(); }, 10));
     runUntil([] { return false; }, 0.2);
@@ -144,7 +144,7 @@ TEST_F(SlideShowViewDataSourceTest, EveryRealSlideAsksForItsSponsorOnceAndTheHos
   auto source = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, host);
   // 9101 has a sponsor in the back end's data, 9103 has none.
   std::set<std::string> mine{"9101", "9103"};
-  source->updateSlidesWithModuleComponents(Value::array({slideshowJson(slides({9101, 9103}))}));
+  source->updateSlidesWithModuleComponents(Value::array({slideshowValue(slides({9101, 9103}))}));
   ASSERT_TRUE(runUntil([&] { return !host->logos.empty() && sponsorRequests(mine).size() == 2; }, 10));
   EXPECT_NE(host->logos[0].find("/media/"), std::string::npos);
   EXPECT_TRUE(source->slides().front()->slideAdsDataModel() == nullptr);  // 9103
@@ -163,7 +163,7 @@ TEST_F(SlideShowViewDataSourceTest, EveryRealSlideAsksForItsSponsorOnceAndTheHos
 }
 
 TEST_F(SlideShowViewDataSourceTest, VideoSlidesGetThePlayerCellAndNoTimedAdvanceOnlyOnTablets) {
-  Value list = Value::array({slideshowJson({slideJson(1, "One"), slideJson(2, "", "virtual://clip"), slideJson(3)})});
+  Value list = Value::array({slideshowValue({slideJson(1, "One"), slideJson(2, "", "virtual://clip"), slideJson(3)})});
   for (bool tablet : {false, true}) {
     SCOPED_TRACE(tablet ? "tablet" : "phone");
     ui::Device::useProfile(tablet ? ui::DeviceProfile::tablet() : ui::DeviceProfile::phone(),
@@ -186,7 +186,7 @@ TEST_F(SlideShowViewDataSourceTest, VideoSlidesGetThePlayerCellAndNoTimedAdvance
 TEST_F(SlideShowViewDataSourceTest, AccessibilityTextsByStyle) {
   Value slide = slideJson(1);
   slide["type"] = "game";
-  Value list = Value::array({slideshowJson({slideJson(7, "Seven"), slide})});
+  Value list = Value::array({slideshowValue({slideJson(7, "Seven"), slide})});
   auto home = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleFeatured, {});
   auto page = SlideShowViewDataSource::initWithStyleSlideDataModelDelegate(SlideShowStyleDetail, {});
   home->updateSlidesWithModuleComponents(list);

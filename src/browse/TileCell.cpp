@@ -16,7 +16,7 @@ using namespace ui;
 
 namespace {
 
-constexpr double kGradientHeight = 87;
+constexpr double kTileGradientHeight = 87;
 constexpr double kFadeInDuration = 0.5;
 
 }  // namespace
@@ -319,7 +319,7 @@ void TileCell::layoutSubviews() {
   containerView_->setFrame(b);
   Rect c{0, 0, b.width(), b.height()};
   overlayView_->setFrame(c);
-  gradientView_->setFrame({0, c.height() - kGradientHeight, c.width(), kGradientHeight});
+  gradientView_->setFrame({0, c.height() - kTileGradientHeight, c.width(), kTileGradientHeight});
   imageView_->setFrame(c);
 
   Rect title = mainLabelFrame();

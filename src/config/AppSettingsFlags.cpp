@@ -14,18 +14,18 @@
 
 namespace {
 
-std::shared_ptr<platform::UserDefaults> defaults() { return platform::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::UserDefaults> userDefaults() { return platform::UserDefaults::standardUserDefaults(); }
 
-std::optional<std::string> text(const char* key) { return defaults()->stringForKey(key); }
+std::optional<std::string> text(const char* key) { return userDefaults()->stringForKey(key); }
 
 void setTextAndFlush(const std::string& v, const char* key) {
-  defaults()->setStringForKey(v, key);
-  defaults()->synchronize();
+  userDefaults()->setStringForKey(v, key);
+  userDefaults()->synchronize();
 }
 
 void setBoolAndFlush(bool v, const char* key) {
-  defaults()->setBoolForKey(v, key);
-  defaults()->synchronize();
+  userDefaults()->setBoolForKey(v, key);
+  userDefaults()->synchronize();
 }
 
 // The major number of the device's system version ("10.3" gives 10; unreadable gives 0).
@@ -63,9 +63,9 @@ void AppSettings::setAPSDK(const std::string& v) { setTextAndFlush(v, "APSDK"); 
 std::optional<std::string> AppSettings::getAPOS() { return text("APOS"); }
 void AppSettings::setAPOS(const std::string& v) { setTextAndFlush(v, "APOS"); }
 
-long AppSettings::getVideoSubscriberAccessStatus() { return defaults()->integerForKey("VideoSubscriberAccessStatus"); }
+long AppSettings::getVideoSubscriberAccessStatus() { return userDefaults()->integerForKey("VideoSubscriberAccessStatus"); }
 void AppSettings::setVideoSubscriberAccessStatus(long status) {
-  defaults()->setIntegerForKey(status, "VideoSubscriberAccessStatus");
+  userDefaults()->setIntegerForKey(status, "VideoSubscriberAccessStatus");
 }
 bool AppSettings::isVideoSubscriberPermissionGranted() {
   return systemMajorVersion() >= 10 && getVideoSubscriberAccessStatus() == kAccessGranted;
@@ -74,35 +74,35 @@ bool AppSettings::isVideoSubscriberPermissionDetermined() {
   return systemMajorVersion() < 10 || getVideoSubscriberAccessStatus() != kAccessNotDetermined;
 }
 bool AppSettings::isTvProviderUnsupported() {
-  return isVideoSubscriberPermissionGranted() && defaults()->boolForKey("TvProviderUnsupported");
+  return isVideoSubscriberPermissionGranted() && userDefaults()->boolForKey("TvProviderUnsupported");
 }
-void AppSettings::setTvProviderUnsupported(bool v) { defaults()->setBoolForKey(v, "TvProviderUnsupported"); }
+void AppSettings::setTvProviderUnsupported(bool v) { userDefaults()->setBoolForKey(v, "TvProviderUnsupported"); }
 
-bool AppSettings::getHasDetectedChromecast() { return defaults()->boolForKey("chromecastDetected"); }
+bool AppSettings::getHasDetectedChromecast() { return userDefaults()->boolForKey("chromecastDetected"); }
 void AppSettings::setHasDetectedChromecast(bool v) { setBoolAndFlush(v, "chromecastDetected"); }
-std::optional<platform::Date> AppSettings::getTimeStampForVideo() { return defaults()->dateForKey("VideoTimeStamp"); }
+std::optional<platform::Date> AppSettings::getTimeStampForVideo() { return userDefaults()->dateForKey("VideoTimeStamp"); }
 void AppSettings::setTimeStampForVideo(platform::Date date) {
-  defaults()->setDateForKey(date, "VideoTimeStamp");
-  defaults()->synchronize();
+  userDefaults()->setDateForKey(date, "VideoTimeStamp");
+  userDefaults()->synchronize();
 }
 void AppSettings::resetTimeStampForVideo() {
-  defaults()->removeObjectForKey("VideoTimeStamp");
-  defaults()->synchronize();
+  userDefaults()->removeObjectForKey("VideoTimeStamp");
+  userDefaults()->synchronize();
 }
 std::optional<std::string> AppSettings::getChromecastDeviceIdConnected() { return text("ChromecastDeviceId"); }
 void AppSettings::setChromecastDeviceIdConnected(const std::string& id) { setTextAndFlush(id, "ChromecastDeviceId"); }
-bool AppSettings::getShouldDeleteFromCloud() { return defaults()->boolForKey("ShouldDeleteFromCloud"); }
+bool AppSettings::getShouldDeleteFromCloud() { return userDefaults()->boolForKey("ShouldDeleteFromCloud"); }
 void AppSettings::setShouldDeleteFromCloud(bool v) { setBoolAndFlush(v, "ShouldDeleteFromCloud"); }
 std::optional<std::string> AppSettings::getPreviousAppVersion() { return text("PreviousAppVersion"); }
-void AppSettings::setPreviousAppVersion(const std::string& v) { defaults()->setStringForKey(v, "PreviousAppVersion"); }
+void AppSettings::setPreviousAppVersion(const std::string& v) { userDefaults()->setStringForKey(v, "PreviousAppVersion"); }
 
 platform::Value AppSettings::getShowDataDictonary() {
-  platform::Value v = defaults()->objectForKey("ShowDataDictonary");
+  platform::Value v = userDefaults()->objectForKey("ShowDataDictonary");
   return v.is_object() ? v : platform::Value::object();
 }
 void AppSettings::setShowDataDictonary(const platform::Value& dictionary) {
-  defaults()->setObjectForKey(dictionary.is_object() ? dictionary : platform::Value::object(), "ShowDataDictonary");
-  defaults()->synchronize();
+  userDefaults()->setObjectForKey(dictionary.is_object() ? dictionary : platform::Value::object(), "ShowDataDictonary");
+  userDefaults()->synchronize();
 }
 long AppSettings::getShowPoints(const std::string& showId) {
   platform::Value shows = getShowDataDictonary();

@@ -11,12 +11,11 @@
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/foundation/TimeZone.h"
 #include "testing/BackendFixture.h"
+#include "testing/JsonText.h"
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 std::vector<std::string> idsOf(const Value& modules) {
   std::vector<std::string> ids;

@@ -3,14 +3,13 @@
 #include "config/ScheduleTileData.h"
 #include "shell/DateFormatterUtility.h"
 #include "testing/ZelvorTest.h"
+#include "testing/JsonText.h"
 
 #include <stdexcept>
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 class ScheduleTileDataTest : public ZelvorTest {};
 

@@ -9,14 +9,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/HttpResponseSerializer.h"
 #include "testing/BackendFixture.h"
+#include "testing/JsonText.h"
 
 #include <stdexcept>
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 struct Listener : SlideDataModelDelegate {
   void slideDataModelLoadedSlideSponsorDataModel(const std::shared_ptr<SlideDataModel>& slide,

@@ -5,14 +5,13 @@
 #include "config/TileDataModel.h"
 #include "platform/foundation/PropertyList.h"
 #include "testing/ZelvorTest.h"
+#include "testing/JsonText.h"
 
 #include <stdexcept>
 
 namespace {
 
 using platform::Value;
-
-Value json(const char* text) { return platform::parseJson(text).value(); }
 
 class TileDataModelTest : public ZelvorTest {};
 

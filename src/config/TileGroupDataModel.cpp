@@ -7,7 +7,7 @@
 namespace {
 using platform::Value;
 
-void presentText(const Value* d, const char* key, std::string& field) {
+void copyPresentText(const Value* d, const char* key, std::string& field) {
   if (!d) return;
   if (const Value* v = ValueReading::present(*d, key)) field = RecordValues::textOf(v);
 }
@@ -35,21 +35,21 @@ std::shared_ptr<TileGroupDataModel> TileGroupDataModel::initWithArray(std::share
 }
 
 void TileGroupDataModel::storeDictionary(const platform::Value& d) {
-  presentText(&d, "id", moduleId_);
-  presentText(&d, "title", title_);
-  presentText(&d, "type", type_);
-  presentText(&d, "description", tileGroupDescription_);
+  copyPresentText(&d, "id", moduleId_);
+  copyPresentText(&d, "title", title_);
+  copyPresentText(&d, "type", type_);
+  copyPresentText(&d, "description", tileGroupDescription_);
   const Value* group = ValueReading::present(d, "tilegroup");
   if (group && !group->is_object()) RecordValues::requireDictionary(*group, "tilegroup");
-  presentText(group, "title", tileGroupTitle_);
+  copyPresentText(group, "title", tileGroupTitle_);
   if (group) {
     if (const Value* v = ValueReading::present(*group, "backgroundcolor")) tileGroupTitleBackgroundColor_ = hexColor(v);
     if (const Value* v = ValueReading::present(*group, "fontcolor")) tileGroupTitleFontColor_ = hexColor(v);
     if (const Value* v = ValueReading::present(*group, "accesslevel"))
       accessLevel_ = static_cast<unsigned long>(ValueReading::integerValue(v));
   }
-  presentText(group, "template", tileGroupTemplate_);
-  presentText(group, "tileflow", tileflow_);
+  copyPresentText(group, "template", tileGroupTemplate_);
+  copyPresentText(group, "tileflow", tileflow_);
 
   tilesTotal_ = 0;
   const Value* tiles = group ? ValueReading::present(*group, "tiles") : nullptr;

@@ -3,14 +3,13 @@
 #include "config/EndCardDataModel.h"
 #include "config/TileGroupDataModel.h"
 #include "testing/ZelvorTest.h"
+#include "testing/JsonText.h"
 
 #include <stdexcept>
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 class TileGroupDataModelTest : public ZelvorTest {};
 

@@ -8,14 +8,13 @@
 #include "playback/VideoManager.h"
 #include "shell/DateFormatterUtility.h"
 #include "testing/ZelvorTest.h"
+#include "testing/JsonText.h"
 
 #include <stdexcept>
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 class VideoRecordsTest : public ZelvorTest {
  protected:

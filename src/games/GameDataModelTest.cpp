@@ -3,12 +3,11 @@
 #include "config/ContentRecordArchive.h"
 #include "games/GameDataModel.h"
 #include "testing/ZelvorTest.h"
+#include "testing/JsonText.h"
 
 namespace {
 
 using platform::Value;
-
-Value json(const std::string& text) { return platform::parseJson(text).value(); }
 
 class GameDataModelTest : public ZelvorTest {};
 

@@ -11,7 +11,7 @@ Value breakAt(const char* type, Value time, long num) {
   return Value{{"type", type}, {"timePosition", std::move(time)}, {"num", num}};
 }
 
-std::shared_ptr<AdCueModel> cue(long ms, const char* type) {
+std::shared_ptr<AdCueModel> adCue(long ms, const char* type) {
   return AdCueModel::initWithDictionary(Value{{"value", ms}, {"type", type}});
 }
 
@@ -61,14 +61,14 @@ TEST_F(AdManagerTest, CueFindsTheBreakOfItsKindAtExactlyItsTime) {
   AdManager manager;
   manager.setAllAds(Value::array({breakAt("bb:ad", 0, 1), breakAt("ad", 300.5, 2), breakAt("ad", 300.0, 3),
                                   breakAt("pr", 300, 4), breakAt("ad", 300, 5)}));
-  auto atThreeHundred = cue(300000, "ad");
+  auto atThreeHundred = adCue(300000, "ad");
   auto found = manager.adGroupForAdCue(atThreeHundred);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->num(), 3u) << "not the near break at 300.5 nor the post-roll at 300; the first exact one";
-  EXPECT_EQ(manager.adGroupForAdCue(cue(300999, "ad"))->num(), 3u) << "cue times are whole seconds";
-  EXPECT_EQ(manager.adGroupForAdCue(cue(301000, "ad")), nullptr);
-  EXPECT_EQ(manager.adGroupForAdCue(cue(0, "bb"))->num(), 1u);
-  EXPECT_EQ(manager.adGroupForAdCue(cue(0, "ec")), nullptr);
+  EXPECT_EQ(manager.adGroupForAdCue(adCue(300999, "ad"))->num(), 3u) << "cue times are whole seconds";
+  EXPECT_EQ(manager.adGroupForAdCue(adCue(301000, "ad")), nullptr);
+  EXPECT_EQ(manager.adGroupForAdCue(adCue(0, "bb"))->num(), 1u);
+  EXPECT_EQ(manager.adGroupForAdCue(adCue(0, "ec")), nullptr);
 
   // A break plays once: removed at its start, the cue finds the next exact one, then none.
   manager.removedPlayedAdGroup(found);

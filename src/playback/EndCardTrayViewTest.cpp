@@ -13,7 +13,7 @@
 
 namespace {
 
-std::shared_ptr<EndCardDataModel> entry(const std::string& id, const std::string& title,
+std::shared_ptr<EndCardDataModel> endCardEntry(const std::string& id, const std::string& title,
                                         std::optional<std::string> image = std::nullopt) {
   auto tile = std::make_shared<clients::RMQVideoTile>();
   tile->title = title;
@@ -62,7 +62,7 @@ TEST_F(EndCardTrayViewTest, EntriesByIndexAndOnlyTheFirstTileCountsDown) {
   EXPECT_FALSE(empty.hasTiles());
   EXPECT_EQ(empty.tileDataModelAtIndex(0), nullptr);
 
-  auto a = entry("v-1", "Episode 1"), b = entry("v-2", "Episode 2"), c = entry("v-3", "Episode 3");
+  auto a = endCardEntry("v-1", "Episode 1"), b = endCardEntry("v-2", "Episode 2"), c = endCardEntry("v-3", "Episode 3");
   show({a, b, c});
   auto source = tray->endCardDataSource();
   EXPECT_EQ(source->tileDataModelAtIndex(2), c);
@@ -102,12 +102,12 @@ TEST_F(EndCardTrayViewTest, EntriesByIndexAndOnlyTheFirstTileCountsDown) {
 
 TEST_F(EndCardTrayViewTest, AReusedCellStartsANewCountdown) {
   use(0, false);
-  show({entry("v-1", "Episode 1")});
+  show({endCardEntry("v-1", "Episode 1")});
   auto first = cells().at(0);
   tray->updateCountdownCellWithTimeLeftTotalTime(10, 20);
   ASSERT_EQ(first->totalTime(), 20);
   first->prepareForReuse();
-  first->setEndCardDataModelCellType(entry("v-9", "Episode 9"), 1);
+  first->setEndCardDataModelCellType(endCardEntry("v-9", "Episode 9"), 1);
   first->updateCellWithTimeInterval(platform::Value{{"timeLeft", 15}, {"totalTime", 30}});
   EXPECT_EQ(first->totalTime(), 30);
   EXPECT_DOUBLE_EQ(first->circleView()->percentDone(), 0.5);
@@ -116,7 +116,7 @@ TEST_F(EndCardTrayViewTest, AReusedCellStartsANewCountdown) {
 TEST_F(EndCardTrayViewTest, OnlyTheThirdBrandRoundsTheTiles) {
   for (long brand : {0L, 1L, 2L}) {
     use(brand, false);
-    show({entry("v-1", "Episode 1")});
+    show({endCardEntry("v-1", "Episode 1")});
     EXPECT_EQ(cells().at(0)->layer()->cornerRadius(), brand == 2 ? 6 : 0) << "brand " << brand;
   }
 }
@@ -126,15 +126,15 @@ class EndCardArtworkTest : public BackendTest {};
 TEST_F(EndCardArtworkTest, ArtworkOfAnEarlierEntryNeverLandsOnTheNextOne) {
   auto cell = std::make_shared<EndCardTileCell>(ui::Rect{{0, 0}, {225, 126}});
   std::string url = baseUrl() + "/media/images/tile.jpg";
-  cell->setEndCardDataModelCellType(entry("v-1", "Episode 1", url), 0);
+  cell->setEndCardDataModelCellType(endCardEntry("v-1", "Episode 1", url), 0);
   // Moved on to an entry without artwork before the picture arrived.
-  cell->setEndCardDataModelCellType(entry("v-2", "Episode 2"), 0);
+  cell->setEndCardDataModelCellType(endCardEntry("v-2", "Episode 2"), 0);
   ASSERT_TRUE(runUntil([] { return net::ImageLoader::sharedLoader()->activeDownloadCount() == 0; }, 10));
   runUntil([] { return false; }, 0.2);
   EXPECT_EQ(cell->imageView()->image(), nullptr);
 
   // The entry it still shows gets its picture.
-  auto shown = entry("v-3", "Episode 3", url);
+  auto shown = endCardEntry("v-3", "Episode 3", url);
   cell->setEndCardDataModelCellType(shown, 0);
   EXPECT_TRUE(runUntil([&] { return cell->imageView()->image() != nullptr; }, 10));
   EXPECT_EQ(cell->overlayView()->alpha(), 1);

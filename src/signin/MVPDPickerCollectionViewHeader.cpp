@@ -16,7 +16,7 @@
 
 namespace {
 
-[[noreturn]] void mustOverride(const char* operation) {
+[[noreturn]] void headerMustOverride(const char* operation) {
   throw std::logic_error(std::string("You must override ") + operation + " in a subclass");
 }
 
@@ -48,10 +48,10 @@ std::shared_ptr<ui::Label> MVPDPickerCollectionViewHeader::headerLabel() {
 
 void MVPDPickerCollectionViewHeader::addSubviews() { addSubview(headerLabel()); }
 void MVPDPickerCollectionViewHeader::layoutView() { layoutHeaderLabel(); }
-void MVPDPickerCollectionViewHeader::layoutHeaderLabel() { mustOverride("layoutHeaderLabel"); }
-std::string MVPDPickerCollectionViewHeader::headerLabelText() { mustOverride("headerLabelText"); }
-std::optional<ui::Color> MVPDPickerCollectionViewHeader::headerLabelTextColor() { mustOverride("headerLabelTextColor"); }
-std::shared_ptr<ui::Font> MVPDPickerCollectionViewHeader::headerLabelFont() { mustOverride("headerLabelFont"); }
+void MVPDPickerCollectionViewHeader::layoutHeaderLabel() { headerMustOverride("layoutHeaderLabel"); }
+std::string MVPDPickerCollectionViewHeader::headerLabelText() { headerMustOverride("headerLabelText"); }
+std::optional<ui::Color> MVPDPickerCollectionViewHeader::headerLabelTextColor() { headerMustOverride("headerLabelTextColor"); }
+std::shared_ptr<ui::Font> MVPDPickerCollectionViewHeader::headerLabelFont() { headerMustOverride("headerLabelFont"); }
 
 void MVPDPickerCollectionViewHeader::updateConstraints() {
   layoutView();

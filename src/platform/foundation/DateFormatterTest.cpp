@@ -14,7 +14,7 @@ using platform::TimeZone;
 
 namespace {
 
-constexpr double kDec15 = 1797292800.0;  // 2026-12-15 00:00:00 UTC, a Tuesday
+constexpr double kFormatterDec15 = 1797292800.0;  // 2026-12-15 00:00:00 UTC, a Tuesday
 constexpr const char* kEM = "EEE, dd MMM yyyy HH:mm:ss zzzz ";
 
 TimeZone zone(const std::string& name) {
@@ -43,29 +43,29 @@ TEST_F(DateFormatterTest, ReadsTheServiceFormatsAndRefusesOtherTexts) {
   };
   const Case cases[] = {
       // The offset decides, whatever the formatter's zone; the trailing blank may be there or not.
-      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 +0100 ", kDec15 + 9 * 3600},
-      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 -0500 ", kDec15 + 15 * 3600},
-      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 -0500", kDec15 + 15 * 3600},
-      {kEM, "UTC", "Tue, 15 Dec 2026 10:00:00 +0530 ", kDec15 + 4 * 3600 + 1800},
-      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 GMT ", kDec15 + 10 * 3600},
-      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 Eastern Standard Time ", kDec15 + 15 * 3600},
+      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 +0100 ", kFormatterDec15 + 9 * 3600},
+      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 -0500 ", kFormatterDec15 + 15 * 3600},
+      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 -0500", kFormatterDec15 + 15 * 3600},
+      {kEM, "UTC", "Tue, 15 Dec 2026 10:00:00 +0530 ", kFormatterDec15 + 4 * 3600 + 1800},
+      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 GMT ", kFormatterDec15 + 10 * 3600},
+      {kEM, "default", "Tue, 15 Dec 2026 10:00:00 Eastern Standard Time ", kFormatterDec15 + 15 * 3600},
       {kEM, "default", "Tue, 15 Dec 2026 10:00:00", std::nullopt},  // no zone
       {kEM, "default", "15 Dec 2026 10:00:00 +0100 ", std::nullopt},
       {kEM, "default", "Tue, 32 Dec 2026 10:00:00 +0100 ", std::nullopt},
       {kEM, "default", "Tue, 15 Dec 2026 10:00:00 +0100 trailing", std::nullopt},
-      {"EEE, dd MMM yyyy HH:mm:ss", "default", "Tue, 15 Dec 2026 10:00:00", kDec15 + 15 * 3600},
-      {"yyyy-MM-dd'T'HH:mm:ssZ", "UTC", "2026-12-15T10:00:00+0100", kDec15 + 9 * 3600},
-      {"yyyy-MM-dd'T'HH:mm:ssZ", "UTC", "2026-12-15T10:00:00-0500", kDec15 + 15 * 3600},
+      {"EEE, dd MMM yyyy HH:mm:ss", "default", "Tue, 15 Dec 2026 10:00:00", kFormatterDec15 + 15 * 3600},
+      {"yyyy-MM-dd'T'HH:mm:ssZ", "UTC", "2026-12-15T10:00:00+0100", kFormatterDec15 + 9 * 3600},
+      {"yyyy-MM-dd'T'HH:mm:ssZ", "UTC", "2026-12-15T10:00:00-0500", kFormatterDec15 + 15 * 3600},
       {"yyyy-MM-dd'T'HH:mm:ssZ", "UTC", "2026-12-15T10:00:00", std::nullopt},
-      {"yyyy-MM-dd", "UTC", "2026-12-15", kDec15},
+      {"yyyy-MM-dd", "UTC", "2026-12-15", kFormatterDec15},
       {"yyyy-MM-dd", "UTC", "2026-12-15T10:00", std::nullopt},  // the whole text must be read
       {"yyyy-MM-dd", "UTC", "2026-13-01", std::nullopt},
       {"yyyy-MM-dd", "UTC", "2026-02-29", std::nullopt},
       {"yyyy-MM-dd", "UTC", "", std::nullopt},
-      {"yyyy-MM-dd HH:mm:ss", "UTC", "2026-12-15 10:00:00", kDec15 + 10 * 3600},
+      {"yyyy-MM-dd HH:mm:ss", "UTC", "2026-12-15 10:00:00", kFormatterDec15 + 10 * 3600},
       {"yyyy-MM-dd HH:mm:ss", "UTC", "2026-12-15 24:00:00", std::nullopt},
-      {"yyyyMMdd", "UTC", "20261215", kDec15},
-      {"yyyyMMdd", "+0100", "20261215", kDec15 - 3600},
+      {"yyyyMMdd", "UTC", "20261215", kFormatterDec15},
+      {"yyyyMMdd", "+0100", "20261215", kFormatterDec15 - 3600},
       {"HH:mm", "UTC", "10:30", 10 * 3600 + 30 * 60},
       {"HH", "UTC", "x7", std::nullopt},
   };
@@ -142,8 +142,8 @@ TEST_F(DateFormatterTest, FormattersOnTwoThreadsWorkAtOnce) {
   auto work = [](double offset, std::string* out) {
     DateFormatter f(kEM, Locale::posix(), TimeZone::utc());
     for (int i = 0; i < 200; ++i) {
-      auto d = f.dateFromString(f.stringFromDate(Date{kDec15 + offset + i}));
-      if (!d || d->secondsSince1970 != kDec15 + offset + i) {
+      auto d = f.dateFromString(f.stringFromDate(Date{kFormatterDec15 + offset + i}));
+      if (!d || d->secondsSince1970 != kFormatterDec15 + offset + i) {
         *out = "mismatch";
         return;
       }
@@ -181,7 +181,7 @@ TEST_F(DateFormatterTest, TimeZonesFromOffsetTextNamesAndSeconds) {
 
   auto ny = TimeZone::withName("America/New_York");
   ASSERT_TRUE(ny.has_value());
-  EXPECT_EQ(ny->secondsFromGmt(Date{kDec15}), -18000);      // winter
+  EXPECT_EQ(ny->secondsFromGmt(Date{kFormatterDec15}), -18000);      // winter
   EXPECT_EQ(ny->secondsFromGmt(Date{kStartDate}), -14400);  // summer time
   EXPECT_FALSE(TimeZone::withName("Nowhere/Atlantis").has_value());
   EXPECT_FALSE(TimeZone::withName("").has_value());

@@ -1,4 +1,5 @@
 #include "platform/foundation/LocaleServices.h"
+#include "platform/foundation/ThreadName.h"
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Locale.h"
@@ -14,6 +15,7 @@ void LocaleServices::warmUp() {
   static std::once_flag started;
   std::call_once(started, [] {
     std::thread([] {
+      nameThisThread("locale-warmup");
       // A date of the form replies carry, read and written in the default zone, and a pattern with a
       // character property: between them they load what the first screens use.
       DateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss zzzz ", Locale::posix(), TimeZone::defaultZone());

@@ -1,4 +1,5 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadName.h"
 
 #include <glib.h>
 
@@ -453,6 +454,7 @@ struct WorkerQueue::Impl {
 WorkerQueue::WorkerQueue(int threads) : impl_(std::make_unique<Impl>()) {
   for (int i = 0; i < threads; ++i) {
     impl_->threads.emplace_back([impl = impl_.get()] {
+      nameThisThread("worker");
       std::unique_lock lock(impl->mutex);
       while (true) {
         impl->cv.wait(lock, [&] { return impl->quit || !impl->tasks.empty(); });

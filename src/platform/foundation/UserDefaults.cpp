@@ -48,7 +48,7 @@ bool textIsYes(const std::string& s) {
   return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOfFile(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
@@ -70,7 +70,7 @@ UserDefaults::~UserDefaults() {
 void UserDefaults::load() {
   {
     // Copies left by interrupted writes (of this or another process) go; the file itself is sound.
-    if (!AtomicFile::filesWithTemporaries(folderOf(path_)).empty()) {
+    if (!AtomicFile::filesWithTemporaries(folderOfFile(path_)).empty()) {
       FileLock lock(path_);
       if (lock.held()) AtomicFile::removeStaleTemporaries(path_);
     }
@@ -213,7 +213,7 @@ bool UserDefaults::synchronize() {
 }
 
 bool UserDefaults::flushLocked() {
-  Paths::makeDirectories(folderOf(path_));
+  Paths::makeDirectories(folderOfFile(path_));
   FileLock lock(path_);
   if (!lock.held()) {
     Log::line("UserDefaults: the settings file cannot be locked; the settings were not saved");

@@ -1,4 +1,5 @@
 #include "platform/media/GstEngine.h"
+#include "platform/foundation/ThreadName.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -71,6 +72,7 @@ void startFrameworkLocked(Framework& f) {
     fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return fw.finished; });
   });
   std::thread([&f] {
+    platform::nameThisThread("media-init");
     gst_init(nullptr, nullptr);
     {
       std::lock_guard lock(f.mutex);

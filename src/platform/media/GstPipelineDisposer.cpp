@@ -1,4 +1,5 @@
 #include "platform/media/GstPipelineDisposer.h"
+#include "platform/foundation/ThreadName.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,7 @@ constexpr double kMaxHoldSeconds = 3.0;  // a released pipeline is stopped this 
 constexpr double kStuckSeconds = 5.0;    // a stop running this long is taken for hung
 constexpr double kExitWaitSeconds = 5.0;
 
-double steadySeconds() {
+double disposerSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -73,6 +74,7 @@ bool isDue(const Retired& r, double now, bool exiting) {
 }
 
 void run(std::shared_ptr<GstPipelineDisposer::State> s, std::uint64_t generation) {
+  platform::nameThisThread("media-dispose");
   std::list<Retired> mine;  // worked on without the lock; given back before every stop
   std::unique_lock lock(s->mutex);
   while (s->generation == generation) {
@@ -80,7 +82,7 @@ void run(std::shared_ptr<GstPipelineDisposer::State> s, std::uint64_t generation
     mine.splice(mine.end(), s->pending);
     bool exiting = s->exiting;
     lock.unlock();
-    double now = steadySeconds();
+    double now = disposerSeconds();
     auto due = mine.end();
     for (auto it = mine.begin(); it != mine.end(); ++it) {
       if (!it->paused) {
@@ -137,7 +139,7 @@ GstPipelineDisposer::~GstPipelineDisposer() {
 
 void GstPipelineDisposer::dispose(GstElement* pipeline, bool settled, bool playing, std::function<double()> lastDataAt) {
   if (!pipeline) return;
-  double now = steadySeconds();
+  double now = disposerSeconds();
   std::lock_guard lock(state_->mutex);
   if (state_->busySince > 0 && now - state_->busySince > kStuckSeconds) {
     // The stop under way hangs inside GStreamer: leave that thread (and that pipeline) behind and carry

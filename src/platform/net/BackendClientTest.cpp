@@ -11,14 +11,14 @@ using net::ResponseObject;
 
 namespace {
 
-struct Outcome {
+struct ClientOutcome {
   bool done = false;
   std::optional<ResponseObject> object;
   std::optional<platform::Error> error;
   long status = 0;
 };
 
-HttpSessionManager::Success onSuccess(Outcome& o) {
+HttpSessionManager::Success onSuccess(ClientOutcome& o) {
   return [&o](const std::shared_ptr<net::SessionDataTask>& task, const ResponseObject& r) {
     o.object = r;
     if (task->response()) o.status = task->response()->statusCode;
@@ -26,7 +26,7 @@ HttpSessionManager::Success onSuccess(Outcome& o) {
   };
 }
 
-HttpSessionManager::Failure onFailure(Outcome& o) {
+HttpSessionManager::Failure onFailure(ClientOutcome& o) {
   return [&o](const std::shared_ptr<net::SessionDataTask>&, const platform::Error& e) {
     o.error = e;
     o.done = true;
@@ -37,9 +37,9 @@ HttpSessionManager::Failure onFailure(Outcome& o) {
 
 class BackendClientTest : public BackendTest {
  protected:
-  Outcome get(const std::shared_ptr<HttpSessionManager>& session, const std::string& path,
+  ClientOutcome get(const std::shared_ptr<HttpSessionManager>& session, const std::string& path,
               const platform::Value& params = platform::Value::object()) {
-    Outcome o;
+    ClientOutcome o;
     session->GET(baseUrl() + path, params, onSuccess(o), onFailure(o));
     EXPECT_TRUE(runUntil([&] { return o.done; }, 10));
     return o;
@@ -49,14 +49,14 @@ class BackendClientTest : public BackendTest {
 TEST_F(BackendClientTest, RequestsReachTheBackEndWithSessionHeadersAndBodies) {
   auto session = HttpSessionManager::manager();
   session->requestSerializer()->setValueForHTTPHeaderField("abc", "X-Session");
-  Outcome first = get(session, "/debug/echo", {{"brand", "004"}, {"q", "a b&c"}});
+  ClientOutcome first = get(session, "/debug/echo", {{"brand", "004"}, {"q", "a b&c"}});
   ASSERT_TRUE(first.object && first.object->json());
   EXPECT_EQ((*first.object->json())["query"]["q"], "a b&c");
-  Outcome second = get(session, "/debug/echo");
+  ClientOutcome second = get(session, "/debug/echo");
   ASSERT_TRUE(second.object && second.object->json());
   EXPECT_EQ((*second.object->json())["headers"].value("X-Session", ""), "abc");
 
-  Outcome form;
+  ClientOutcome form;
   session->POST(baseUrl() + "/debug/echo", {{"k", "v"}}, onSuccess(form), onFailure(form));
   ASSERT_TRUE(runUntil([&] { return form.done; }, 10));
   ASSERT_TRUE(form.object && form.object->json());
@@ -64,7 +64,7 @@ TEST_F(BackendClientTest, RequestsReachTheBackEndWithSessionHeadersAndBodies) {
 
   auto jsonSession = HttpSessionManager::manager();
   jsonSession->setRequestSerializer(net::JsonRequestSerializer::serializer());
-  Outcome json;
+  ClientOutcome json;
   jsonSession->POST(baseUrl() + "/debug/echo", {{"n", 3}}, onSuccess(json), onFailure(json));
   ASSERT_TRUE(runUntil([&] { return json.done; }, 10));
   ASSERT_TRUE(json.object && json.object->json());
@@ -97,7 +97,7 @@ TEST_F(BackendClientTest, FaultsOfTheBackEndBecomeTheClientsErrors) {
     services().setFault(fault->first, fault->second);
     auto session = HttpSessionManager::manager();
     session->requestSerializer()->setTimeoutInterval(0.5);
-    Outcome o = get(session, "/debug/echo");
+    ClientOutcome o = get(session, "/debug/echo");
     EXPECT_EQ(o.error.has_value(), c.fails);
     if (c.fails && o.error) {
       EXPECT_EQ(o.error->code, c.code);
@@ -115,7 +115,7 @@ TEST_F(BackendClientTest, FaultsOfTheBackEndBecomeTheClientsErrors) {
 
 TEST_F(BackendClientTest, IdentityCookieFromTheTokenRouteIsSentBackAndSurvivesItsPropertyDictionary) {
   auto session = HttpSessionManager::manager();
-  Outcome token;
+  ClientOutcome token;
   session->POST(baseUrl() + "/token?brand=004&device=003_1&kvun=abc-123", platform::Value::object(),
                 onSuccess(token), onFailure(token));
   ASSERT_TRUE(runUntil([&] { return token.done; }, 10));
@@ -134,7 +134,7 @@ TEST_F(BackendClientTest, IdentityCookieFromTheTokenRouteIsSentBackAndSurvivesIt
   ASSERT_TRUE(restored);
   storage->setCookie(*restored);
 
-  Outcome echo = get(session, "/debug/echo");
+  ClientOutcome echo = get(session, "/debug/echo");
   ASSERT_TRUE(echo.object && echo.object->json());
   EXPECT_NE((*echo.object->json())["headers"].value("Cookie", "").find("KVUN=abc-123"), std::string::npos);
 }

@@ -18,7 +18,7 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
 
 // Fraction of the width each wheel takes: month, day, year.
 constexpr double kColumnShare[] = {0.45, 0.2, 0.35};
-constexpr double kDragThreshold = 5;
+constexpr double kDateDragThreshold = 5;
 
 int daysInMonth(const platform::Calendar& calendar, int year, int month) {
   for (int day = 31; day > 28; --day) {
@@ -140,7 +140,7 @@ bool DatePicker::beginTrackingWithTouchWithEvent(const Touch& touch, const Event
 
 bool DatePicker::continueTrackingWithTouchWithEvent(const Touch& touch, const Event*) {
   dragOffset_ = touch.locationInView(this).y - trackStartY_;
-  if (std::fabs(dragOffset_) > kDragThreshold) dragged_ = true;
+  if (std::fabs(dragOffset_) > kDateDragThreshold) dragged_ = true;
   setNeedsDisplay();
   return true;
 }

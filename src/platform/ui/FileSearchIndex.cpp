@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kFormatVersion = 1;
+constexpr int kIndexFormatVersion = 1;
 
 struct SharedIndex {
   std::shared_ptr<SearchIndex> index;
@@ -100,7 +100,7 @@ void FileSearchIndex::load() {
   }
   auto root = platform::PropertyList::read(*bytes);
   const platform::Value* version = root ? platform::find(*root, "version") : nullptr;
-  if (!version || !version->is_number_integer() || version->get<long>() != kFormatVersion) {
+  if (!version || !version->is_number_integer() || version->get<long>() != kIndexFormatVersion) {
     platform::Log::line("FileSearchIndex: the index file is damaged; the index starts empty");
     return;
   }
@@ -127,7 +127,7 @@ void FileSearchIndex::save() {
   for (const auto& [info, date] : subscriptions_)
     subs.push_back({{"info", info}, {"expirationDate", platform::valueFromDate(date.secondsSince1970)}});
   auto bytes = platform::PropertyList::writeBinary(
-      {{"version", kFormatVersion}, {"activities", std::move(activities)}, {"subscriptions", std::move(subs)}});
+      {{"version", kIndexFormatVersion}, {"activities", std::move(activities)}, {"subscriptions", std::move(subs)}});
   if (!bytes) {
     platform::Log::line("FileSearchIndex: the index cannot be written");
     return;

@@ -1,4 +1,5 @@
 #include "platform/ui/FontSystem.h"
+#include "platform/foundation/ThreadName.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -15,7 +16,7 @@ struct WarmUp {
   std::shared_future<void> done;  // valid once started
 };
 
-WarmUp& state() {
+WarmUp& warmUpState() {
   static WarmUp* s = new WarmUp();  // never destroyed: a detached thread may still finish after exit begins
   return *s;
 }
@@ -23,12 +24,13 @@ WarmUp& state() {
 }  // namespace
 
 void FontSystem::warmUp() {
-  auto& s = state();
+  auto& s = warmUpState();
   std::lock_guard lock(s.mutex);
   if (s.done.valid()) return;
   std::promise<void> finished;
   s.done = finished.get_future().share();
   std::thread([finished = std::move(finished)]() mutable {
+    platform::nameThisThread("font-warmup");
     FcInit();
     // The font list the toolkit's first lookups read: loading it here maps the font caches too.
     FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
@@ -40,7 +42,7 @@ void FontSystem::warmUp() {
 void FontSystem::waitForWarmUp() {
   std::shared_future<void> done;
   {
-    auto& s = state();
+    auto& s = warmUpState();
     std::lock_guard lock(s.mutex);
     done = s.done;
   }

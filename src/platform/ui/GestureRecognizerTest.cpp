@@ -191,7 +191,7 @@ TEST_F(GestureRecognizerTest, AlertTapDismissesThenReportsTheAction) {
 
 namespace {
 
-class Field : public View, public TextInput {
+class GestureField : public View, public TextInput {
  public:
   std::string text;
   void insertText(const std::string& t) override { text += t; }
@@ -204,7 +204,7 @@ class Field : public View, public TextInput {
 
 TEST_F(GestureRecognizerTest, TypedTextGoesToTheFirstResponder) {
   EXPECT_FALSE(input.typeText("x"));  // nobody takes text yet
-  auto field = std::make_shared<Field>();
+  auto field = std::make_shared<GestureField>();
   window->addSubview(field);
   window->setFirstResponder(field);
   EXPECT_TRUE(input.typeText("Zoë\bé!"));

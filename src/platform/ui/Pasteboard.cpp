@@ -18,7 +18,7 @@ namespace ui {
 namespace {
 constexpr const char* kFolder = "Pasteboards";
 constexpr const char* kSuffix = ".plist";
-constexpr int kFormatVersion = 1;
+constexpr int kPasteboardFormatVersion = 1;
 // An atomic write first makes "<file>.tmp-<pid>-<n>-<r>" beside the file: leave room for that suffix so
 // that every accepted name can also be written.
 constexpr std::size_t kTemporarySuffixRoom = 40;
@@ -120,7 +120,7 @@ std::optional<platform::Value> Pasteboard::readFile(const std::string& name) {
   auto root = bytes ? platform::PropertyList::read(*bytes) : std::nullopt;
   const platform::Value* version = root ? platform::find(*root, "version") : nullptr;
   const platform::Value* items = root ? platform::find(*root, "items") : nullptr;
-  if (!version || !version->is_number_integer() || version->get<long>() != kFormatVersion || !items ||
+  if (!version || !version->is_number_integer() || version->get<long>() != kPasteboardFormatVersion || !items ||
       !items->is_array()) {
     PasteboardRegistry::shared()->reportDamage(name);
     return platform::Value::object();
@@ -138,7 +138,7 @@ bool Pasteboard::writeFile(const std::string& name, const platform::Value& item)
   platform::Value items = platform::Value::array();
   if (!item.empty()) items.push_back(item);
   auto bytes = platform::PropertyList::writeBinary(
-      platform::Value::object({{"version", kFormatVersion}, {"name", name}, {"items", std::move(items)}}));
+      platform::Value::object({{"version", kPasteboardFormatVersion}, {"name", name}, {"items", std::move(items)}}));
   if (!bytes) return false;
   platform::Paths::makeDirectories(directory());
   const std::string file = fileForName(name);

@@ -11,7 +11,7 @@
 namespace ui {
 
 namespace {
-constexpr double kDragThreshold = 5;
+constexpr double kPickerDragThreshold = 5;
 }
 
 PickerView::PickerView() : PickerView(Rect{0, 0, 320, kDefaultHeight}) {}
@@ -77,7 +77,7 @@ void PickerView::touchesBeganWithEvent(const TouchList& touches, const Event*) {
 void PickerView::touchesMovedWithEvent(const TouchList& touches, const Event*) {
   if (touches.empty() || trackedComponent_ < 0) return;
   dragOffset_ = touches.front()->locationInView(this).y - trackStartY_;
-  if (std::fabs(dragOffset_) > kDragThreshold) dragged_ = true;
+  if (std::fabs(dragOffset_) > kPickerDragThreshold) dragged_ = true;
   setNeedsDisplay();
 }
 

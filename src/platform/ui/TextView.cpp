@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 bool isContinuationByte(unsigned char c) { return (c & 0xc0) == 0x80; }
-size_t boundaryAtOrBefore(const std::string& s, size_t p) {
+size_t textViewBoundaryAtOrBefore(const std::string& s, size_t p) {
   p = std::min(p, s.size());
   while (p > 0 && p < s.size() && isContinuationByte(static_cast<unsigned char>(s[p]))) --p;
   return p;
@@ -48,8 +48,8 @@ void TextView::setEditable(bool v) {
 
 void TextView::setSelectedRange(Range r) {
   const std::string& t = text();
-  size_t start = boundaryAtOrBefore(t, r.location);
-  size_t end = boundaryAtOrBefore(t, std::max(start, std::min(r.end(), t.size())));
+  size_t start = textViewBoundaryAtOrBefore(t, r.location);
+  size_t end = textViewBoundaryAtOrBefore(t, std::max(start, std::min(r.end(), t.size())));
   selection_ = Range{start, end - start};
 }
 
@@ -77,7 +77,7 @@ void TextView::deleteBackward() {
   Range r = selection_;
   if (r.length == 0) {
     if (r.location == 0) return;
-    size_t start = boundaryAtOrBefore(text(), r.location - 1);
+    size_t start = textViewBoundaryAtOrBefore(text(), r.location - 1);
     r = Range{start, r.location - start};
   }
   replaceRange(r, "");
