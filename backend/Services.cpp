@@ -7,8 +7,8 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -156,7 +156,7 @@ std::string loggedPath(const std::string& path) {
     return join();
   }
   if (parts.size() == 5 && parts[1] == "progress") {
-    parts[3] = hashedIdentifier(percentDecode(parts[3]));
+    parts[3] = hashedIdentifier(parts[3]);  // the server has decoded the path already
     return join();
   }
   return path;

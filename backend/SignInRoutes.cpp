@@ -457,8 +457,9 @@ void registerSignInRoutes(Router& s) {
                                    {"expires", t.expires}});
   });
 
-  // The entitlement services take a media token only when this service issued it for that very resource
-  // and the sign-in it was granted under still stands on the device it was granted to.
+  // The entitlement services take a media token only when this service issued it for that very resource,
+  // naming the item asked for, and the sign-in it was granted under still stands on the device it was
+  // granted to.
   impl.mediaTokenGood = [&impl, state](const std::string& token, const std::string& resource,
                                        const std::string& requestor, const std::string& itemId) {
     std::lock_guard<std::mutex> lock(state->mutex);
@@ -466,7 +467,7 @@ void registerSignInRoutes(Router& s) {
     if (token.empty() || it == state->tokens.end()) return false;
     const MediaToken& t = it->second;
     double now = impl.now();
-    if (t.expires <= now || t.resource != resource || (!itemId.empty() && t.itemId != itemId)) return false;
+    if (t.expires <= now || t.resource != resource || t.itemId != itemId) return false;
     if (t.key.substr(0, t.key.find('\n')) != requestor) return false;
     auto device = state->devices.find(t.key);
     return device != state->devices.end() && device->second.requestorSet && !device->second.provider.empty() &&
