@@ -70,6 +70,23 @@ bool isSafeRelativePath(const std::string& rel) {
 
 }  // namespace
 
+std::optional<std::string> readMediaFile(const std::vector<std::string>& dirs, const std::string& rel) {
+  if (!isSafeRelativePath(rel)) return std::nullopt;
+  for (const auto& dir : dirs) {
+    std::error_code ec;
+    fs::path candidate = fs::path(dir) / rel;
+    if (!fs::is_regular_file(candidate, ec)) continue;
+    // A link inside a media folder must not lead out of it.
+    fs::path root = fs::canonical(dir, ec);
+    fs::path real = fs::canonical(candidate, ec);
+    if (ec) continue;
+    auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (rootEnd != root.end()) continue;
+    if (auto bytes = readFile(real)) return bytes;
+  }
+  return std::nullopt;
+}
+
 std::string contentTypeForPath(const std::string& path) {
   static const std::map<std::string, std::string> types = {
       {".m3u8", "application/vnd.apple.mpegurl"},
@@ -150,28 +167,14 @@ void Services::Impl::registerDebugRoutes(Router& s) {
   // of a reply set whole (206 with the asked bytes).
   s.Get(R"(/media/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
     std::string rel = req.matches[1].str();
-    if (!isSafeRelativePath(rel)) return replyError(res, 404, "no such file");
     std::vector<std::string> dirs{dataDir + "/media"};
     {
       std::lock_guard<std::mutex> lock(mutex);
       dirs.insert(dirs.end(), mediaDirs.begin(), mediaDirs.end());
     }
-    for (const auto& dir : dirs) {
-      std::error_code ec;
-      fs::path candidate = fs::path(dir) / rel;
-      if (!fs::is_regular_file(candidate, ec)) continue;
-      // A link inside a media folder must not lead out of it.
-      fs::path root = fs::canonical(dir, ec);
-      fs::path real = fs::canonical(candidate, ec);
-      if (ec) continue;
-      auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-      if (rootEnd != root.end()) continue;
-      auto bytes = readFile(real);
-      if (!bytes) continue;
-      res.set_content(std::move(*bytes), contentTypeForPath(rel));
-      return;
-    }
-    replyError(res, 404, "no such file");
+    auto bytes = readMediaFile(dirs, rel);
+    if (!bytes) return replyError(res, 404, "no such file");
+    res.set_content(std::move(*bytes), contentTypeForPath(rel));
   });
 }
 

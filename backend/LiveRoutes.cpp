@@ -1,6 +1,7 @@
 // The live channel: its endless HLS stream with timed metadata, the schedule module of the live tab and
 // the information on every asset the stream carries, all read from one schedule for one clock
-// (Services::setLiveClock). Formats: docs/live-stream.md.
+// (Services::setLiveClock). The stream is served only under a session the live entitlement opened for the
+// brand (StreamSessions.cpp). Formats: docs/live-stream.md.
 
 #include "backend/LiveSchedule.h"
 #include "backend/LiveStream.h"
@@ -131,7 +132,10 @@ void registerLiveRoutes(Router& s) {
   };
 
   s.Get(R"(/media/live/([0-9]+)/live\.m3u8)", [&impl, stream, edge](const httplib::Request& req, httplib::Response& res) {
-    if (!knownNetwork(impl.readJson("brands.json"), req.matches[1].str())) return replyError(res, 404, "unknown brand");
+    std::string network = req.matches[1].str();
+    if (!knownNetwork(impl.readJson("brands.json"), network)) return replyError(res, 404, "unknown brand");
+    auto key = impl.streamSessionKey(req, "live/" + network, res);
+    if (!key) return;
     if (!*stream) return replyError(res, 503, "the live stream is not available");
     const double seconds = (*stream)->segmentSeconds();
     long long last = edge();
@@ -146,12 +150,13 @@ void registerLiveRoutes(Router& s) {
               std::to_string(n) + ".ts\n";
     }
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(text, "application/vnd.apple.mpegurl");
+    res.set_content(playlistWithSessionKey(text, *key), "application/vnd.apple.mpegurl");
   });
 
   s.Get(R"(/media/live/([0-9]+)/([0-9]{1,15})\.ts)", [stream, state, edge, scheduleOf, &impl](const httplib::Request& req, httplib::Response& res) {
     std::string network = req.matches[1].str();
     if (!knownNetwork(impl.readJson("brands.json"), network)) return replyError(res, 404, "unknown brand");
+    if (!impl.streamSessionKey(req, "live/" + network, res)) return;
     long long n = std::stoll(req.matches[2].str());
     std::string error;
     auto schedule = scheduleOf(network, &error);

@@ -82,6 +82,16 @@ class LiveRoutesTest : public BackendTest {
     EXPECT_TRUE(r && r->status == 200) << path;
     return r ? platform::parseJson(r->body).value_or(Value()) : Value();
   }
+  // The stream is served only under a session the live entitlement opened, as the live screen reaches it:
+  // path with that session's key.
+  std::string live(const std::string& path) {
+    if (sessionKey_.empty()) {
+      auto address = testing_signin::entitledLiveStream(baseUrl());
+      EXPECT_TRUE(address) << "no live session";
+      if (address) sessionKey_ = address->substr(address->find('?') + 1);
+    }
+    return path + "?" + sessionKey_;
+  }
   struct Playlist {
     long long sequence = -1;
     std::vector<std::pair<std::string, long long>> segments;  // date-time, segment number
@@ -90,7 +100,7 @@ class LiveRoutesTest : public BackendTest {
   };
   Playlist playlist() {
     Playlist p;
-    auto r = get("/media/live/004/live.m3u8");
+    auto r = get(live("/media/live/004/live.m3u8"));
     if (!r || r->status != 200) return p;
     p.text = r->body;
     std::istringstream in(r->body);
@@ -99,18 +109,23 @@ class LiveRoutesTest : public BackendTest {
       if (line.rfind("#EXT-X-MEDIA-SEQUENCE:", 0) == 0) p.sequence = std::stoll(line.substr(22));
       if (line.rfind("#EXT-X-PROGRAM-DATE-TIME:", 0) == 0) date = line.substr(25);
       if (line == "#EXT-X-ENDLIST") p.ended = true;
-      if (!line.empty() && line[0] != '#') p.segments.push_back({date, std::stoll(line.substr(0, line.size() - 3))});
+      if (!line.empty() && line[0] != '#') {
+        // "<n>.ts", with the session carried on.
+        EXPECT_EQ(line.substr(line.find('?') + 1), sessionKey_) << line;
+        p.segments.push_back({date, std::stoll(line.substr(0, line.find('.')))});
+      }
     }
     return p;
   }
   std::string segment(long long n) {
-    auto r = get("/media/live/004/" + std::to_string(n) + ".ts");
+    auto r = get(live("/media/live/004/" + std::to_string(n) + ".ts"));
     EXPECT_TRUE(r && r->status == 200) << n;
     return r && r->status == 200 ? r->body : std::string();
   }
 
   std::atomic<double> clock_{kStartDate + 0.5};
   std::optional<backend::LiveSchedule> schedule_;
+  std::string sessionKey_;
 };
 
 TEST_F(LiveRoutesTest, ThePlaylistSlidesWithTheClockAndDatesEverySegment) {
@@ -140,8 +155,8 @@ TEST_F(LiveRoutesTest, ThePlaylistSlidesWithTheClockAndDatesEverySegment) {
     EXPECT_EQ(p.sequence, step.newestAfter - 9);
   }
   // A segment not finished yet does not exist; a past one does.
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 303) + ".ts")->status, 404);
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest) + ".ts")->status, 200);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 303) + ".ts"))->status, 404);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest) + ".ts"))->status, 200);
   EXPECT_EQ(get("/media/live/123/live.m3u8")->status, 404);
 }
 
@@ -307,7 +322,7 @@ TEST_F(LiveRoutesTest, ThePlaylistCanStallAndASegmentCanBeDropped) {
   auto stalled = playlist();
   EXPECT_EQ(stalled.segments.back().second, newest);
   EXPECT_EQ(stalled.sequence, before.sequence);
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 1) + ".ts")->status, 404);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 1) + ".ts"))->status, 404);
   // Going on again: the playlist catches up with the clock.
   getJson("/debug/live?stall=0");
   EXPECT_EQ(playlist().segments.back().second, newest + 5);
@@ -318,16 +333,16 @@ TEST_F(LiveRoutesTest, ThePlaylistCanStallAndASegmentCanBeDropped) {
   clock_ = clock_ + 2;
   auto after = playlist();
   EXPECT_EQ(after.segments.back().second, newest + 6);  // still listed
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 6) + ".ts")->status, 404);
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 5) + ".ts")->status, 200);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 6) + ".ts"))->status, 404);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 5) + ".ts"))->status, 200);
   getJson("/debug/live?drop=" + std::to_string(newest + 2));
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 2) + ".ts")->status, 404);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 2) + ".ts"))->status, 404);
   EXPECT_EQ(get("/debug/live?drop=soon")->status, 400);
   getJson("/debug/live?clear=1");
-  EXPECT_EQ(get("/media/live/004/" + std::to_string(newest + 6) + ".ts")->status, 200);
+  EXPECT_EQ(get(live("/media/live/004/" + std::to_string(newest + 6) + ".ts"))->status, 200);
   // The faults of any route apply too.
   services().setFault("/media/live/004/live.m3u8", {backend::Fault::Status, 503});
-  EXPECT_EQ(get("/media/live/004/live.m3u8")->status, 503);
+  EXPECT_EQ(get(live("/media/live/004/live.m3u8"))->status, 503);
 }
 
 // The live entitlement: without a good token both services refuse the channel; with one, the channel's
@@ -372,6 +387,44 @@ TEST_F(LiveRoutesTest, TheChannelsAddressIsThisStreamAndTheEntitlementGuardsIt) 
       EXPECT_EQ(video["@id"], channels["channels"]["channel"]["@id"]);
       EXPECT_EQ(video["assets"]["asset"]["$"], address + "?" + key->get<std::string>());
       EXPECT_TRUE(reply["playmanifest"]["adlist"]["adbreak"].empty());
+    }
+  }
+}
+
+// The stream is the live entitlement's to give: its playlist and segments answer only under a session that
+// service opened for this brand's channel, and the playlist hands that session on to its segments.
+TEST_F(LiveRoutesTest, TheStreamIsServedOnlyUnderALiveSessionOfItsBrand) {
+  auto playlistText = get(live("/media/live/004/live.m3u8"));
+  ASSERT_TRUE(playlistText && playlistText->status == 200);
+  std::string firstSegment;
+  std::istringstream lines(playlistText->body);
+  for (std::string line; std::getline(lines, line) && firstSegment.empty();)
+    if (!line.empty() && line[0] != '#') firstSegment = line;
+  ASSERT_NE(firstSegment.find("?" + sessionKey_), std::string::npos) << firstSegment;
+  auto followed = get("/media/live/004/" + firstSegment);
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(followed->status, 200);
+  const std::string segmentPath = "/media/live/004/" + firstSegment.substr(0, firstSegment.find('?'));
+
+  httplib::Client c(baseUrl());
+  auto vod = c.Post("/entitlement/auth", "brand=004&device=003_1&video_type=lf&video_id=v-1001-101",
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(vod && vod->status == 200);
+  const Value vodReply = platform::parseJson(vod->body).value_or(Value());
+  const Value* vodKey = platform::findPath(vodReply, "entitlement.uplynk.sessionKey");
+  ASSERT_TRUE(vodKey && vodKey->is_string());
+  auto otherBrand = testing_signin::entitledLiveStream(baseUrl(), "008", "ZELVORPLAY");
+  ASSERT_TRUE(otherBrand);
+  EXPECT_EQ(get(otherBrand->substr(baseUrl().size()))->status, 200) << "the other brand's own stream";
+  const std::string otherKey = otherBrand->substr(otherBrand->find('?') + 1);
+  for (const std::string& query : {std::string(), std::string("?pbs="), std::string("?pbs=0123456789abcdef0123456789abcdef"),
+                                   "?" + vodKey->get<std::string>(), "?" + otherKey}) {
+    SCOPED_TRACE(query);
+    for (const std::string& path : {std::string("/media/live/004/live.m3u8"), segmentPath}) {
+      auto refused = get(path + query);
+      ASSERT_TRUE(refused) << path;
+      EXPECT_EQ(refused->status, 403) << path;
+      EXPECT_EQ(refused->body.find("#EXT"), std::string::npos);
     }
   }
 }

@@ -1,17 +1,16 @@
 // Routes of on-demand playback: video records, the entitlement and play-manifest services with their
-// stream sessions, and the stream-session ping. Reply formats: docs/service-formats.md ("Playback").
+// stream sessions, the on-demand stream served under those sessions, and the stream-session ping. Reply
+// formats: docs/service-formats.md ("Playback").
 //
 // Video records are made from the brand's module data: every video tile a module names gets a record, so
 // that whatever the layouts show can be played. Every video plays the same generated stream
-// (scripts/media/make-vod-media), served under /media/vod/.
+// (scripts/media/make-vod-media), served under /media/vod/ to the sessions of the entitlement services only.
 
 #include "backend/ServicesImpl.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
-#include <random>
-#include <set>
 
 namespace backend {
 
@@ -20,14 +19,6 @@ namespace {
 // Length of the generated content and its cues (milliseconds): pre-roll, one mid-roll, the end card from
 // two thirds of the content on (so its countdown runs over the last third), post-roll.
 constexpr long kContentSeconds = 24;
-
-std::string randomSessionId() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 32; ++i) out += digits[engine() & 15];
-  return out;
-}
 
 bool knownPlatform(const std::string& device) {
   return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
@@ -56,20 +47,10 @@ void collectVideoTiles(const platform::Value& v, std::vector<const platform::Val
   }
 }
 
-struct SessionStore {
-  std::mutex mutex;
-  std::set<std::string> sessions;
-};
-
 }  // namespace
 
 void registerPlaybackRoutes(Router& s) {
   auto& impl = s.impl;  // the inner state is private to Services: reached through the router
-  {
-    std::lock_guard<std::mutex> lock(impl.mutex);
-    impl.mediaDirs.push_back(ZELVOR_VOD_MEDIA_DIR);
-  }
-  auto sessions = std::make_shared<SessionStore>();
 
   auto brandKnown = [&impl](const std::string& network) {
     auto brands = impl.readJson("brands.json");
@@ -146,9 +127,9 @@ void registerPlaybackRoutes(Router& s) {
 
   // Both entitlement services: a form of brand, device, video id and type, and the provider's token for a
   // locked video. A locked video (or the live channel) without a good token gets error 4010, an unknown video
-  // error 404; otherwise a new stream session.
-  auto entitlement = [&impl, sessions, brandKnown, videoRecord](bool manifest) {
-    return [&impl, sessions, brandKnown, videoRecord, manifest](const httplib::Request& req, httplib::Response& res) {
+  // error 404; otherwise a new stream session for the on-demand stream or for the brand's live channel.
+  auto entitlement = [&impl, brandKnown, videoRecord](bool manifest) {
+    return [&impl, brandKnown, videoRecord, manifest](const httplib::Request& req, httplib::Response& res) {
       auto fields = parseQueryText(req.body);
       std::string network = queryValue(fields, "brand"), device = queryValue(fields, "device");
       if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
@@ -158,8 +139,9 @@ void registerPlaybackRoutes(Router& s) {
         platform::Value e{{"system", system}, {"errors", {{"error", {{"@code", code}}}}}};
         replyJson(res, manifest ? platform::Value{{"playmanifest", {{"entitlement", e}}}} : platform::Value{{"entitlement", e}});
       };
-      // A token is taken only when the sign-in service issued it for this resource (and, on demand, for
-      // this video) and it is still good: a made-up, expired, signed-out or borrowed token plays nothing.
+      // A token is taken only when the sign-in service issued it for this resource, whose item is this video
+      // or the live channel, and it is still good: a made-up, expired, signed-out or borrowed token, or one
+      // granted for another item, plays nothing.
       auto tokenGood = [&](const std::string& itemId) {
         return queryValue(fields, "token_type") == "ap" && impl.mediaTokenGood &&
                impl.mediaTokenGood(queryValue(fields, "token"), queryValue(fields, "adobe_resource_id"),
@@ -167,8 +149,15 @@ void registerPlaybackRoutes(Router& s) {
       };
       std::string type = queryValue(fields, "video_type");
       std::optional<platform::Value> record;
+      std::optional<platform::Value> channels;
+      const platform::Value* channel = nullptr;
       if (type == "lv") {
-        if (!tokenGood("")) return refuse("4010");
+        // The live resource names the channel by its id: a token granted for an episode is not one for it.
+        channels = impl.readBrandJson(network, kindOf(device), "channels.json");
+        channel = channels ? platform::findPath(*channels, "channels.channel") : nullptr;
+        std::string channelId = channel ? textOf(platform::find(*channel, "@id")) : std::string();
+        if (channelId.empty()) return refuse("404");
+        if (!tokenGood(channelId)) return refuse("4010");
       } else if (type == "lf") {
         record = videoRecord(network, kindOf(device), queryValue(fields, "video_id"));
         if (!record) return refuse("404");
@@ -176,20 +165,14 @@ void registerPlaybackRoutes(Router& s) {
       } else {
         return replyError(res, 400, "unknown video type");
       }
-      std::string sid = randomSessionId();
-      {
-        std::lock_guard<std::mutex> lock(sessions->mutex);
-        sessions->sessions.insert(sid);
-      }
+      std::string sid = impl.openStreamSession(record ? "vod" : "live/" + network);
       platform::Value ent{{"system", system},
                           {"uplynk", {{"host", impl.baseUrl() + "/uplynk"}, {"@sid", sid}, {"sessionKey", "pbs=" + sid}}}};
       if (!manifest) return replyJson(res, platform::Value{{"entitlement", ent}});
 
       if (!record) {
         // The live channel: its stream with the session; its ads are in the stream, so no ad list.
-        auto channels = impl.readBrandJson(network, kindOf(device), "channels.json");
-        const platform::Value* channel = channels ? platform::findPath(*channels, "channels.channel") : nullptr;
-        const platform::Value* asset = channel ? platform::findPath(*channel, "assets.asset") : nullptr;
+        const platform::Value* asset = platform::findPath(*channel, "assets.asset");
         if (!asset || textOf(platform::find(*asset, "$")).empty()) return refuse("404");
         platform::Value live{{"@id", textOf(platform::find(*channel, "@id"))},
                              {"@type", "lv"},
@@ -233,14 +216,22 @@ void registerPlaybackRoutes(Router& s) {
   s.Post("/entitlement/playmanifest", entitlement(true));
 
   // The stream-session ping of a session the entitlement opened.
-  s.Get(R"(/uplynk/session/ping/([0-9a-f]{32})\.json)", [sessions](const httplib::Request& req, httplib::Response& res) {
-    bool known;
-    {
-      std::lock_guard<std::mutex> lock(sessions->mutex);
-      known = sessions->sessions.count(req.matches[1].str()) > 0;
-    }
-    if (!known) return replyJson(res, platform::Value{{"error", 1}}, 404);
+  s.Get(R"(/uplynk/session/ping/([0-9a-f]{32})\.json)", [&impl](const httplib::Request& req, httplib::Response& res) {
+    if (!impl.streamSessionOpen(req.matches[1].str())) return replyJson(res, platform::Value{{"error", 1}}, 404);
     replyJson(res, platform::Value{{"error", 0}, {"next_time", 30}});
+  });
+
+  // The on-demand stream, only under a session of an entitlement service; its playlists hand the session on
+  // to the variants and segments they list.
+  s.Get(R"(/media/vod/(.+))", [&impl](const httplib::Request& req, httplib::Response& res) {
+    auto key = impl.streamSessionKey(req, "vod", res);
+    if (!key) return;
+    std::string rel = "vod/" + req.matches[1].str();
+    auto bytes = readMediaFile({ZELVOR_VOD_MEDIA_DIR}, rel);
+    if (!bytes) return replyError(res, 404, "no such file");
+    std::string type = contentTypeForPath(rel);
+    if (type == "application/vnd.apple.mpegurl") *bytes = playlistWithSessionKey(*bytes, *key);
+    res.set_content(std::move(*bytes), type);
   });
 }
 

@@ -4,10 +4,12 @@
 
 #include "backend/GrowingTaskQueue.h"
 #include "backend/ServicesImpl.h"
+#include "platform/security/Digest.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -115,7 +117,55 @@ bool isSecretName(std::string name) {
 
 constexpr const char* kRedacted = "<redacted>";
 
-// A form body with the values of secret fields replaced; the other pairs stay byte for byte.
+// Names of the values that identify a device, a viewer, a login or a stream session: the log file keeps a
+// short hash of them, so that a reader can still follow one through the log without learning it.
+bool isIdentifierName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const names[] = {"device_id", "nonce", "pbs", "kvun", "adid"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// "sha256:" and the first 12 hexadecimal digits of the SHA-256 of the text; an empty text stays empty.
+std::string hashedIdentifier(const std::string& value) {
+  if (value.empty()) return value;
+  return "sha256:" + security::Digest::sha256Hex(value).substr(0, 12);
+}
+
+// What the log file gets of one value of a field: secrets redacted, identifiers hashed, the rest as sent.
+std::optional<std::string> loggedValue(const std::string& name, const std::string& value) {
+  if (isSecretName(name)) return std::string(kRedacted);
+  if (isIdentifierName(name)) return hashedIdentifier(value);
+  return std::nullopt;
+}
+
+// A path with the identifiers it carries hashed: the session of a session ping, the viewer of a progress
+// upload.
+std::string loggedPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::stringstream list(path);
+  for (std::string part; std::getline(list, part, '/');) parts.push_back(part);
+  auto join = [&parts] {
+    std::string out;
+    for (size_t i = 1; i < parts.size(); ++i) out += "/" + parts[i];
+    return out;
+  };
+  const std::string json = ".json";
+  if (parts.size() == 5 && parts[1] == "uplynk" && parts[2] == "session" && parts[3] == "ping" &&
+      parts[4].size() > json.size() && parts[4].compare(parts[4].size() - json.size(), json.size(), json) == 0) {
+    parts[4] = hashedIdentifier(parts[4].substr(0, parts[4].size() - json.size())) + json;
+    return join();
+  }
+  if (parts.size() == 5 && parts[1] == "progress") {
+    parts[3] = hashedIdentifier(parts[3]);  // the server has decoded the path already
+    return join();
+  }
+  return path;
+}
+
+// A form body (or a URL's query) with the values of secret fields redacted and of identifiers hashed; the
+// other pairs stay byte for byte.
 std::string redactedForm(const std::string& body) {
   std::string out;
   size_t pos = 0;
@@ -124,8 +174,10 @@ std::string redactedForm(const std::string& body) {
     if (amp == std::string::npos) amp = body.size();
     std::string pair = body.substr(pos, amp - pos);
     size_t eq = pair.find('=');
-    if (eq != std::string::npos && isSecretName(percentDecode(pair.substr(0, eq))))
-      pair = pair.substr(0, eq + 1) + kRedacted;
+    if (eq != std::string::npos) {
+      if (auto logged = loggedValue(percentDecode(pair.substr(0, eq)), percentDecode(pair.substr(eq + 1))))
+        pair = pair.substr(0, eq + 1) + *logged;
+    }
     out += pair;
     if (amp < body.size()) out += '&';
     pos = amp + 1;
@@ -137,6 +189,7 @@ void redactJson(platform::Value& v) {
   if (v.is_object()) {
     for (auto& [key, item] : v.items()) {
       if (isSecretName(key)) item = kRedacted;
+      else if (isIdentifierName(key)) item = hashedIdentifier(item.is_string() ? item.get<std::string>() : item.dump());
       else redactJson(item);
     }
   } else if (v.is_array()) {
@@ -144,12 +197,26 @@ void redactJson(platform::Value& v) {
   }
 }
 
-// What the log file gets of a request: secrets by name replaced with "<redacted>", everything else as sent.
+// A URL with the values of its query redacted or hashed by name (a page's address in a Referer header).
+std::string redactedUrl(const std::string& url) {
+  size_t q = url.find('?');
+  if (q == std::string::npos) return url;
+  size_t hash = url.find('#', q);
+  std::string fragment = hash == std::string::npos ? "" : url.substr(hash);
+  return url.substr(0, q + 1) + redactedForm(url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1)) +
+         fragment;
+}
+
+// What the log file gets of a request: secrets by name replaced with "<redacted>", identifiers by name (and
+// in the paths that carry one) hashed, everything else as sent.
 RequestRecord redactedForLog(RequestRecord r) {
+  r.path = loggedPath(r.path);
   for (auto& [k, v] : r.query)
+    if (auto logged = loggedValue(k, v)) v = *logged;
+  for (auto& [k, v] : r.headers) {
     if (isSecretName(k)) v = kRedacted;
-  for (auto& [k, v] : r.headers)
-    if (isSecretName(k)) v = kRedacted;
+    else if (strcasecmp(k.c_str(), "Referer") == 0) v = redactedUrl(v);
+  }
   auto type = r.headers.find("Content-Type");
   std::string contentType = type == r.headers.end() ? "" : type->second;
   if (contentType.find("json") != std::string::npos) {

@@ -53,8 +53,9 @@ struct Services::Impl {
   std::function<std::optional<platform::Value>(const std::string& network, DeviceKind kind, const std::string& id)>
       videoRecord;
   // Whether a media token is one the sign-in service issued and still good for this request: not expired,
-  // granted for exactly this resource text and to this requestor, for the item itemId (empty: any item), and
-  // the device it was granted to still signed in. Set by the sign-in routes; unset, no token is good.
+  // granted for exactly this resource text and to this requestor, for the item itemId (a video id, or the
+  // live channel's id), and the device it was granted to still signed in. Set by the sign-in routes; unset,
+  // no token is good.
   std::function<bool(const std::string& token, const std::string& resource, const std::string& requestor,
                      const std::string& itemId)>
       mediaTokenGood;
@@ -62,6 +63,9 @@ struct Services::Impl {
   // route for ids its own data does not know. Unset: none.
   std::function<std::optional<platform::Value>(const std::string& id)> liveAssetInfo;
   std::function<double()> liveClock;  // setLiveClock; empty: now()
+  // Stream sessions, opened by the entitlement and play-manifest services, each for one stream: "vod" (every
+  // on-demand video plays the one stream under /media/vod/) or "live/<network>" (a brand's live channel).
+  std::map<std::string, std::string> streamSessions;  // session id -> its stream
 
   std::string baseUrl() const;
   double now() const;
@@ -83,6 +87,15 @@ struct Services::Impl {
                                                const std::string& rel) const;
   platform::Value withBase(platform::Value v) const;  // "{base}" -> our own address, in every text
 
+  // Stream sessions (StreamSessions.cpp). A stream's playlists and segments are served only under a session
+  // opened for that stream, named by the "pbs" parameter of their addresses.
+  std::string openStreamSession(const std::string& stream);  // the new session's id
+  bool streamSessionOpen(const std::string& sid) const;
+  // The session key ("pbs=<id>") of a request for the stream, when its "pbs" names a session opened for it;
+  // else the reply is 403 and the result nullopt.
+  std::optional<std::string> streamSessionKey(const httplib::Request& req, const std::string& stream,
+                                              httplib::Response& res) const;
+
   void registerServiceRoutes(Router& s);  // ServiceRoutes.cpp
   void registerDebugRoutes(Router& s);    // DebugRoutes.cpp
 };
@@ -98,6 +111,12 @@ std::string queryValue(const std::multimap<std::string, std::string>& q, const s
 void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
 void replyError(httplib::Response& res, int status, const std::string& message);
 std::string contentTypeForPath(const std::string& path);  // by the file name's extension
+// The bytes of the file at rel (a path taken from a URL) in the first of dirs that holds it; nullopt when none
+// does, or when rel or a link could lead out of its folder (DebugRoutes.cpp).
+std::optional<std::string> readMediaFile(const std::vector<std::string>& dirs, const std::string& rel);
+// An HLS playlist whose every address without a scheme (variant, segment, and URI="..." attributes) carries
+// the session key on, so that a player that follows them stays in the session (StreamSessions.cpp).
+std::string playlistWithSessionKey(const std::string& playlist, const std::string& sessionKey);
 // "Mon, 01 Jun 2026 08:00:00 -0400": the date form of the geolocation service and of the live schedule's air
 // times, at a fixed offset from UTC in minutes.
 std::string formatServiceTime(double seconds, int offsetMinutes);

@@ -400,7 +400,8 @@ TEST_F(ServicesTest, LogFileRedactsPasswordsAndTokensByName) {
   for (std::string line; std::getline(all, line);) lines.push_back(platform::parseJson(line).value_or(Value()));
   ASSERT_EQ(lines.size(), 3u);
   // What is not secret stays as sent, so the log still says what happened.
-  EXPECT_EQ(lines[0]["body"], "requestor_id=ZELVOR&username=north&password=<redacted>&signed_requestor_id=<redacted>&nonce=n1");
+  EXPECT_EQ(lines[0]["body"],
+            "requestor_id=ZELVOR&username=north&password=<redacted>&signed_requestor_id=<redacted>&nonce=sha256:676b8bb84ce7");
   EXPECT_EQ(lines[0]["query"], Value::parse(R"([["provider","NorthCable"],["token","<redacted>"]])"));
   EXPECT_EQ(lines[0]["headers"]["Authorization"], "<redacted>");
   EXPECT_EQ(lines[1]["body"], "brand=004&token_type=ap&token=<redacted>&adobe_resource_id=%3Crss%3E");
@@ -411,6 +412,59 @@ TEST_F(ServicesTest, LogFileRedactsPasswordsAndTokensByName) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].headers.at("Authorization"), "JWT header-secret");
   EXPECT_NE(sent[1].body.find("token=media-secret"), std::string::npos);
+}
+
+// Identifiers of a device, a viewer, a login or a stream session are written to the log file as a short
+// SHA-256 ("sha256:" and 12 hexadecimal digits), wherever they travel: URL parameters, form fields, JSON
+// members, a page address in the Referer header, and the paths that carry one. The same identifier gives the
+// same hash everywhere, so the log can still be followed; the in-process record keeps them as sent.
+TEST_F(ServicesTest, LogFileHashesIdentifiersWhereverTheyTravel) {
+  std::string logPath = dataDir() + "/hashed.jsonl";
+  services().setLogFile(logPath);
+  const std::string device = "device-secret-1", nonce = "nonce-secret", sid = "5e55105e55105e55105e55105e55105e",
+                    viewer = "viewer-secret", adid = "ad-secret";
+  const std::string deviceHash = "sha256:3f4b1b20bfa2", nonceHash = "sha256:5e8154fc766d",
+                    sidHash = "sha256:b26ad4d6f5b0", viewerHash = "sha256:f6aa3a0aabbb", adidHash = "sha256:a44639c74c6a";
+  const char* form = "application/x-www-form-urlencoded";
+  auto c = client();
+  c.Get("/signin/login?requestor_id=ZELVOR&device_id=" + device + "&provider=NorthCable");
+  c.Post("/signin/login", {{"Referer", baseUrl() + "/signin/login?requestor_id=ZELVOR&device_id=" + device + "&provider=NorthCable"}},
+         "requestor_id=ZELVOR&device_id=" + device + "&nonce=" + nonce + "&username=north", form);
+  c.Get("/media/vod/master.m3u8?pbs=" + sid);
+  c.Get("/uplynk/session/ping/" + sid + ".json");
+  c.Post("/token?brand=004&device=003_1&kvun=" + viewer, "", form);
+  c.Post("/progress/Zelvor/" + viewer + "/v-1001-101", R"({"type":"VIDEO","progress":3})", "application/json");
+  c.Post("/monitoring/events", R"({"event":"e","attributes":{"device_id":")" + device + R"(","nonce":")" + nonce + R"("}})",
+         "application/json");
+  c.Post("/ads?brand=004&device=003_1", "video=v-1001-101&adid=" + adid + "&affiliate=", form);
+  services().setLogFile("");
+
+  std::ifstream in(logPath);
+  std::stringstream all;
+  all << in.rdbuf();
+  for (const std::string& secret : {device, nonce, sid, viewer, adid}) EXPECT_EQ(all.str().find(secret), std::string::npos) << secret;
+  std::vector<Value> lines;
+  for (std::string line; std::getline(all, line);) lines.push_back(platform::parseJson(line).value_or(Value()));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0]["query"],
+            Value::parse(R"([["device_id",")" + deviceHash + R"("],["provider","NorthCable"],["requestor_id","ZELVOR"]])"));
+  EXPECT_EQ(lines[1]["body"], "requestor_id=ZELVOR&device_id=" + deviceHash + "&nonce=" + nonceHash + "&username=north");
+  EXPECT_EQ(lines[1]["headers"]["Referer"],
+            baseUrl() + "/signin/login?requestor_id=ZELVOR&device_id=" + deviceHash + "&provider=NorthCable");
+  EXPECT_EQ(lines[2]["query"], Value::parse(R"([["pbs",")" + sidHash + R"("]])"));
+  EXPECT_EQ(lines[3]["path"], "/uplynk/session/ping/" + sidHash + ".json");
+  EXPECT_EQ(lines[4]["query"],
+            Value::parse(R"([["brand","004"],["device","003_1"],["kvun",")" + viewerHash + R"("]])"));
+  EXPECT_EQ(lines[5]["path"], "/progress/Zelvor/" + viewerHash + "/v-1001-101");
+  EXPECT_EQ(platform::parseJson(lines[6]["body"].get<std::string>()).value_or(Value()),
+            Value::parse(R"({"event":"e","attributes":{"device_id":")" + deviceHash + R"(","nonce":")" + nonceHash + R"("}})"));
+  EXPECT_EQ(lines[7]["body"], "video=v-1001-101&adid=" + adidHash + "&affiliate=") << "an empty value stays empty";
+
+  auto sent = services().requests();
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_EQ(sent[0].query.find("device_id")->second, device);
+  EXPECT_EQ(sent[3].path, "/uplynk/session/ping/" + sid + ".json");
+  EXPECT_NE(sent[1].body.find("nonce=" + nonce), std::string::npos);
 }
 
 // ---- faults ----

@@ -12,6 +12,8 @@
 #include "platform/security/RequestorKeySettings.h"
 #include "platform/security/RsaCertificate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <random>
@@ -21,6 +23,10 @@ namespace backend {
 namespace {
 
 constexpr const char* kLoginCookie = "signin_login";
+// Failed password tries of one account on one device before its login pauses, and for how long (seconds).
+// Failures further apart than the pause are not counted together.
+constexpr int kLoginTries = 5;
+constexpr double kLoginPauseSeconds = 15 * 60;
 
 struct DeviceState {
   bool requestorSet = false;
@@ -33,11 +39,17 @@ struct MediaToken {
   double expires = 0;
 };
 
+struct LoginTries {
+  int failures = 0;
+  double lastFailure = 0, pausedUntil = 0;
+};
+
 struct SignInState {
   std::mutex mutex;
   std::map<std::string, DeviceState> devices;  // requestor + "\n" + device
   std::map<std::string, MediaToken> tokens;    // token -> its grant
   std::map<std::string, std::string> loginNonces;  // nonce -> requestor + "\n" + device
+  std::map<std::string, LoginTries> loginTries;    // provider + "\n" + user name + "\n" + device -> failed tries
 };
 
 std::string randomHex(int bytes) {
@@ -215,14 +227,15 @@ void registerSignInRoutes(Router& s) {
       fail(res, 500, "Service Misconfigured", "The service has no certificate for the requestor.");
       return;
     }
-    bool valid = signature && certificate->verifyRawPkcs1(requestor, *signature);
-    {
-      std::lock_guard<std::mutex> lock(state->mutex);
-      state->devices[keyOf(requestor, device)].requestorSet = valid;
-    }
-    if (!valid) {
+    // A refused set-up changes nothing: whoever sends a bad signature with a device's id must not be able to
+    // undo that device's set-up (and with it its sign-in).
+    if (!signature || !certificate->verifyRawPkcs1(requestor, *signature)) {
       fail(res, 403, "Invalid Signature", "The signed requestor id does not match the requestor.");
       return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->devices[keyOf(requestor, device)].requestorSet = true;
     }
     replyJson(res, platform::Value{{"status", 1}, {"requestor", requestor}});
   });
@@ -289,22 +302,51 @@ void registerSignInRoutes(Router& s) {
         return;
       }
     }
-    const platform::Value* account = platform::find(*provider, "account");
-    bool matches = account && !text(*account, "username").empty() &&
-                   queryValue(form, "username") == text(*account, "username") &&
-                   queryValue(form, "password") == text(*account, "password");
-    if (!matches) {
+    const std::string username = queryValue(form, "username");
+    auto again = [&](int status, const std::string& message) {
+      res.status = status;
       res.set_content(loginPage(text(*provider, "name"), "/signin/login",
                                 {{"requestor_id", requestor}, {"device_id", device},
                                  {"provider", text(*provider, "id")}, {"nonce", nonce}},
-                                "The user name or password is not right."),
+                                message),
                       "text/html; charset=utf-8");
-      return;
-    }
-    double lifetime = number(c.data, "authenticationSeconds", 2592000);
+    };
+    // Password tries are limited per account and device: after kLoginTries failures in a row, every try
+    // (with the right password too) is refused until the pause is over, on the service's clock.
+    const std::string triesKey = text(*provider, "id") + "\n" + username + "\n" + device;
     double now = impl.now();
+    auto paused = [&](double until) {
+      long minutes = std::max(1L, static_cast<long>(std::ceil((until - now) / 60)));
+      res.set_header("Retry-After", std::to_string(static_cast<long>(std::ceil(until - now))));
+      again(429, "Too many sign-in attempts for this account on this device. For your security, signing in is "
+                 "paused: try again in " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."));
+    };
+    const platform::Value* account = platform::find(*provider, "account");
+    bool matches = account && !text(*account, "username").empty() && username == text(*account, "username") &&
+                   queryValue(form, "password") == text(*account, "password");
+    double pausedUntil = 0;
     {
       std::lock_guard<std::mutex> lock(state->mutex);
+      auto it = state->loginTries.find(triesKey);
+      if (it != state->loginTries.end() && it->second.pausedUntil > now) {
+        pausedUntil = it->second.pausedUntil;
+      } else if (!matches) {
+        // Tries that no longer count are let go, so that made-up user names do not pile up.
+        std::erase_if(state->loginTries, [now](const auto& entry) {
+          return entry.second.pausedUntil <= now && now - entry.second.lastFailure > kLoginPauseSeconds;
+        });
+        LoginTries& t = state->loginTries[triesKey];
+        if (t.pausedUntil > 0) t = LoginTries{};
+        t.lastFailure = now;
+        if (++t.failures >= kLoginTries) pausedUntil = t.pausedUntil = now + kLoginPauseSeconds;
+      }
+    }
+    if (pausedUntil > 0) return paused(pausedUntil);
+    if (!matches) return again(200, "The user name or password is not right.");
+    double lifetime = number(c.data, "authenticationSeconds", 2592000);
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->loginTries.erase(triesKey);
       state->loginNonces.erase(nonce);
       DeviceState& d = state->devices[keyOf(requestor, device)];
       d.provider = text(*provider, "id");
@@ -415,8 +457,9 @@ void registerSignInRoutes(Router& s) {
                                    {"expires", t.expires}});
   });
 
-  // The entitlement services take a media token only when this service issued it for that very resource
-  // and the sign-in it was granted under still stands on the device it was granted to.
+  // The entitlement services take a media token only when this service issued it for that very resource,
+  // naming the item asked for, and the sign-in it was granted under still stands on the device it was
+  // granted to.
   impl.mediaTokenGood = [&impl, state](const std::string& token, const std::string& resource,
                                        const std::string& requestor, const std::string& itemId) {
     std::lock_guard<std::mutex> lock(state->mutex);
@@ -424,7 +467,7 @@ void registerSignInRoutes(Router& s) {
     if (token.empty() || it == state->tokens.end()) return false;
     const MediaToken& t = it->second;
     double now = impl.now();
-    if (t.expires <= now || t.resource != resource || (!itemId.empty() && t.itemId != itemId)) return false;
+    if (t.expires <= now || t.resource != resource || t.itemId != itemId) return false;
     if (t.key.substr(0, t.key.find('\n')) != requestor) return false;
     auto device = state->devices.find(t.key);
     return device != state->devices.end() && device->second.requestorSet && !device->second.provider.empty() &&

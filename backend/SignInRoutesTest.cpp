@@ -74,9 +74,9 @@ class SignInRoutesTest : public BackendTest {
   }
   // Loads the login page and posts its form back with the page's cookie, as the login web view does.
   httplib::Result login(const std::string& provider, const std::string& user, const std::string& password,
-                        bool withCookie = true) {
+                        bool withCookie = true, const std::string& device = kDevice) {
     auto c = client();
-    auto page = c.Get("/signin/login?" + ids() + "&provider=" + provider);
+    auto page = c.Get("/signin/login?" + ids(device) + "&provider=" + provider);
     EXPECT_TRUE(page && page->status == 200);
     std::string body = page ? page->body : "";
     const std::string marker = "name=\"nonce\" value=\"";
@@ -86,7 +86,7 @@ class SignInRoutesTest : public BackendTest {
     httplib::Headers headers;
     if (withCookie) headers.emplace("Cookie", "signin_login=" + nonce);
     return c.Post("/signin/login", headers,
-                  ids() + "&provider=" + provider + "&nonce=" + nonce + "&username=" + encode(user) +
+                  ids(device) + "&provider=" + provider + "&nonce=" + nonce + "&username=" + encode(user) +
                       "&password=" + encode(password),
                   kForm);
   }
@@ -104,6 +104,16 @@ TEST_F(SignInRoutesTest, RequestorSetUpChecksTheSignatureWithTheKeysCertificate)
     EXPECT_EQ(badBody.value("errorCode", ""), "Invalid Signature");
   }
   EXPECT_EQ(authn("device-2").second.value("errorCode", ""), "Requestor Not Set");
+
+  // A refused set-up changes nothing: a device that is set up and signed in stays so, whoever sends a bad
+  // signature with its id.
+  ASSERT_EQ(login("NorthCable", "north", "north-test-1")->status, 302);
+  for (const std::string& bad : {signature("ZELVOX"), std::string("AAAA"), std::string()}) {
+    EXPECT_EQ(setUp(bad).first, 403);
+    auto [signedIn, state] = authn();
+    EXPECT_EQ(signedIn, 200) << state;
+    EXPECT_EQ(state.value("provider", ""), "NorthCable");
+  }
 
   auto c = client();
   auto unknown = reply(c.Post("/signin/requestor", "requestor_id=OTHER&device_id=d&signed_requestor_id=" +
@@ -174,6 +184,45 @@ TEST_F(SignInRoutesTest, LoginFormSignsTheDeviceInOnlyWithItsCookieAndTheTestAcc
   auto c = client();
   auto meta = reply(c.Get("/signin/metadata?" + ids() + "&name=tokenSource"));
   EXPECT_EQ(meta.second.value("value", ""), "Provider");
+}
+
+// Password tries are limited per account and device: after five failures the account's login on that
+// device pauses for 15 minutes of the service's clock, refusing the right password too with a page that
+// says so; another device or another account is not held up by it.
+TEST_F(SignInRoutesTest, LoginPausesAfterFiveFailedTriesOfAnAccountOnADevice) {
+  setUp(signature("ZELVOR"));
+  setUp(signature("ZELVOR"), "device-3");
+  for (int i = 1; i <= 4; ++i) {
+    auto wrong = login("NorthCable", "north", "wrong-" + std::to_string(i));
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 200) << i;
+    EXPECT_NE(wrong->body.find("not right"), std::string::npos) << i;
+  }
+  auto fifth = login("NorthCable", "north", "wrong-5");
+  ASSERT_TRUE(fifth);
+  EXPECT_EQ(fifth->status, 429);
+  EXPECT_NE(fifth->body.find("Too many sign-in attempts"), std::string::npos) << fifth->body;
+  EXPECT_NE(fifth->body.find("try again in 15 minutes"), std::string::npos) << fifth->body;
+  EXPECT_EQ(fifth->get_header_value("Retry-After"), "900");
+
+  services().setFixedTime(kStartDate + 14 * 60 + 30);
+  auto right = login("NorthCable", "north", "north-test-1");
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->status, 429) << "the right password too, while paused";
+  EXPECT_NE(right->body.find("try again in 1 minute."), std::string::npos) << right->body;
+  EXPECT_EQ(authn().first, 401);
+  EXPECT_EQ(login("NorthCable", "north", "north-test-1", true, "device-3")->status, 302) << "another device";
+  EXPECT_EQ(login("SkyLink", "sky", "sky-test-2")->status, 302) << "another account";
+
+  // Once the pause is over the account signs in again; failures further apart than a pause never add up.
+  services().setFixedTime(kStartDate + 15 * 60);
+  EXPECT_EQ(login("NorthCable", "north", "north-test-1")->status, 302);
+  for (int i = 0; i < 8; ++i) {
+    services().setFixedTime(kStartDate + 15 * 60 + (i + 1) * 901.0);
+    auto wrong = login("NorthCable", "north", "wrong");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 200) << i;
+  }
 }
 
 TEST_F(SignInRoutesTest, AuthorisationFollowsTheProvidersRatingsAndTokensExpire) {
@@ -263,6 +312,9 @@ TEST_F(SignInRoutesTest, EntitlementTakesOnlyTokensTheServiceIssued) {
   ASSERT_FALSE(token.empty());
   std::string otherResource = resource("ZELVOR", other, "TV-Y");
   std::string otherToken = authz(otherResource).second.value("token", "");
+  std::string liveResource = resource("ZELVOR", "zelvor-east", "TV-Y");  // the channel's id is its item
+  std::string liveToken = authz(liveResource).second.value("token", "");
+  ASSERT_FALSE(liveToken.empty());
 
   auto entitle = [&](const std::string& type, const std::string& video, const std::string& tok,
                      const std::string& res, const std::string& requestor = "ZELVOR") {
@@ -280,7 +332,9 @@ TEST_F(SignInRoutesTest, EntitlementTakesOnlyTokensTheServiceIssued) {
     std::string type, video, token, resource, requestor, outcome;
   } cases[] = {
       {"the token as issued", "lf", locked, token, granted, "ZELVOR", "granted"},
-      {"the live channel with an issued token", "lv", "", token, granted, "ZELVOR", "granted"},
+      {"the live channel with its own token", "lv", "", liveToken, liveResource, "ZELVOR", "granted"},
+      {"the live channel with an episode's token", "lv", "", token, granted, "ZELVOR", "4010"},
+      {"an episode with the live channel's token", "lf", locked, liveToken, liveResource, "ZELVOR", "4010"},
       {"a made-up token", "lf", locked, "0123456789abcdef", granted, "ZELVOR", "4010"},
       {"no token", "lf", locked, "", granted, "ZELVOR", "4010"},
       {"another resource's text", "lf", locked, token, otherResource, "ZELVOR", "4010"},

@@ -6,6 +6,7 @@
 #include "backend/LiveSchedule.h"
 #include "live/LivePlayerController.h"
 #include "playback/PlaybackTest.h"
+#include "testing/SignInPages.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,7 +50,10 @@ TEST_F(LivePlayerGstTest, TheFirstProgrammeIsAuthorisedAndTheAdIsReportedAtItsSe
           adId = n.userInfo["trackable"]["contextData"].value("adid", "");
         }
       });
-  player->setContentURL(baseUrl() + "/media/live/004/live.m3u8?pbs=0123");
+  // The stream answers only under a session of the live entitlement, which takes a signed-in device.
+  auto address = testing_signin::entitledLiveStream(baseUrl());
+  ASSERT_TRUE(address);
+  player->setContentURL(*address);
   // When the stream's metadata names the ad (the media layer hands it over when playback reaches the ad's
   // first segment), in player time; and the newest segment of the live clock when playback began.
   const std::string adValuePrefix = schedule->metadataValue(base + firstAd).substr(0, 32);

@@ -14,6 +14,8 @@
 #include "signin/SignInNotifications.h"
 #include "testing/SignInPages.h"
 
+#include <httplib.h>
+
 namespace {
 
 // Records the resources asked for and answers nothing: each test posts the sign-in results itself.
@@ -87,6 +89,12 @@ TEST_F(LiveViewControllerTest, TheRoadEndsInTheChannelStreamWithTheSessionKeyAnd
   playLive();
   const auto& url = screen->playerController()->contentURL();
   EXPECT_EQ(url.rfind(baseUrl() + "/media/live/004/live.m3u8?pbs=", 0), 0u) << url;
+  // The session the road opened is one the stream answers under.
+  httplib::Client http("127.0.0.1", services().port());
+  auto playlist = http.Get(url.substr(baseUrl().size()));
+  ASSERT_TRUE(playlist);
+  EXPECT_EQ(playlist->status, 200);
+  EXPECT_EQ(playlist->body.rfind("#EXTM3U", 0), 0u);
   auto entitlement = requestsTo("/entitlement/auth");
   ASSERT_EQ(entitlement.size(), 1u);
   EXPECT_EQ(formOf(entitlement[0])["video_type"], "lv");

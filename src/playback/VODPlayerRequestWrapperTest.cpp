@@ -129,12 +129,15 @@ TEST_F(VODPlayerRequestWrapperTest, FreeVideoDeliversRecordStreamPingAdsAndEndCa
   EXPECT_EQ(sid.size(), 32u);
   EXPECT_EQ(recorder_->pingUrl, baseUrl() + "/uplynk/session/ping/" + sid + ".json");
 
-  // The stream and the ping are served.
+  // The stream and the ping are served, the stream only under the entitlement's session.
   httplib::Client http("127.0.0.1", services().port());
-  auto playlist = http.Get("/media/vod/master.m3u8");
+  auto playlist = http.Get("/media/vod/master.m3u8?pbs=" + sid);
   ASSERT_TRUE(playlist);
   EXPECT_EQ(playlist->status, 200);
   EXPECT_EQ(playlist->body.rfind("#EXTM3U", 0), 0u);
+  auto withoutSession = http.Get("/media/vod/master.m3u8");
+  ASSERT_TRUE(withoutSession);
+  EXPECT_EQ(withoutSession->status, 403);
   auto ping = http.Get("/uplynk/session/ping/" + sid + ".json");
   ASSERT_TRUE(ping);
   EXPECT_EQ(ping->status, 200);

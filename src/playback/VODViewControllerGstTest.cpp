@@ -108,6 +108,14 @@ TEST_F(VODViewControllerGstTest, TapToContentMidrollProgressResumePostrollAndNex
   EXPECT_LT(firstIndexOf("/videos"), firstIndexOf("/entitlement"));
   EXPECT_LT(firstIndexOf("/entitlement"), firstIndexOf("/ads"));
   EXPECT_LT(firstIndexOf("/entitlement"), firstIndexOf("/media/vod/"));
+  // The player followed the stream's playlists to their variants and segments inside the entitlement's session.
+  int segments = 0;
+  for (const auto& r : services().requests()) {
+    if (r.path.rfind("/media/vod/", 0) != 0) continue;
+    EXPECT_EQ(r.query.count("pbs"), 1u) << r.path;
+    segments += r.path.size() > 3 && r.path.compare(r.path.size() - 3, 3, ".ts") == 0;
+  }
+  EXPECT_GT(segments, 0);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[0], "STARTED");
   EXPECT_EQ(count("CONTENTSTARTED"), 1);

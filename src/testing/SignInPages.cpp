@@ -98,4 +98,30 @@ std::optional<std::string> grantMediaToken(const std::string& baseUrl, const std
   return token->get<std::string>();
 }
 
+std::optional<std::string> entitledLiveStream(const std::string& baseUrl, const std::string& network,
+                                              const std::string& requestor) {
+  httplib::Client client(baseUrl);
+  client.set_read_timeout(5, 0);
+  auto reply = client.Get("/channels?brand=" + encode(network) + "&device=003_1");
+  auto channels = reply && reply->status == 200 ? platform::parseJson(reply->body) : std::nullopt;
+  const platform::Value* channel = channels ? platform::findPath(*channels, "channels.channel") : nullptr;
+  const platform::Value* id = channel ? platform::find(*channel, "@id") : nullptr;
+  const platform::Value* address = channel ? platform::findPath(*channel, "assets.asset.$") : nullptr;
+  if (!id || !id->is_string() || !address || !address->is_string()) return std::nullopt;
+  const std::string resource = "<rss version=\"2.0\" xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>" +
+                               requestor + "</title><item><title>Live</title><guid>" + id->get<std::string>() +
+                               "</guid><media:rating scheme=\"urn:v-chip\">TV-Y</media:rating></item></channel></rss>";
+  auto token = grantMediaToken(baseUrl, requestor, resource);
+  if (!token) return std::nullopt;
+  auto granted = client.Post("/entitlement/auth",
+                             "brand=" + encode(network) + "&device=003_1&video_type=lv&auth_flag=1&token_type=ap" +
+                                 "&adobe_requestor_id=" + encode(requestor) + "&adobe_resource_id=" + encode(resource) +
+                                 "&token=" + encode(*token),
+                             "application/x-www-form-urlencoded");
+  auto entitlement = granted && granted->status == 200 ? platform::parseJson(granted->body) : std::nullopt;
+  const platform::Value* key = entitlement ? platform::findPath(*entitlement, "entitlement.uplynk.sessionKey") : nullptr;
+  if (!key || !key->is_string()) return std::nullopt;
+  return address->get<std::string>() + "?" + key->get<std::string>();
+}
+
 }  // namespace testing_signin

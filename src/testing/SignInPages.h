@@ -23,4 +23,10 @@ std::optional<std::string> grantMediaToken(const std::string& baseUrl, const std
                                            const std::string& username = "north",
                                            const std::string& password = "north-test-1");
 
+// The live channel of a brand as the live screen reaches it: the device signs in, the channel's resource is
+// authorised, and the live entitlement opens a session for it. The channel's stream address with the session
+// key, or nullopt when any step is refused: the stream is served only under such a session.
+std::optional<std::string> entitledLiveStream(const std::string& baseUrl, const std::string& network = "004",
+                                              const std::string& requestor = "ZELVOR");
+
 }  // namespace testing_signin

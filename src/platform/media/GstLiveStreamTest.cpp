@@ -4,6 +4,7 @@
 #include "backend/LiveSchedule.h"
 #include "platform/media/Player.h"
 #include "testing/BackendFixture.h"
+#include "testing/SignInPages.h"
 
 #include <chrono>
 #include <cmath>
@@ -31,7 +32,10 @@ TEST_F(GstLiveStreamTest, TheStreamsMetadataReachesThePlayerAtItsTimes) {
   });
   const long long edgeAtStart = static_cast<long long>(std::floor(t0 / 2)) - 1;
 
-  auto player = Player::playerWithURL(baseUrl() + "/media/live/004/live.m3u8?pbs=0123");
+  // The stream answers only under a session of the live entitlement, which takes a signed-in device.
+  auto address = testing_signin::entitledLiveStream(baseUrl());
+  ASSERT_TRUE(address);
+  auto player = Player::playerWithURL(*address);
   auto item = player->currentItem();
   struct Delivery {
     std::string value;
