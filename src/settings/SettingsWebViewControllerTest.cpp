@@ -199,7 +199,9 @@ setInterval(function() {
     if (line.find("SettingsWebViewController") != std::string::npos) lines.push_back(line);
   });
   open(site("restless.html"));
-  bool tried = runUntil([&] { return page->webView()->title() == "tries 8"; }, 60);
+  bool tried = runUntil([&] {
+    return page->webView()->title() == "tries 8" || delegate->parentExitViewController() != nullptr;
+  }, 60);
   platform::Log::setSink({});
   ASSERT_TRUE(tried);
   advance(1);

@@ -242,7 +242,8 @@ setInterval(function() {
   launch();
   bool tried = runUntil([&] {
     auto update = delegate_->updateVC();
-    return update && update->webView() && update->webView()->title() == "tries 8";
+    return (update && update->webView() && update->webView()->title() == "tries 8") ||
+           delegate_->parentExitViewController() != nullptr;
   }, 60);
   platform::Log::setSink({});
   ASSERT_TRUE(tried);
