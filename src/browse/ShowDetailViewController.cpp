@@ -38,6 +38,7 @@ ShowDetailViewController::initWithShowIdTileGroupContentTypeVideoIdPreloadedModu
   screen->tileGroupContentType_ = tileGroupContentType;
   if (!preloadedModuleComponents.is_null()) screen->preloadedModuleComponents_ = std::move(preloadedModuleComponents);
   screen->videoId_ = std::move(videoId);
+  screen->videoLink_ = DeepLinkManager::sharedManager()->postedLinkCount();
   screen->menuModelType_ = menuModelType;
   screen->tileGroupSize_ = ServiceCallManager::instance()->featuredPageTileRequestBatchSize();
   return screen;
@@ -171,12 +172,15 @@ void ShowDetailViewController::appendTilesToList(const platform::Value& page) {
 }
 
 void ShowDetailViewController::deepLinkShowModelDidGetValidData(DeepLinkShowModel& model) {
+  // A later link has taken the viewer elsewhere (and owns any wait that is left): this video stays closed.
+  if (!DeepLinkManager::sharedManager()->isLatestLink(videoLink_)) return;
   DeepLinkManager::sharedManager()->setColdBoot(false);
   handleTileTapShouldTrack(model.tileData(), false);
 }
 
 void ShowDetailViewController::deepLinkShowModelDidGetInvalidData(DeepLinkShowModel&) {
   auto links = DeepLinkManager::sharedManager();
+  if (!links->isLatestLink(videoLink_)) return;
   if (!ServiceCallManager::instance()->isUserAuthenticated() && links->isColdBoot()) {
     platform::Log::line("ShowDetailViewController: the provider picker is not available yet; the video link ends here");
   }

@@ -13,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "shell/DeepLinkShowModel.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,9 @@ class ShowDetailViewController : public ui::ViewController,
   std::shared_ptr<DeepLinkShowModel> deepLinkShowModel_;
   std::string showId_;
   std::optional<std::string> videoId_;
+  // The links posted when the page was made: a video it resolves for a link plays only while no later link
+  // was posted (the last link wins).
+  std::uint64_t videoLink_ = 0;
   long tileGroupContentType_ = TileTypeShow;
   std::optional<platform::Value> preloadedModuleComponents_;
   long tileGroupSize_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/NavigationController.h"
@@ -413,6 +414,7 @@ TEST_F(TileCellActionManagerTest, LinkRules) {
       {"_self", "1", "zelvor://video/2", deepLink("//video/2")},
       {"_self", "", "https://example.org/", kNothing},
       {"_blank", "1", web, gateFor(web)},
+      {"_blank", "1", "", kNothing},
       // The in-app web page, for every other target; exact, case-sensitive targets.
       {"_blank", "0", site(), webPage(site())},
       {"_Blank", "1", site(), webPage(site())},
@@ -432,6 +434,14 @@ TEST_F(TileCellActionManagerTest, LinkRules) {
   }
   manager_->handleURLTileTap(tile(TileTypeLink));
   EXPECT_EQ(outcome(), webPage("")) << "a link tile without link record";
+
+  // A way out without an address: nothing opens, and the console says so once.
+  std::vector<std::string> lines;
+  platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+  manager_->handleURLTileTap(link("_blank", "1", ""));
+  platform::Log::setSink({});
+  EXPECT_EQ(outcome(), kNothing);
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(TileCellActionManagerTest, AnEmptyVideoReplyOfTheCastChainIsAnAlertNotTheErrorPage) {

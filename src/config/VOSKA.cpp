@@ -220,7 +220,7 @@ bool VOSKA::setAppDataError(const platform::Value& data, platform::Error* error)
   platform::Date now = platform::Date::now();
   platform::Value entry{{"appData", data}, {"last_accessed", now.secondsSince1970}, {"url_scheme", createURLScheme(appID_)}};
   auto bytes = platform::PropertyList::writeBinary(entry);
-  if (!bytes || bytes->size() / 1024 > kMaxAppEntryBytes / 1024) {
+  if (!bytes || bytes->size() > kMaxAppEntryBytes) {
     if (error) *error = platform::Error::make(kErrorDomain, 0, "The max storage limit of the appData storage has been reached");
     return false;
   }

@@ -5,6 +5,7 @@
 #include "platform/clients/DeviceIdentifier.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
@@ -128,6 +129,33 @@ TEST_F(VOSKATest, OwnDataIsKeptWithinItsLimit) {
   EXPECT_EQ(v->appData(), (Value{{"k", "v"}})) << "a refused write changes nothing";
   EXPECT_TRUE(v->removeAppData());
   EXPECT_FALSE(v->appData().has_value());
+}
+
+// The limit is on the stored entry's bytes: one byte over is already too much.
+TEST_F(VOSKATest, OwnDataLimitIsCountedInBytes) {
+  auto v = VOSKA::sharedInstance();
+  // The entry as it is stored for data holding a text of n bytes (the time is the clock's, fixed in tests).
+  auto entryBytes = [&](size_t n) {
+    Value entry{{"appData", {{"pad", std::string(n, 'x')}}},
+                {"last_accessed", platform::Date::now().secondsSince1970},
+                {"url_scheme", VOSKA::createURLScheme(v->appID())}};
+    return platform::PropertyList::writeBinary(entry).value().size();
+  };
+  // Past a few hundred bytes each byte of text adds one byte to the entry.
+  const size_t overhead = entryBytes(1000) - 1000;
+  struct Case {
+    size_t bytes;
+    bool kept;
+  } cases[] = {{4000, true}, {4096, true}, {4097, false}, {4500, false}, {5119, false}, {5120, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    size_t n = c.bytes - overhead;
+    ASSERT_EQ(entryBytes(n), c.bytes);
+    Value data{{"pad", std::string(n, 'x')}};
+    EXPECT_EQ(v->setAppDataError(data), c.kept);
+    if (c.kept) EXPECT_EQ(v->appData(), data);
+    else EXPECT_NE(v->appData(), data);
+  }
 }
 
 TEST_F(VOSKATest, SiblingsWhoseSchemeNoLongerOpensAreDropped) {

@@ -65,7 +65,7 @@ void SettingsWebViewController::viewDidLoad() {
   // Nothing can go back or forward yet, and reload waits for the first load to finish.
   updateHistoryButtons();
   if (auto r = reloadButton()) r->setEnabled(false);
-  homeHost_ = url_ ? WebLinkPolicy::hostOf(*url_) : "";
+  home_ = url_.value_or("");
   if (url_ && WebLinkPolicy::isWebAddress(*url_)) {
     webView_->loadUrl(*url_);
   } else {
@@ -86,11 +86,17 @@ bool SettingsWebViewController::webViewShouldStartNavigation(web::WebView&, cons
     platform::Log::line("SettingsWebViewController: a script, data or file address is refused");
     return false;
   }
-  bool onSite = action.url == "about:blank" || WebLinkPolicy::isOnHost(action.url, homeHost_);
+  bool onSite = action.url == "about:blank" || WebLinkPolicy::isSameSite(action.url, home_);
   if (!onSite) {
-    // Other sites open outside the application, for grown-ups only; a redirect is not a tap and opens nothing.
-    if (!action.redirect && (action.userGesture || action.type == web::NavigationType::LinkClicked))
+    // Other sites open outside the application, for grown-ups only, and only when the viewer tapped: a page's
+    // own script must not raise the gate (again and again), and a redirect opens nothing.
+    if (WebLinkPolicy::isStartedByTap(action)) {
       openBehindParentalGate(action.url);
+    } else if (!action.redirect && !scriptedExitLogged_) {
+      // Said once: a page that keeps trying must not flood the console.
+      scriptedExitLogged_ = true;
+      platform::Log::line("SettingsWebViewController: the page's own move to another site is refused");
+    }
     return false;
   }
   updateHistoryButtons();

@@ -69,7 +69,8 @@ class SettingsWebViewController : public ui::ViewController, public web::WebView
 
   std::optional<std::string> url_;
   std::optional<std::string> pageName_;
-  std::string homeHost_;  // the host of url: the site the page may move around in
+  std::string home_;  // the address first shown: its site (scheme, host, port) is the one the page may move around in
+  bool scriptedExitLogged_ = false;  // a page's own navigation off its site has been refused and said so
   std::shared_ptr<web::WebView> webView_;
   std::weak_ptr<WebPageToolbar> topBar_;  // held by the view; its buttons are the page's outlets
 };

@@ -2,6 +2,7 @@
 
 #include "analytics/TrackingManager.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Application.h"
@@ -15,11 +16,14 @@
 #include "shell/ZelvorColors.h"
 #include "testing/BackendFixture.h"
 
+#include <fstream>
+
 namespace {
 
 // The in-app page over a plain root screen, with pages of the in-process back end.
 class SettingsWebViewControllerTest : public BackendTest {
  protected:
+  explicit SettingsWebViewControllerTest(bool editableData = false) : BackendTest(editableData) {}
   static void SetUpTestSuite() { ASSERT_TRUE(web::Display::ensure()) << web::Display::reason(); }
 
   void SetUp() override {
@@ -122,31 +126,43 @@ TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGro
   EXPECT_EQ(page->webView()->url(), site("terms.html"));
   EXPECT_TRUE(gateShown());
 
-  // The rule for every kind of address; only taps on links to other sites reach the gate.
+  // The rule for every kind of address; only the viewer's taps on links to other sites reach the gate. The
+  // site is the scheme, host and port: the same host on another port or scheme is another site.
+  const std::string otherPort = "http://127.0.0.1:" + std::to_string(services().port() + 1) + "/web/privacy.html";
+  const std::string otherScheme = "https://127.0.0.1:" + std::to_string(services().port()) + "/web/privacy.html";
+  const auto link = web::NavigationType::LinkClicked;
   struct Case {
     std::string url;
     web::NavigationType type;
+    bool tap;
     bool redirect;
     bool allowed;
     bool gate;
   } cases[] = {
-      {site("privacy.html"), web::NavigationType::LinkClicked, false, true, false},
-      {site("privacy.html"), web::NavigationType::Other, true, true, false},
-      {"http://localhost:1/web/terms.html", web::NavigationType::Other, true, false, false},
-      {"https://www.example.org/", web::NavigationType::LinkClicked, false, false, true},
-      {"mailto:someone@example.org", web::NavigationType::LinkClicked, false, false, true},
-      {"javascript:alert(1)", web::NavigationType::LinkClicked, false, false, false},
-      {" JavaScript:alert(1)", web::NavigationType::LinkClicked, false, false, false},
-      {"data:text/html,<b>hi</b>", web::NavigationType::Other, false, false, false},
-      {"file:///etc/hostname", web::NavigationType::LinkClicked, false, false, false},
+      {site("privacy.html"), link, true, false, true, false},
+      {site("privacy.html"), link, false, false, true, false},
+      {site("privacy.html"), web::NavigationType::Other, false, true, true, false},
+      {"http://localhost:1/web/terms.html", web::NavigationType::Other, false, true, false, false},
+      {"https://www.example.org/", link, true, false, false, true},
+      {otherPort, link, true, false, false, true},
+      {otherScheme, link, true, false, false, true},
+      {otherPort, web::NavigationType::Other, false, true, false, false},
+      {"mailto:someone@example.org", link, true, false, false, true},
+      // The page's own script clicking a link, or moving the page, is no tap: nothing opens.
+      {"https://www.example.org/", link, false, false, false, false},
+      {"https://www.example.org/", web::NavigationType::Other, false, false, false, false},
+      {"javascript:alert(1)", link, true, false, false, false},
+      {" JavaScript:alert(1)", link, true, false, false, false},
+      {"data:text/html,<b>hi</b>", web::NavigationType::Other, false, false, false, false},
+      {"file:///etc/hostname", link, true, false, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.url);
+    SCOPED_TRACE(c.url + (c.tap ? " tapped" : " untapped"));
     web::NavigationAction action;
     action.url = c.url;
     action.type = c.type;
     action.redirect = c.redirect;
-    action.userGesture = c.type == web::NavigationType::LinkClicked;
+    action.userGesture = c.tap;
     EXPECT_EQ(page->webViewShouldStartNavigation(*page->webView(), action), c.allowed);
     auto gate = gateShown();
     EXPECT_EQ(gate != nullptr, c.gate);
@@ -155,6 +171,51 @@ TEST_F(SettingsWebViewControllerTest, ThePageStaysOnItsSiteAndOtherSitesNeedAGro
     }
   }
   EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty());
+  ui::Application::sharedApplication()->setDelegate(nullptr);
+}
+
+// A page whose own script keeps clicking its link to another site, and moving itself there.
+class SettingsWebViewScriptedPageTest : public SettingsWebViewControllerTest {
+ protected:
+  SettingsWebViewScriptedPageTest() : SettingsWebViewControllerTest(/*editableData=*/true) {}
+};
+
+TEST_F(SettingsWebViewScriptedPageTest, APagesOwnScriptNeverRaisesTheGate) {
+  std::ofstream(dataFolder() + "/web/restless.html") << R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Restless</title></head><body>
+<a id="away" href="https://www.example.org/help">Help</a>
+<script>
+var tries = 0;
+setInterval(function() {
+  tries++;
+  if (tries % 2) document.getElementById('away').click(); else location.href = 'https://www.example.org/other';
+  document.title = 'tries ' + tries;
+}, 50);
+</script></body></html>)";
+  auto delegate = std::make_shared<AppDelegate>();
+  ui::Application::sharedApplication()->setDelegate(delegate);
+  std::vector<std::string> lines;
+  platform::Log::setSink([&](const std::string& line) {
+    if (line.find("SettingsWebViewController") != std::string::npos) lines.push_back(line);
+  });
+  open(site("restless.html"));
+  bool tried = runUntil([&] {
+    return page->webView()->title() == "tries 8" || delegate->parentExitViewController() != nullptr;
+  }, 60);
+  platform::Log::setSink({});
+  ASSERT_TRUE(tried);
+  advance(1);
+  EXPECT_EQ(delegate->parentExitViewController(), nullptr);
+  EXPECT_EQ(page->presentedViewController(), nullptr);
+  EXPECT_EQ(page->webView()->url(), site("restless.html"));
+  EXPECT_EQ(lines.size(), 1u) << "refused, and said once";
+
+  // The viewer's tap on the same link still asks for a grown-up.
+  click("away");
+  ASSERT_TRUE(runUntil([&] { return delegate->parentExitViewController() != nullptr; }, 30));
+  EXPECT_EQ(delegate->parentExitViewController()->url(), "https://www.example.org/help");
+  advance(1);
+  delegate->closeButtonPressed();
   ui::Application::sharedApplication()->setDelegate(nullptr);
 }
 

@@ -51,6 +51,11 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
 }
 
 bool AppDelegate::openParentExitWithURL(const std::optional<std::string>& url) {
+  // No address leads nowhere: a grown-up is not asked to let nothing out.
+  if (url && url->empty()) {
+    platform::Log::line("AppDelegate: an empty address does not leave the application; refused");
+    return false;
+  }
   return openURLSourceApplication(url, kSourceParentExit);
 }
 

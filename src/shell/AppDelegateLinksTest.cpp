@@ -2,6 +2,7 @@
 // plays or a screen is presented over the tabs; and every way an address could leave the application, none
 // of which opens it without a passed parental gate.
 #include "browse/BrowseNotifications.h"
+#include "browse/ShowDetailViewController.h"
 #include "config/AppSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
@@ -14,10 +15,13 @@
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/DeepLinkNotifications.h"
+#include "shell/TabBarController.h"
+#include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
 #include "settings/ParentExitViewController.h"
 #include "testing/BackendFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,52 @@ TEST_F(LinkObserverTest, VideoLaunchLinkWhoseShowRequestFailsStillEndsTheColdBoo
   services().clearFaults();
   EXPECT_TRUE(openURL("zelvor://live"));
   EXPECT_EQ(posted_.back(), kDeepLinkLaunchLive);
+}
+
+TEST_F(LinkObserverTest, TheLastLinkWinsOverEarlierOnesStillLoading) {
+  launch();
+  runToTheTabs();
+  auto tabs = delegate_->mainContainerViewController()->tabBarViewController();
+  ASSERT_TRUE(tabs);
+  auto showPage = [&]() -> std::string {
+    auto page = std::dynamic_pointer_cast<ShowDetailViewController>(delegate_->tabBarSelectedViewController());
+    return page ? page->showId() : "";
+  };
+  auto onTab = [&](long type) { return tabs->tabBar()->selectedIndex() == tabs->dataSource()->indexOfMenuItemType(type); };
+  struct Case {
+    std::vector<std::string> links;
+    long tab;              // the tab on show at the end
+    std::string showPage;  // the show page on show at the end, if any
+  } cases[] = {
+      {{"zelvor://show/s-1001", "zelvor://live"}, MenuItemTypeLive, ""},
+      {{"zelvor://show/s-1001", "zelvor://featured"}, MenuItemTypeFeatured, ""},
+      {{"zelvor://show/s-1001/video/v1", "zelvor://show/s-1002", "zelvor://live"}, MenuItemTypeLive, ""},
+      {{"zelvor://start", "zelvor://live"}, MenuItemTypeLive, ""},
+      {{"zelvor://live", "zelvor://show/s-1002"}, MenuItemTypeAllShows, "s-1002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.links.back());
+    // The show page flows the links start, to wait for their replies.
+    std::vector<std::weak_ptr<ShowModel>> flows;
+    for (const auto& link : c.links) {
+      EXPECT_TRUE(openURL(link));
+      if (auto flow = tabs->showModel()) flows.push_back(flow);
+    }
+    // Until every flow has had its reply: a superseded one is let go, one that is not opens its page.
+    ASSERT_TRUE(runUntil([&] {
+      bool settled = std::all_of(flows.begin(), flows.end(), [](const auto& f) { return f.expired(); });
+      return settled || !showPage().empty();
+    }, 10));
+    advance(1);
+    EXPECT_TRUE(onTab(c.tab));
+    EXPECT_EQ(showPage(), c.showPage);
+    EXPECT_EQ(VideoManager::instance()->adobePassController()->authenticationOrigin(), std::nullopt)
+        << "no sign-in flow of an earlier link";
+    EXPECT_FALSE(DeepLinkManager::sharedManager()->isColdBoot());
+    // Back to a plain tab for the next case.
+    EXPECT_TRUE(openURL("zelvor://featured"));
+    advance(1);
+  }
 }
 
 TEST_F(LinkObserverTest, LinkWhileContentPlaysOrAScreenCoversTheTabsClosesItFirst) {

@@ -63,7 +63,7 @@ TEST_F(CustomTextViewTest, LinksTakeTheLinkColourAndTheRestThePlainStyle) {
   EXPECT_EQ(runs[1].attributes.foregroundColor, ZelvorColors::hyperLinkColor());
 }
 
-TEST_F(CustomTextViewTest, ATappedAddressOpensInsideOnlyOnOurServiceHostsAndKeepsItsScheme) {
+TEST_F(CustomTextViewTest, ATappedAddressOpensInsideOnlyOnOurServiceSitesAndKeepsItsScheme) {
   // The configuration's services live on services.zelvor.kids.
   auto config = std::make_shared<clients::RMQConfiguration>();
   config->webServices = std::map<std::string, clients::RMQWebService>{
@@ -79,8 +79,11 @@ TEST_F(CustomTextViewTest, ATappedAddressOpensInsideOnlyOnOurServiceHostsAndKeep
       // The brand word anywhere but in one of our hosts does not make an address ours.
       {"see www.Zelvor.com/kids now", "http://www.Zelvor.com/kids"},
       {"see example.org/zelvor now", "http://example.org/zelvor"},
-      {"see services.zelvor.kids/help now", std::nullopt},
-      {"see HTTPS://Services.Zelvor.Kids/help now", std::nullopt},
+      {"see https://services.zelvor.kids/help now", std::nullopt},
+      {"see HTTPS://Services.Zelvor.Kids:443/help now", std::nullopt},
+      // Ours is the services' scheme, host and port: the same host otherwise is another site.
+      {"see services.zelvor.kids/help now", "http://services.zelvor.kids/help"},
+      {"see https://services.zelvor.kids:8443/help now", "https://services.zelvor.kids:8443/help"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -126,6 +129,28 @@ TEST_F(CustomTextViewTest, AddressesKeepTheSchemeTheyHaveAndHostsAreReadAsBrowse
       {"mailto:kids@example.org", ""},
   };
   for (const auto& h : hosts) EXPECT_EQ(WebLinkPolicy::hostOf(h.address), h.host) << h.address;
+
+  // A site is a scheme, a host and a port, the scheme's default port when none is written.
+  struct SiteCase {
+    const char* address;
+    const char* origin;
+  } sites[] = {
+      {"https://User@Example.ORG:8080/x", "https://example.org:8080"},
+      {"http://example.org?q=1", "http://example.org:80"},
+      {"HTTPS://example.org/", "https://example.org:443"},
+      {"http://example.org:0080/", "http://example.org:80"},
+      {"http://[::1]:8080/x", "http://[::1]:8080"},
+      {"https://services.zelvor.kids/layout?type=%TYPE%", "https://services.zelvor.kids:443"},
+      {"http://example.org:http/", ""},
+      {"http://example.org:99999/", ""},
+      {"ftp://example.org/", ""},
+      {"example.org/page", ""},
+  };
+  for (const auto& c : sites) EXPECT_EQ(WebLinkPolicy::originOf(c.address), c.origin) << c.address;
+  EXPECT_TRUE(WebLinkPolicy::isSameSite("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b?c"));
+  EXPECT_FALSE(WebLinkPolicy::isSameSite("http://127.0.0.1:8081/a", "http://127.0.0.1:8080/a"));
+  EXPECT_FALSE(WebLinkPolicy::isSameSite("https://127.0.0.1:8080/a", "http://127.0.0.1:8080/a"));
+  EXPECT_FALSE(WebLinkPolicy::isSameSite("mailto:a@b", "mailto:a@b"));
 }
 
 }  // namespace

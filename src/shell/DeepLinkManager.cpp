@@ -142,7 +142,10 @@ void DeepLinkManager::handleDeepLink() {
   deeplinkNotificationName_.reset();
   deeplinkNotificationUserInfo_ = platform::Value();
   // Posted last, so that an observer sees the link already taken and may take the next one.
-  if (name) platform::NotificationCenter::defaultCenter()->post(*name, self, info);
+  if (name) {
+    ++postedLinks_;
+    platform::NotificationCenter::defaultCenter()->post(*name, self, info);
+  }
 }
 
 void DeepLinkManager::dismissModalViewControllerIfNeeded() {

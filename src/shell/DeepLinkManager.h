@@ -63,6 +63,12 @@ class DeepLinkManager : public std::enable_shared_from_this<DeepLinkManager> {
   // Registers (signed in) or removes (signed out) the search subscription for six months.
   void handleSubscriptionRegistrationWithInfoShouldRegister(const std::string& info, bool shouldRegister);
 
+  // How many links have been posted so far. The last link wins: work a link started that ends later (a page
+  // request, a video to resolve, a step put on the run loop) takes effect only while this count is the one it
+  // began with; once another link has been posted it does nothing.
+  std::uint64_t postedLinkCount() const { return postedLinks_; }
+  bool isLatestLink(std::uint64_t count) const { return postedLinks_ == count; }
+
   bool isColdBoot() const { return coldBoot_; }
   void setColdBoot(bool v) { coldBoot_ = v; }
   const std::optional<std::string>& deepLink() const { return deepLink_; }
@@ -83,6 +89,7 @@ class DeepLinkManager : public std::enable_shared_from_this<DeepLinkManager> {
   std::optional<std::string> deeplinkNotificationName_;
   platform::Value deeplinkNotificationUserInfo_;
   std::shared_ptr<ui::UserActivity> currentUserActivity_;
+  std::uint64_t postedLinks_ = 0;
   std::uint64_t activitiesSaved_ = 0;
   std::uint64_t currentSequence_ = 0;
 };

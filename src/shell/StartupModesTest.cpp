@@ -5,6 +5,7 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,6 +21,7 @@
 #include "shell/AppLaunchTest.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -212,6 +214,50 @@ TEST_F(StartupModesTest, TheOptionalUpdatePageRecordsItsVersionItsLaterLinkGoesO
   ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 60));
   EXPECT_EQ(delegate_->window()->rootViewController()->presentedViewController(), nullptr);
   EXPECT_TRUE(ServiceCallManager::instance()->isInitComplete());
+}
+
+TEST_F(StartupModesTest, TheUpdatePagesOwnScriptNeverRaisesTheGate) {
+  ASSERT_TRUE(web::Display::ensure()) << web::Display::reason();
+  // A forced update page that keeps clicking its own "now" link and a link to another site.
+  std::ofstream(dataFolder() + "/web/update/restless.html") << R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Update</title></head><body>
+<a id="now" href="update:now">Update now</a> <a id="away" href="https://www.example.org/help">Help</a>
+<script>
+var tries = 0;
+setInterval(function() {
+  tries++;
+  document.getElementById(tries % 2 ? 'now' : 'away').click();
+  document.title = 'tries ' + tries;
+}, 50);
+</script></body></html>)";
+  editConfig([](Value& v) {
+    v["applicationData"]["requiredVersion"] = "9.0";
+    v["features"]["init"]["params"]["updatePage"]["forced"] = "{base}/web/update/restless.html";
+  });
+  std::vector<std::string> lines;
+  platform::Log::setSink([&](const std::string& line) {
+    if (line.find("UpdateViewController") != std::string::npos && line.find("refused") != std::string::npos)
+      lines.push_back(line);
+  });
+  launch();
+  bool tried = runUntil([&] {
+    auto update = delegate_->updateVC();
+    return (update && update->webView() && update->webView()->title() == "tries 8") ||
+           delegate_->parentExitViewController() != nullptr;
+  }, 60);
+  platform::Log::setSink({});
+  ASSERT_TRUE(tried);
+  advance(1);
+  auto update = delegate_->updateVC();
+  EXPECT_EQ(delegate_->parentExitViewController(), nullptr);
+  EXPECT_EQ(update->presentedViewController(), nullptr);
+  EXPECT_EQ(lines.size(), 1u) << "refused, and said once";
+
+  // The viewer's tap on "now" still asks for a grown-up before the store page.
+  update->webView()->evaluateJavaScript("document.getElementById('now').click()", nullptr);
+  ASSERT_TRUE(runUntil([&] { return delegate_->parentExitViewController() != nullptr; }, 30));
+  advance(1);
+  EXPECT_EQ(update->presentedViewController(), delegate_->parentExitViewController());
 }
 
 TEST_F(StartupModesTest, AnUpdatePageThatCannotLoadOffersToRetry) {

@@ -15,6 +15,7 @@
 #include "shell/TabBarDataSource.h"
 #include "signin/SignInNotifications.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,9 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
  private:
   // Selects the tab of a type when it is a tab, else shows it through the more list.
   void openMenuItemType(long type);
+  // True while the show page flow belongs to the last link posted; a flow that a later link superseded is
+  // dropped here, so that its replies open nothing.
+  bool isShowFlowCurrent();
   std::weak_ptr<TabBarController> weakSelf();
 
   std::shared_ptr<TabBarControllerView> mainView_;
@@ -144,6 +148,7 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
   unsigned long indexSelectedBeforeOpenMore_ = 0;
   std::shared_ptr<ShowModel> showModel_;
   std::optional<std::string> deeplinkVideoId_;
+  std::uint64_t showFlowLink_ = 0;  // the posted-link count of the link that started the show page flow
   bool shouldSetupChromecastButton_ = false;
   bool tabBarHidden_ = false;
   std::vector<platform::ObserverToken> observers_;

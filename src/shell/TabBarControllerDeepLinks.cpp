@@ -29,9 +29,12 @@ void TabBarController::sDeepLinkLaunchFeaturedNotificationReceived(const platfor
 
 void TabBarController::sDeepLinkMVPDStartNotificationReceived(const platform::Notification&) {
   auto weak = weakSelf();
-  platform::RunLoop::main().post([weak] {
+  const std::uint64_t link = DeepLinkManager::sharedManager()->postedLinkCount();
+  platform::RunLoop::main().post([weak, link] {
     auto self = weak.lock();
     if (!self) return;
+    // A link posted in the meantime has taken the viewer elsewhere: the last link wins.
+    if (!DeepLinkManager::sharedManager()->isLatestLink(link)) return;
     if (ServiceCallManager::instance()->isUserAuthenticated()) self->openDistributorWebPage();
     else self->presentAuthenticationFlow();
   });
@@ -108,6 +111,9 @@ void TabBarController::openShowViewControllerWithShowIdVideoIdTileGroupContentTy
 }
 
 void TabBarController::showModelLayoutDataForShowIdTileGroupContentType(const std::string& showId, long contentType) {
+  // The request of an earlier link may still be under way: its reply answers no one.
+  if (showModel_) showModel_->setShowModelDelegate({});
+  showFlowLink_ = DeepLinkManager::sharedManager()->postedLinkCount();
   showModel_ = ShowModel::initWithShow(showId);
   showModel_->setShowModelDelegate(std::static_pointer_cast<TabBarController>(shared_from_this()));
   showModel_->setIgnoreErrorAlert(true);
@@ -115,8 +121,19 @@ void TabBarController::showModelLayoutDataForShowIdTileGroupContentType(const st
   showModel_->getLayoutData();
 }
 
+bool TabBarController::isShowFlowCurrent() {
+  if (!showModel_) return false;
+  if (DeepLinkManager::sharedManager()->isLatestLink(showFlowLink_)) return true;
+  // A later link took over; it also took over the wait of a video link, which is not ended here.
+  showModel_->setShowModelDelegate({});
+  showModel_.reset();
+  deeplinkVideoId_.reset();
+  return false;
+}
+
 void TabBarController::layoutDataReadyWithStyle(const platform::Value& modules, const platform::Value&) {
-  if (!modules.is_array() || modules.empty() || !showModel_) return;
+  if (!isShowFlowCurrent()) return;
+  if (!modules.is_array() || modules.empty()) return;
   long size = ServiceCallManager::instance()->featuredPageTileRequestBatchSize();
   for (const auto& module : modules) showModel_->getModuleDataForIdSize(module, size);
 }
@@ -127,7 +144,8 @@ void TabBarController::layoutDataReadyWithStyle(const platform::Value& modules, 
 static void endVideoLinkWait() { DeepLinkManager::sharedManager()->setColdBoot(false); }
 
 void TabBarController::onAllModuleComponentsReady(const platform::Value& modules) {
-  if (!modules.is_array() || modules.empty() || !showModel_) {
+  if (!isShowFlowCurrent()) return;
+  if (!modules.is_array() || modules.empty()) {
     endVideoLinkWait();
     openAllShowsViewController();
     return;
@@ -161,6 +179,7 @@ void TabBarController::onAllModuleComponentsReady(const platform::Value& modules
 }
 
 void TabBarController::onParsingServiceError() {
+  if (!isShowFlowCurrent()) return;
   endVideoLinkWait();
   openAllShowsViewController();
 }

@@ -15,7 +15,6 @@ void UpdateViewController::viewDidLoad() {
   // The web view holds its delegate weakly; the screen owns the web view.
   webView_->setDelegate(std::static_pointer_cast<UpdateViewController>(shared_from_this()));
   view()->addSubview(webView_);
-  homeHost_ = WebLinkPolicy::hostOf(url_);
   loadUrl();
 }
 
@@ -42,7 +41,10 @@ void UpdateViewController::updateNow() {
   // The store page is a way out of the application: for grown-ups only. The screen stays.
   auto link = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("ItunesStoreLink");
   std::string address = link.is_string() ? link.get<std::string>() : "";
-  if (address.empty()) platform::Log::line("UpdateViewController: the brand names no store page");
+  if (address.empty()) {
+    platform::Log::line("UpdateViewController: the brand names no store page");
+    return;
+  }
   WebLinkPolicy::openBehindParentalGate(shared_from_this(), address);
 }
 
@@ -61,15 +63,21 @@ bool UpdateViewController::webViewShouldStartNavigation(web::WebView&, const web
       while (!host.empty() && host.front() == '/') host.erase(0, 1);
       host = host.substr(0, host.find_first_of("/?#"));
     }
-    if (host == "now" || host == "force") updateNow();
-    else if (host == "later") updateLater();
+    // The store page needs a grown-up: only the viewer's tap asks for one, never the page's own script.
+    if (host == "now" || host == "force") {
+      if (WebLinkPolicy::isStartedByTap(action)) updateNow();
+      else refuseScriptedExit();
+    } else if (host == "later") {
+      updateLater();
+    }
     return false;
   }
   if (WebLinkPolicy::isRefusedScheme(action.url)) return false;
-  if (action.url != "about:blank" && !WebLinkPolicy::isOnHost(action.url, homeHost_)) {
-    // Another site is never browsed inside the update screen; a tapped link to one needs a grown-up.
-    if (!action.redirect && (action.userGesture || action.type == web::NavigationType::LinkClicked))
-      WebLinkPolicy::openBehindParentalGate(shared_from_this(), action.url);
+  if (action.url != "about:blank" && !WebLinkPolicy::isSameSite(action.url, url_)) {
+    // Another site is never browsed inside the update screen; a tapped link to one needs a grown-up, and
+    // neither the page's own script nor a redirect opens anything.
+    if (WebLinkPolicy::isStartedByTap(action)) WebLinkPolicy::openBehindParentalGate(shared_from_this(), action.url);
+    else if (!action.redirect) refuseScriptedExit();
     return false;
   }
   if (isOptionalUpdate(action.url)) {
@@ -77,6 +85,13 @@ bool UpdateViewController::webViewShouldStartNavigation(web::WebView&, const web
       AppSettings::setOptionalUpgradeDismissedVersion(*latest);
   }
   return true;
+}
+
+void UpdateViewController::refuseScriptedExit() {
+  // Said once: a page that keeps trying must not flood the console.
+  if (scriptedExitLogged_) return;
+  scriptedExitLogged_ = true;
+  platform::Log::line("UpdateViewController: the page's own move out of the application is refused");
 }
 
 void UpdateViewController::webViewDidFinishLoad(web::WebView& webView) {

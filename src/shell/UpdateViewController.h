@@ -33,7 +33,8 @@ class UpdateViewController : public ui::ViewController, public web::WebViewDeleg
   void webViewDidFailLoadWithError(web::WebView& webView, const platform::Error& error) override;
 
  private:
+  void refuseScriptedExit();
   std::string url_;
-  std::string homeHost_;
+  bool scriptedExitLogged_ = false;  // a page's own navigation off its site has been refused and said so
   std::shared_ptr<web::WebView> webView_;
 };

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -60,37 +62,63 @@ bool WebLinkPolicy::isWebAddress(const std::string& address) {
   return (s == "http" || s == "https") && !hostOf(address).empty();
 }
 
-std::string WebLinkPolicy::hostOf(const std::string& address) {
-  // Read by hand rather than with the URL parser: service templates hold placeholders ("%TYPE%") that are no
-  // valid URL, though never in their hosts.
-  if (schemeOf(address).empty()) return "";
+// The host and the port text of an address's authority ("" for either when absent); nullopt when the address
+// has no authority. Read by hand rather than with the URL parser: service templates hold placeholders
+// ("%TYPE%") that are no valid URL, though never in their hosts or ports.
+static std::optional<std::pair<std::string, std::string>> authorityOf(const std::string& address) {
+  if (schemeOf(address).empty()) return std::nullopt;
   size_t slashes = address.find("//", address.find(':'));
-  if (slashes == std::string::npos || slashes != address.find(':') + 1) return "";
+  if (slashes == std::string::npos || slashes != address.find(':') + 1) return std::nullopt;
   size_t start = slashes + 2;
   size_t end = address.find_first_of("/?#\\", start);
   std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
   if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
   if (!authority.empty() && authority.front() == '[') {
     size_t close = authority.find(']');
-    return close == std::string::npos ? "" : lower(authority.substr(0, close + 1));
+    if (close == std::string::npos) return std::make_pair(std::string(), std::string());
+    std::string rest = authority.substr(close + 1);
+    return std::make_pair(lower(authority.substr(0, close + 1)), rest.empty() || rest.front() != ':' ? "" : rest.substr(1));
   }
-  if (auto colon = authority.find(':'); colon != std::string::npos) authority.erase(colon);
-  return lower(authority);
+  std::string port;
+  if (auto colon = authority.find(':'); colon != std::string::npos) {
+    port = authority.substr(colon + 1);
+    authority.erase(colon);
+  }
+  return std::make_pair(lower(authority), port);
 }
 
-bool WebLinkPolicy::isOnHost(const std::string& address, const std::string& host) {
-  return !host.empty() && isWebAddress(address) && hostOf(address) == lower(host);
+std::string WebLinkPolicy::hostOf(const std::string& address) {
+  auto authority = authorityOf(address);
+  return authority ? authority->first : "";
+}
+
+std::string WebLinkPolicy::originOf(const std::string& address) {
+  std::string scheme = schemeOf(address);
+  if (scheme != "http" && scheme != "https") return "";
+  auto authority = authorityOf(address);
+  if (!authority || authority->first.empty()) return "";
+  const std::string& text = authority->second;
+  long port = scheme == "https" ? 443 : 80;
+  if (!text.empty()) {
+    if (text.size() > 5 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return "";
+    port = std::stol(text);
+    if (port > 65535) return "";
+  }
+  return scheme + "://" + authority->first + ":" + std::to_string(port);
+}
+
+bool WebLinkPolicy::isSameSite(const std::string& address, const std::string& other) {
+  std::string origin = originOf(address);
+  return !origin.empty() && origin == originOf(other);
 }
 
 bool WebLinkPolicy::isOwnServiceAddress(const std::string& address) {
-  if (!isWebAddress(address)) return false;
+  if (originOf(address).empty()) return false;
   auto config = ServiceCallManager::instance()->config();
   if (!config || !config->webServices) return false;
-  std::string host = hostOf(address);
   for (const auto& [key, service] : *config->webServices) {
-    if (!service.url) continue;
-    // Templates hold placeholders in their paths and queries, never in their hosts.
-    if (hostOf(*service.url) == host) return true;
+    if (service.url && isSameSite(address, *service.url)) return true;
   }
   return false;
 }

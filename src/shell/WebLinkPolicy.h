@@ -2,9 +2,14 @@
 // Where a web address may open: the rules the application's web pages and texts share.
 //
 // - javascript:, data: and file: addresses never open anywhere.
-// - A page shown in the application stays on its own site (same scheme family, same host).
-// - An address of our own services (a host of the configuration's web services) may open in the in-app page;
-//   every other address leaves the application only behind the parental gate.
+// - A page shown in the application stays on its own site: the same scheme, host and port (an address
+//   without a port has its scheme's default one). The same host on another port is another site.
+// - An address of our own services (the scheme, host and port of one of the configuration's web services) may
+//   open in the in-app page; every other address leaves the application only behind the parental gate.
+// - Only the viewer's tap on a page takes an address off the page's site to the parental gate; a page's own
+//   script, or a server's redirect, opens nothing.
+
+#include "platform/web/WebView.h"
 
 #include <memory>
 #include <string>
@@ -21,10 +26,15 @@ class WebLinkPolicy {
   static bool isWebAddress(const std::string& address);
   // The lower-case host of an address, "" when it has none.
   static std::string hostOf(const std::string& address);
-  // An http(s) address on host (compared without regard to case).
-  static bool isOnHost(const std::string& address, const std::string& host);
-  // An http(s) address whose host is the host of one of the configuration's web services.
+  // "scheme://host:port" of an http(s) address, in lower case and with the scheme's default port written
+  // out; "" for any other address (or a port that is not a number).
+  static std::string originOf(const std::string& address);
+  // Two http(s) addresses of the same scheme, host and port.
+  static bool isSameSite(const std::string& address, const std::string& other);
+  // An http(s) address of the scheme, host and port of one of the configuration's web services.
   static bool isOwnServiceAddress(const std::string& address);
+  // A navigation the viewer started with a tap on the page, not a page's own script nor a redirect.
+  static bool isStartedByTap(const web::NavigationAction& action) { return action.userGesture && !action.redirect; }
   // "http://" in front of an address written without a scheme ("example.org/page"); an address that has one
   // ("https://x", "mailto:y") stays as it is.
   static std::string withScheme(const std::string& address);

@@ -5,6 +5,7 @@
 #include "config/ValueReading.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/UrlErrors.h"
 #include "shell/ErrorManager.h"
 
 std::shared_ptr<PickerDataModel> PickerDataModel::initWithDictionary(const platform::Value& d) {
@@ -37,10 +38,15 @@ void PickerDataModel::parseDataResponseRequestId(const net::ResponseObject& data
                                                  const std::optional<platform::HttpUrlResponse>&,
                                                  ServiceRequestId requestId) {
   if (requestId != kPickerRequestId) return;
+  auto d = pickerDataModelDelegate();
   try {
-    if (auto d = pickerDataModelDelegate()) d->setPickerDataModelWithData(data.json() ? *data.json() : platform::Value());
-  } catch (const std::exception&) {
+    if (d) d->setPickerDataModelWithData(data.json() ? *data.json() : platform::Value());
+  } catch (const std::exception& e) {
     platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+    // A reply that cannot be read is a failed request to its picker, which then keeps its default header.
+    if (d)
+      d->pickerDataModelRequestFailed(
+          platform::Error::make(platform::kUrlErrorDomain, net::kUrlErrorCannotParseResponse, e.what()));
   }
 }
 

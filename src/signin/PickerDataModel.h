@@ -14,7 +14,8 @@ class PickerDataModelDelegate {
  public:
   virtual ~PickerDataModelDelegate() = default;
   virtual void setPickerDataModelWithData(const platform::Value& data) = 0;
-  // The request did not get an answer (network, status); the picker keeps its default header.
+  // The request did not get an answer (network, status), or its reply could not be read; the picker keeps
+  // its default header.
   virtual void pickerDataModelRequestFailed(const platform::Error& error) {}
 };
 

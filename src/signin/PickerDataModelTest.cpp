@@ -1,9 +1,11 @@
 // The picker artwork: its request names the content with encoded values, its reply is parsed into the
-// header's fields, and a request that gets no answer is reported as a failure of the request.
+// header's fields, and a request that gets no answer, or whose reply cannot be read, is reported as a failure
+// of the request.
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/UrlErrors.h"
 #include "shell/UniversalAlert.h"
 #include "signin/PickerDataModel.h"
 #include "testing/BackendFixture.h"
@@ -14,7 +16,11 @@ using platform::Value;
 
 class Recorder : public PickerDataModelDelegate {
  public:
-  void setPickerDataModelWithData(const Value& data) override { replies.push_back(data); }
+  // Reads the reply as the picker's header does before keeping it.
+  void setPickerDataModelWithData(const Value& data) override {
+    PickerDataModel::initWithDictionary(data);
+    replies.push_back(data);
+  }
   void pickerDataModelRequestFailed(const platform::Error& error) override { failures.push_back(error.code); }
   std::vector<Value> replies;
   std::vector<long> failures;
@@ -62,6 +68,16 @@ TEST_F(PickerDataModelTest, AnUnansweredRequestIsARequestFailureNotAParsingError
   ASSERT_TRUE(runUntil([&] { return !recorder_->failures.empty(); }, 10));
   EXPECT_TRUE(recorder_->replies.empty());
   EXPECT_EQ(parsingErrors_, 0);
+}
+
+TEST_F(PickerDataModelTest, AReplyThatCannotBeReadIsAParsingErrorAndAFailureOfTheRequest) {
+  // An image entry that is no dictionary cannot be read.
+  services().setFault("/picker", backend::Fault{backend::Fault::Body, 0, 0, R"({"type":"marketing","images":{"image":[5]}})"});
+  model_->makeRequestForWithLinkType("sh1", "show");
+  ASSERT_TRUE(runUntil([&] { return parsingErrors_ > 0; }, 10));
+  EXPECT_EQ(parsingErrors_, 1);
+  EXPECT_TRUE(recorder_->replies.empty());
+  EXPECT_EQ(recorder_->failures, std::vector<long>{net::kUrlErrorCannotParseResponse});
 }
 
 TEST(PickerArtwork, ParsedFields) {
