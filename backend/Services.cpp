@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -320,20 +321,30 @@ RequestRecord Services::Impl::record(const httplib::Request& req) {
   return r;
 }
 
+namespace {
+bool routeMatches(const std::string& route, const std::string& path) {
+  return path == route || route == "/" ||
+         (path.size() > route.size() && path.compare(0, route.size(), route) == 0 &&
+          (route.back() == '/' || path[route.size()] == '/'));
+}
+}  // namespace
+
 std::optional<Fault> Services::Impl::faultFor(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex);
   const Fault* best = nullptr;
-  size_t bestLength = 0;
+  const std::string* bestRoute = nullptr;
   for (const auto& [route, fault] : faults) {
-    bool matches = path == route || route == "/" ||
-                   (path.size() > route.size() && path.compare(0, route.size(), route) == 0 &&
-                    (route.back() == '/' || path[route.size()] == '/'));
-    if (matches && (!best || route.size() > bestLength)) {
+    if (routeMatches(route, path) && (!best || route.size() > bestRoute->size())) {
       best = &fault;
-      bestLength = route.size();
+      bestRoute = &route;
     }
   }
   if (!best || best->kind == Fault::None) return std::nullopt;
+  if (best->after > 0) {
+    // The request being answered is already in the log.
+    auto seen = std::count_if(log.begin(), log.end(), [&](const RequestRecord& r) { return routeMatches(*bestRoute, r.path); });
+    if (seen <= best->after) return std::nullopt;
+  }
   return *best;
 }
 

@@ -34,6 +34,7 @@ struct Fault {
   double delay = 0;    // Delay: seconds to wait before the normal reply; Drip: seconds between its bytes
   std::string body;    // Body: the reply's text (200, application/json)
   std::size_t bytes = 0;  // Large: the size of the reply (200, application/json); Cut: the bytes sent before the cut
+  int after = 0;          // the route's first `after` requests (since the server started) are answered normally
 };
 
 class Services {

@@ -119,15 +119,13 @@ TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
 }
 
 TEST_F(StartupModesTest, TheStartUpErrorScreenTakesTheWindowWithoutTheAlertOfTheOldRoot) {
-  launch();
   // Start-up ends when the home screen's layout arrives, which it asks for once the main view shows (after
-  // the road's menu module). That reply is held back, so start-up still runs when the main view shows,
+  // the road's own layout). That reply is held back, so start-up still runs when the main view shows,
   // however busy the machine.
-  ASSERT_TRUE(runUntil([&] {
-    auto all = services().requests();
-    return std::any_of(all.begin(), all.end(), [](const auto& r) { return r.path == "/module/menu"; });
-  }, 30));
-  services().setFault("/layout", {backend::Fault::Delay, 0, 60});
+  backend::Fault held{backend::Fault::Delay, 0, 60};
+  held.after = 1;
+  services().setFault("/layout", held);
+  launch();
   ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 30));
   UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
       "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
