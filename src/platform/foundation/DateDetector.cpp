@@ -226,9 +226,8 @@ class ExactForm {
       if (literal(kMonths[i])) c.month = static_cast<int>(i) + 1;
     if (c.month == 0 || !literal(" ") || !digits(4, c.year) || !literal(" ") || !time(c) || !literal(" "))
       return std::nullopt;
-    std::optional<long> zone = s_.size() == 29 ? (literal("GMT") ? std::optional<long>(0) : std::nullopt)
-                                               : offset(false);
-    return finish(c, zone);
+    if (s_.size() != 29) return finish(c, offset(false));
+    return literal("GMT") ? finish(c, 0L) : std::nullopt;
   }
 
   std::optional<Date> finish(const DateComponents& c, std::optional<long> zone) const {
