@@ -6,11 +6,7 @@
 #include "shell/ErrorManager.h"
 #include "shell/StringUtility.h"
 
-std::shared_ptr<ProfileDataModel> ProfileDataModel::init() {
-  auto m = std::make_shared<ProfileDataModel>();
-  m->setIgnoreErrorAlert(true);
-  return m;
-}
+std::shared_ptr<ProfileDataModel> ProfileDataModel::init() { return std::make_shared<ProfileDataModel>(); }
 
 void ProfileDataModel::makeJWTRequest() {
   getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(

@@ -20,6 +20,9 @@ class ProfileDataModelDelegate {
 
 class ProfileDataModel : public BaseDataModel {
  public:
+  // Personalisation failures never show an alert (nor the start-up error screen), however the model is made:
+  // each is only recorded.
+  ProfileDataModel() { setIgnoreErrorAlert(true); }
   static std::shared_ptr<ProfileDataModel> init();
 
   // POST to the anonymous-profile URL (no fields); the reply's "jwt" is the token.

@@ -51,7 +51,7 @@ void VODPlayerController::init() {
       std::static_pointer_cast<VODPlayerController>(shared_from_this())));
   createAdPlayer();
   view()->setBackgroundColor(ui::Color::blackColor());
-  profileDataModel_ = std::make_shared<ProfileDataModel>();
+  profileDataModel_ = ProfileDataModel::init();
   trackVideoEndEvent_ = true;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VODPlayerController.h"
+#include "platform/clients/Monitoring.h"
+#include "shell/UniversalAlert.h"
 
 #include <algorithm>
 #include <string>
@@ -435,6 +437,21 @@ TEST_F(VODPlayerControllerTest, ClosingDuringABreakStartsNoFurtherAd) {
     player.reset();
     advance(0.1);
   }
+}
+
+TEST_F(VODPlayerControllerTest, AFailedProgressUploadIsOnlyRecordedNeverAnAlertOverTheVideo) {
+  ServiceCallManager::instance()->requestJWT();
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  open(600, {});
+  playTo(42);
+  services().setFault("/progress", {backend::Fault::Status, 500});
+  auto monitoring = clients::Monitoring::shared();
+  size_t before = monitoring->recordedEvents().size();
+  player->playerControlsDidTapCloseButton(*player->vodPlayerControls());
+  ASSERT_TRUE(runUntil([&] { return monitoring->recordedEvents().size() > before; }, 5));
+  auto recorded = monitoring->recordedEvents().back().attributes;
+  EXPECT_NE(recorded["errorMessage"].get<std::string>().find("HTTPStatusCode=500"), std::string::npos);
+  EXPECT_EQ(UniversalAlert::visibleAlert(), nullptr);
 }
 
 }  // namespace
