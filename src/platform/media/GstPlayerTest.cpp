@@ -22,6 +22,7 @@
 #include <gst/gst.h>
 #include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>  // getpid
 
@@ -391,14 +392,21 @@ class FreezeWatchdog {
 };
 
 TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
-  // A hundred rapid teardowns also end many streams before their first buffer, which crashed GStreamer
-  // 1.22's decoding bin on its stop until its ends were held back (DecodebinEosGuard).
+  // A storm of rapid teardowns under the usual limit of open files: released pipelines must go at the
+  // pace they come (each holds threads, sockets and decoders while it lives; they once piled up by the
+  // hundred and the process ran out of files). Many also end streams before their first buffer, which
+  // crashed GStreamer 1.22's decoding bin on its stop until its ends were held back (DecodebinEosGuard).
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
   // Released at once or within tens of milliseconds: before, during and after the demuxer starts.
   const double waits[] = {0, 0.001, 0.003, 0.006, 0.01, 0.02, 0.035, 0.06};
   const std::string urls[] = {http("hls/index.m3u8"), http("hls/broken.m3u8"), kFixtures + "/clip.mp4",
                               http("radio.aac"), http("clip.mp4")};
   FreezeWatchdog watchdog(20);
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 5; ++round)
     for (const auto& url : urls)
       for (double wait : waits) {
         auto player = Player::playerWithURL(url);
@@ -407,7 +415,9 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
         player.reset();
         watchdog.alive();
       }
-  // Every pipeline is taken down in the end, off the main thread.
+  // Every pipeline is taken down in the end, off the main thread. (Files are not counted: on a loaded
+  // machine some released pipelines are still downloading when their time is up, and GStreamer 1.22 then
+  // keeps their connections open for good.)
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 60))
       << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
   // And the next player plays.
@@ -416,6 +426,7 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   auto item = player->currentItem();
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return player->currentTime().seconds() > 0.2; }, 20))
       << "status " << long(item->status()) << (item->error() ? " " + item->error()->localizedDescription() : "");
+  setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
