@@ -5,11 +5,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/BufferingMonitor.h"
 #include "platform/media/DecodebinEosGuard.h"
+#include "platform/media/GstErrors.h"
 #include "platform/media/GstPipelineDisposer.h"
+#include "platform/media/GstSourceGuard.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
@@ -21,8 +22,9 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 
@@ -112,50 +114,21 @@ void whenGstReady(std::function<void()> then) {
   then();
 }
 
+}  // namespace
+
 // Off the main thread only: waits until gst_init has run.
-void ensureGst() {
+void ensureGstStarted() {
   Framework& f = framework();
   std::unique_lock lock(f.mutex);
   startFrameworkLocked(f);
   f.initialised.wait(lock, [&] { return f.initDone; });
 }
 
+namespace {
+
 double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// GStreamer errors as the application sees them: missing resources and connection failures in the URL
-// domain, the rest as media errors. The library's own text is kept as the description. `segment`: the
-// error came from the HLS demuxer while it read a segment (its data failed to parse: not media we read).
-platform::Error mapError(GError* err, const std::string& debug, bool segment = false) {
-  std::string text = err && err->message ? err->message : "Unknown error";
-  long code = -11800;
-  std::string domain = "AVFoundationErrorDomain";
-  if (err && err->domain == GST_RESOURCE_ERROR) {
-    if (err->code == GST_RESOURCE_ERROR_NOT_FOUND) {
-      domain = platform::kUrlErrorDomain;
-      code = -1100;
-    } else if (err->code == GST_RESOURCE_ERROR_OPEN_READ || err->code == GST_RESOURCE_ERROR_READ) {
-      domain = platform::kUrlErrorDomain;
-      code = platform::kUrlErrorCannotConnectToHost;
-    }
-  } else if (err && err->domain == GST_STREAM_ERROR) {
-    if (err->code == GST_STREAM_ERROR_TYPE_NOT_FOUND || err->code == GST_STREAM_ERROR_DEMUX ||
-        err->code == GST_STREAM_ERROR_FORMAT || err->code == GST_STREAM_ERROR_WRONG_TYPE ||
-        err->code == GST_STREAM_ERROR_CODEC_NOT_FOUND || (segment && err->code == GST_STREAM_ERROR_FAILED))
-      code = -11828;  // cannot open: not a format we read
-    if (debug.find("404") != std::string::npos) {
-      domain = platform::kUrlErrorDomain;
-      code = -1100;
-    }
-  }
-  platform::Error e = platform::Error::make(domain, code, text);
-  if (err) {
-    e.userInfo["GStreamerDomain"] = g_quark_to_string(err->domain);
-    e.userInfo["GStreamerCode"] = err->code;
-  }
-  return e;
 }
 
 // ---- Recovering ID3 timed metadata from transport streams -------------------------------------------
@@ -366,16 +339,6 @@ void onDemuxPadAdded(GstElement*, GstPad* pad, gpointer data) {
                     newSharedRef(*static_cast<SharedRef*>(data)), deleteSharedRef);
 }
 
-// The HLS demuxer holding `element`, or `element` itself (no reference taken); nullptr when none.
-GstElement* enclosingHlsDemuxer(GstObject* element) {
-  for (GstObject* o = element; o; o = GST_OBJECT_PARENT(o)) {
-    if (!GST_IS_ELEMENT(o)) continue;
-    GstElementFactory* f = gst_element_get_factory(GST_ELEMENT(o));
-    if (f && g_str_has_prefix(GST_OBJECT_NAME(f), "hlsdemux")) return GST_ELEMENT(o);
-  }
-  return nullptr;
-}
-
 void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
   GstElementFactory* f = gst_element_get_factory(element);
   const SharedRef& shared = *static_cast<SharedRef*>(data);
@@ -475,6 +438,7 @@ class GstEngine : public MediaEngine {
 
   void openPipeline() {
     const std::string& url = url_;
+    unansweredSources_.clear();
     pipeline_ = gst_element_factory_make("playbin3", nullptr);
     if (!pipeline_) {
       failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available"));
@@ -496,6 +460,8 @@ class GstEngine : public MediaEngine {
     g_object_set(pipeline_, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
     g_signal_connect_data(pipeline_, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared_),
                           GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
+    // Media from the web never reaches a local file, whatever its playlists name.
+    GstSourceGuard::attach(pipeline_, url);
     // playbin3 makes its decoding bin when it is made, before anyone can hear of it.
     GstIterator* children = gst_bin_iterate_recurse(GST_BIN(pipeline_));
     gst_iterator_foreach(
@@ -520,7 +486,7 @@ class GstEngine : public MediaEngine {
         GError* err = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(m, &err, &debug);
-        e = mapError(err, debug ? debug : "");
+        e = mapGstError(err, debug ? debug : "");
         if (err) g_error_free(err);
         g_free(debug);
         gst_message_unref(m);
@@ -657,15 +623,17 @@ class GstEngine : public MediaEngine {
         GError* err = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(msg, &err, &debug);
-        bool segment = enclosingHlsDemuxer(GST_MESSAGE_SRC(msg)) != nullptr;
-        platform::Error e = mapError(err, debug ? debug : "", segment);
+        GstErrorContext context;
+        context.segment = enclosingHlsDemuxer(GST_MESSAGE_SRC(msg)) != nullptr;
+        context.unanswered = unansweredSources_.count(GST_MESSAGE_SRC(msg)) > 0;
+        platform::Error e = mapGstError(err, debug ? debug : "", context);
         std::string what = err && err->message ? err->message : "error";
         if (err) g_error_free(err);
         g_free(debug);
         if (errorSeen_ || pendingFailure_) break;
         // Stream addresses may carry session keys in their query: log the path only.
         platform::Log::line("media: " + what + " (" + url_.substr(0, url_.find('?')) + ")");
-        if (segment && segmentFailed(e)) break;
+        if (context.segment && segmentFailed(e)) break;
         fail(e);
         break;
       }
@@ -707,6 +675,7 @@ class GstEngine : public MediaEngine {
         break;
       }
       case GST_MESSAGE_ELEMENT: {
+        if (isUnansweredRequest(msg)) unansweredSources_.insert(GST_MESSAGE_SRC(msg));
         const GstStructure* s = gst_message_get_structure(msg);
         if (s && gst_structure_has_name(s, "adaptive-streaming-statistics")) fragmentStatistics(s);
         break;
@@ -976,6 +945,7 @@ class GstEngine : public MediaEngine {
   double volume_ = 1;
   bool muted_ = false;
   std::map<std::string, unsigned> streamBitrates_;
+  std::set<const GstObject*> unansweredSources_;  // of the current pipeline; compared by identity only
   std::function<void(bool)> seekDone_;
   std::function<void(bool)> pendingSeekDone_;
   mutable std::shared_ptr<const platform::Bitmap> frame_;
@@ -1008,43 +978,6 @@ bool isGstWarm() {
   Framework& f = framework();
   std::lock_guard lock(f.mutex);
   return f.ready;
-}
-
-SourceInfo inspectGstURL(const std::string& url) {
-  ensureGst();
-  SourceInfo info;
-  GError* err = nullptr;
-  GstDiscoverer* d = gst_discoverer_new(10 * GST_SECOND, &err);
-  if (!d) {
-    info.error = mapError(err, "");
-    if (err) g_error_free(err);
-    return info;
-  }
-  GstDiscovererInfo* di = gst_discoverer_discover_uri(d, url.c_str(), &err);
-  GstDiscovererResult result = di ? gst_discoverer_info_get_result(di) : GST_DISCOVERER_ERROR;
-  if (di && (result == GST_DISCOVERER_OK || result == GST_DISCOVERER_MISSING_PLUGINS)) {
-    GList* video = gst_discoverer_info_get_video_streams(di);
-    GList* audio = gst_discoverer_info_get_audio_streams(di);
-    int id = 1;
-    for (GList* l = video; l; l = l->next) info.tracks.push_back({id++, "vide"});
-    for (GList* l = audio; l; l = l->next) info.tracks.push_back({id++, "soun"});
-    gst_discoverer_stream_info_list_free(video);
-    gst_discoverer_stream_info_list_free(audio);
-    GstClockTime dur = gst_discoverer_info_get_duration(di);
-    info.duration = (dur == GST_CLOCK_TIME_NONE || gst_discoverer_info_get_live(di))
-                        ? std::numeric_limits<double>::infinity()
-                        : double(dur) / GST_SECOND;
-    info.loaded = true;
-    info.playable = !info.tracks.empty();
-  } else if (result == GST_DISCOVERER_TIMEOUT) {
-    info.error = platform::Error::make(platform::kUrlErrorDomain, platform::kUrlErrorTimedOut, "The request timed out.");
-  } else {
-    info.error = mapError(err, err && err->message ? err->message : "");
-  }
-  if (err) g_error_free(err);
-  if (di) gst_discoverer_info_unref(di);
-  g_object_unref(d);
-  return info;
 }
 
 }  // namespace media

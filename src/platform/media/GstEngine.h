@@ -7,8 +7,11 @@
 namespace media {
 
 std::unique_ptr<MediaEngine> makeGstEngine();
-// Opens the source with the discoverer (blocking, up to 10 s); any thread but the main one.
+// Opens the source as playback does and reads its streams and duration (blocking, up to 10 s); any thread,
+// the main one only for local files (GstSourceInspector.cpp).
 SourceInfo inspectGstURL(const std::string& url);
+// Off the main thread only: starts GStreamer if nobody has, and waits until gst_init has run.
+void ensureGstStarted();
 // Starts GStreamer and loads the plugins a first HLS play needs on a thread of its own; returns at once.
 void warmUpGst();
 bool isGstWarm();

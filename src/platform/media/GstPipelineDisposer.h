@@ -1,6 +1,6 @@
 #pragma once
-// Takes released GStreamer pipelines down on a thread of its own, so that no release ever blocks the
-// main loop. Part of the GStreamer backend; the application never includes it.
+// Takes released GStreamer pipelines down off the main thread, so that no release ever blocks the main
+// loop, at the pace they are released. Part of the GStreamer backend; the application never includes it.
 //
 // Stopping a pipeline (set_state NULL) joins the pipeline's internal threads, and on GStreamer 1.22 that
 // can take long or hang:
@@ -8,11 +8,12 @@
 //   pipeline stopped within milliseconds of starting can wait for good;
 // - stopped while a segment is still downloading, it leaves that HTTP connection open for good (one
 //   socket and its buffers per release).
-// So a pipeline is held (paused) until it has settled (prerolled, failed or ended) and no stream data
-// has arrived for a short while, at most a few seconds, and only then stopped. Should a stop still hang,
-// the next release starts a fresh thread and the stuck one is left behind. At process exit the pending
-// pipelines are stopped at once and the thread is joined (with a bound, so that a hung stop cannot keep
-// the process alive).
+// So a pipeline is held (paused, its decoders kept shut) until it has settled (prerolled, failed, ended,
+// or media reached its decoders) and no stream data has arrived for a short while, at most a few
+// seconds, and only then stopped. At most 32 are held; beyond, the oldest is stopped at once. Stops run
+// on threads of their own, at most 4 at once; one running for 5 s is taken for hung and left behind (its
+// thread and pipeline), and no longer counts. At process exit the pending pipelines are stopped at once
+// and waited for, with a bound, so that a hung stop cannot keep the process alive.
 
 #include <gst/gst.h>
 
@@ -30,7 +31,7 @@ class GstPipelineDisposer {
   // stream data last arrived (0: never); may be empty.
   void dispose(GstElement* pipeline, bool settled, bool playing, std::function<double()> lastDataAt);
 
-  // Pipelines handed over and not yet stopped.
+  // Pipelines handed over and not yet stopped (a stop taken for hung no longer counts).
   size_t pendingCount() const;
   // Waits until every pipeline handed over is stopped; false on time-out. Any thread but the one
   // handing pipelines over is fine; tests call it from the main thread.

@@ -2,7 +2,9 @@
 // stream over HTTP from the stand-in back end. Real time: runUntil with generous time-outs.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/GstEngine.h"
 #include "platform/media/GstPipelineDisposer.h"
+#include "platform/media/GstSourceGuard.h"
 #include "platform/media/Player.h"
 #include "testing/BackendFixture.h"
 
@@ -10,11 +12,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <gst/gst.h>
+#include <netinet/in.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>  // getpid
 
 using namespace media;
@@ -22,6 +31,39 @@ using namespace media;
 namespace {
 
 const std::string kFixtures = ZELVOR_MEDIA_FIXTURES;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Counts the opening of files in a folder (inotify), to show that nothing opened them.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(fd_, dir.c_str(), IN_OPEN);
+  }
+  ~OpenWatch() { close(fd_); }
+  int opens() {
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    while ((n = read(fd_, buf, sizeof buf)) > 0)
+      for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        if (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ++opens_;
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
 
 class GstPlayerTest : public BackendTest {
  protected:
@@ -118,14 +160,27 @@ TEST_F(GstPlayerTest, HlsOverHttpDeliversTimedMetadataOnTimeAcrossSeeksAndTheDis
   EXPECT_NE(player->currentVideoFrame(), nullptr);
 }
 
-TEST_F(GstPlayerTest, BrokenSourcesFailTheItem) {
+TEST_F(GstPlayerTest, BrokenSourcesFailTheItemAndTheAssetKeysAlike) {
+  // A port nothing listens on: bound once to find it free, then closed.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(probe);
+  const std::string nobody = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   struct Case {
     std::string name, url;
     std::string domain;
+    long code;
   } cases[] = {
-      {"missing playlist over HTTP", http("hls/nope.m3u8"), platform::kUrlErrorDomain},
-      {"damaged playlist", http("hls/broken.m3u8"), "AVFoundationErrorDomain"},
-      {"missing file", kFixtures + "/nothing.mp4", platform::kUrlErrorDomain},
+      {"missing playlist over HTTP", http("hls/nope.m3u8"), platform::kUrlErrorDomain, -1100},
+      {"damaged playlist", http("hls/broken.m3u8"), "AVFoundationErrorDomain", -11800},
+      {"missing file", kFixtures + "/nothing.mp4", platform::kUrlErrorDomain, -1100},
+      {"nothing listening, playlist", nobody + "/media/hls/index.m3u8", platform::kUrlErrorDomain, -1004},
+      {"nothing listening, file", nobody + "/media/clip.mp4", platform::kUrlErrorDomain, -1004},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,8 +191,123 @@ TEST_F(GstPlayerTest, BrokenSourcesFailTheItem) {
     EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
     ASSERT_TRUE(item->error());
     EXPECT_EQ(item->error()->domain, c.domain);
+    EXPECT_EQ(item->error()->code, c.code);
+    EXPECT_EQ(player->rate(), 0);
+
+    auto asset = Asset::URLAssetWithURL(c.url);
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"playable"}, [&] { loaded = true; });
+    ASSERT_TRUE(runUntil([&] { return loaded; }, 20));
+    platform::Error keyError;
+    EXPECT_EQ(asset->statusOfValueForKeyError("playable", &keyError), KeyValueStatus::Failed);
+    EXPECT_EQ(keyError.domain, c.domain);
+    EXPECT_EQ(keyError.code, c.code);
+  }
+}
+
+TEST_F(GstPlayerTest, PlaylistsFromTheWebNeverOpenLocalFiles) {
+  // Copies of the fixture's stream in a folder the back end does not serve, watched for opens.
+  const std::string local = dataDir() + "/local";
+  const std::string served = dataDir() + "/served";
+  const std::string index = readFile(kFixtures + "/hls/index.m3u8");
+  std::filesystem::create_directories(local);
+  for (const char* name : {"index.m3u8", "a000.ts", "a001.ts", "b000.ts", "b001.ts"})
+    std::filesystem::copy_file(kFixtures + "/hls/" + name, local + "/" + name);
+  writeFile(local + "/key.bin", std::string(16, 'k'));
+  OpenWatch watch(local);
+  ASSERT_EQ(std::ifstream(local + "/a000.ts").good(), true);
+  ASSERT_EQ(watch.opens(), 1) << "the watch sees opens";
+
+  // The fixture's playlist served again, each segment over HTTP but `localSegment`, named as a local file.
+  auto mediaPlaylist = [&](const std::string& localSegment, const std::string& beforeFirst = "") {
+    std::istringstream lines(index);
+    std::string out, line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line[0] != '#') {
+        if (first) out += beforeFirst;
+        first = false;
+        line = line == localSegment ? "file://" + local + "/" + line : http("hls/" + line);
+      }
+      out += line + "\n";
+    }
+    return out;
+  };
+  struct Case {
+    std::string name, playlist;
+  } cases[] = {
+      {"first segment", mediaPlaylist("a000.ts")},
+      {"third segment", mediaPlaylist("b000.ts")},
+      {"variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nfile://" + local + "/index.m3u8\n"},
+      {"key", mediaPlaylist("", "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + local + "/key.bin\"\n")},
+  };
+  services().addMediaDirectory(served);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "remote/" + std::to_string(n++) + ".m3u8";
+    writeFile(served + "/" + path, c.playlist);
+
+    // The keys the player controller loads for every content address.
+    auto asset = Asset::URLAssetWithURL(http(path));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { loaded = true; });
+    ASSERT_TRUE(runUntil([&] { return loaded; }, 20));
+    platform::Error keyError;
+    EXPECT_EQ(asset->statusOfValueForKeyError("playable", &keyError), KeyValueStatus::Failed);
+    EXPECT_EQ(keyError.domain, platform::kUrlErrorDomain);
+    EXPECT_EQ(keyError.code, -1002);
+    EXPECT_FALSE(asset->isPlayable());
+
+    // And a player: the item fails at once, rather than waiting for a segment it will never read.
+    auto player = Player::playerWithURL(http(path));
+    auto item = player->currentItem();
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return item->status() == PlayerItemStatus::Failed; }, 20))
+        << "status " << long(item->status()) << " at " << player->currentTime().seconds();
+    ASSERT_TRUE(item->error());
+    EXPECT_EQ(item->error()->domain, platform::kUrlErrorDomain);
+    EXPECT_EQ(item->error()->code, -1002);
     EXPECT_EQ(player->rate(), 0);
   }
+  EXPECT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 30));
+  EXPECT_EQ(watch.opens(), 1) << "a local file was opened";
+}
+
+TEST_F(GstPlayerTest, SourceElementsBelowRemoteMediaStartOnlyForTheWeb) {
+  // Demuxers that fetch through source elements (GStreamer's older ones) meet the guard there.
+  const std::string local = dataDir() + "/local";
+  std::filesystem::create_directories(local);
+  std::filesystem::copy_file(kFixtures + "/hls/a000.ts", local + "/a000.ts");
+  OpenWatch watch(local);
+  media::ensureGstStarted();
+  GstElement* pipeline = gst_pipeline_new(nullptr);
+  GstSourceGuard::attach(pipeline, http("hls/index.m3u8"));
+  GstElement* bin = gst_bin_new(nullptr);
+  GstElement* file = gst_element_make_from_uri(GST_URI_SRC, ("file://" + local + "/a000.ts").c_str(), nullptr, nullptr);
+  GstElement* web = gst_element_make_from_uri(GST_URI_SRC, http("hls/a001.ts").c_str(), nullptr, nullptr);
+  ASSERT_TRUE(file && web);
+  GstElement* fileSink = gst_element_factory_make("fakesink", nullptr);
+  GstElement* webSink = gst_element_factory_make("fakesink", nullptr);
+  gst_bin_add_many(GST_BIN(bin), file, fileSink, web, webSink, nullptr);
+  ASSERT_TRUE(gst_element_link(file, fileSink) && gst_element_link(web, webSink));
+  gst_bin_add(GST_BIN(pipeline), bin);  // as a demuxer adds its fragment source
+  EXPECT_TRUE(gst_element_is_locked_state(file));
+  EXPECT_FALSE(gst_element_is_locked_state(web));
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  GstMessage* m = gst_bus_timed_pop_filtered(bus, 5 * GST_SECOND, GST_MESSAGE_ERROR);
+  ASSERT_NE(m, nullptr);
+  GError* err = nullptr;
+  gst_message_parse_error(m, &err, nullptr);
+  EXPECT_EQ(GST_MESSAGE_SRC(m), GST_OBJECT(file));
+  EXPECT_EQ(err->domain, GstSourceGuard::errorDomain());
+  g_error_free(err);
+  gst_message_unref(m);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+  EXPECT_EQ(watch.opens(), 0);
 }
 
 TEST_F(GstPlayerTest, AudioStreamOverHttpPlays) {
@@ -222,14 +392,21 @@ class FreezeWatchdog {
 };
 
 TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
-  // A hundred rapid teardowns also end many streams before their first buffer, which crashed GStreamer
-  // 1.22's decoding bin on its stop until its ends were held back (DecodebinEosGuard).
+  // A storm of rapid teardowns under the usual limit of open files: released pipelines must go at the
+  // pace they come (each holds threads, sockets and decoders while it lives; they once piled up by the
+  // hundred and the process ran out of files). Many also end streams before their first buffer, which
+  // crashed GStreamer 1.22's decoding bin on its stop until its ends were held back (DecodebinEosGuard).
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
   // Released at once or within tens of milliseconds: before, during and after the demuxer starts.
   const double waits[] = {0, 0.001, 0.003, 0.006, 0.01, 0.02, 0.035, 0.06};
   const std::string urls[] = {http("hls/index.m3u8"), http("hls/broken.m3u8"), kFixtures + "/clip.mp4",
                               http("radio.aac"), http("clip.mp4")};
   FreezeWatchdog watchdog(20);
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 5; ++round)
     for (const auto& url : urls)
       for (double wait : waits) {
         auto player = Player::playerWithURL(url);
@@ -238,7 +415,9 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
         player.reset();
         watchdog.alive();
       }
-  // Every pipeline is taken down in the end, off the main thread.
+  // Every pipeline is taken down in the end, off the main thread. (Files are not counted: on a loaded
+  // machine some released pipelines are still downloading when their time is up, and GStreamer 1.22 then
+  // keeps their connections open for good.)
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 60))
       << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
   // And the next player plays.
@@ -247,6 +426,7 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   auto item = player->currentItem();
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return player->currentTime().seconds() > 0.2; }, 20))
       << "status " << long(item->status()) << (item->error() ? " " + item->error()->localizedDescription() : "");
+  setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
@@ -297,6 +477,8 @@ TEST_F(GstPlayerTest, ABadSegmentEndsTheItemOnlyAfterTheSegmentsBeforeItPlayed) 
   backend::Fault missing{backend::Fault::Status, 404};
   backend::Fault notMedia{backend::Fault::Body, 0, 0, "<html><body>Not here</body></html>"};
   backend::Fault cutShort{backend::Fault::Cut, 0, 0, {}, 50000};
+  // An error page of a usual size: the type finder can tell it is no transport stream.
+  backend::Fault page{backend::Fault::Body, 0, 0, "<html><body>" + std::string(20000, 'x') + "</body></html>"};
   struct Case {
     std::string name, segment;
     backend::Fault fault;
@@ -309,6 +491,7 @@ TEST_F(GstPlayerTest, ABadSegmentEndsTheItemOnlyAfterTheSegmentsBeforeItPlayed) 
       {"third segment not a transport stream", "hls/b000.ts", notMedia, 4, "AVFoundationErrorDomain", -11828},
       {"second segment cut short", "hls/a001.ts", cutShort, 2, platform::kUrlErrorDomain, -1100},
       {"missing first segment", "hls/a000.ts", missing, 0, platform::kUrlErrorDomain, -1100},
+      {"first segment not a transport stream", "hls/a000.ts", page, 0, "AVFoundationErrorDomain", -11828},
   };
   FreezeWatchdog watchdog(10);
   for (const auto& c : cases) {
@@ -350,6 +533,19 @@ TEST_F(GstPlayerTest, ABadSegmentEndsTheItemOnlyAfterTheSegmentsBeforeItPlayed) 
       EXPECT_FALSE(wasReady);
     }
   }
+
+  // A first segment too short for the type finder to tell (a few dozen bytes) is read together with the
+  // next one: the transport-stream demuxer steps over its bytes, and the item plays to its end.
+  services().clearFaults();
+  services().setFault("/media/hls/a000.ts", notMedia);
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  bool ended = false;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      AVPlayerItemDidPlayToEndTimeNotification, player->currentItem(), [&](const platform::Notification&) { ended = true; });
+  player->play();
+  EXPECT_TRUE(runUntil([&] { watchdog.alive(); return ended; }, 40)) << "status " << long(player->currentItem()->status());
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_EQ(player->currentItem()->status(), PlayerItemStatus::ReadyToPlay);
 }
 
 }  // namespace
