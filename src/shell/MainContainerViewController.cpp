@@ -151,6 +151,9 @@ void MainContainerViewController::onConfigServicesLoadCompleted() {
 }
 
 void MainContainerViewController::onInitialLoadCompletedNotificationReceived() {
+  // Whichever screen is first (home, all shows, live...) ends start-up mode when it reports its content, so
+  // that later failures are alerts of that screen rather than the start-up error screen.
+  if (auto delegate = AppDelegate::shared()) delegate->setStartingUp(false);
   stopObserving(initialLoadToken_);
   stopObserving(distributorToken_);
   if (initialLoadTimer_) initialLoadTimer_->invalidate();

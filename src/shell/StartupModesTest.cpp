@@ -1,6 +1,7 @@
 // Maintenance, forced and optional updates, empty menus and layouts without modules, over HTTP against
 // a back end whose data a test changes.
 #include "config/AppSettings.h"
+#include "browse/BrowseNotifications.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
@@ -116,6 +117,22 @@ TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
     EXPECT_EQ(delegate_->startMode(), 2);
     advance(5);
   }
+}
+
+TEST_F(StartupModesTest, AnyFirstScreenReportingItsContentEndsStartUp) {
+  // The home layout is held back, as when the first tab is another screen that never asks for it.
+  backend::Fault held{backend::Fault::Delay, 0, 60};
+  held.after = 1;
+  services().setFault("/layout", held);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 30));
+  ASSERT_TRUE(delegate_->isStartingUp());
+  // What the all-shows or live screen posts once its content shows.
+  platform::NotificationCenter::defaultCenter()->post(kInitialLoadComplete);
+  EXPECT_FALSE(delegate_->isStartingUp());
+  // A later failure is that screen's alert, not the start-up error screen over everything.
+  EXPECT_FALSE(delegate_->setErrorWithCodeMessageEventNameAdditionalContextInfo(404, "Gone", "ServiceResponse", ""));
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
 }
 
 TEST_F(StartupModesTest, TheStartUpErrorScreenTakesTheWindowWithoutTheAlertOfTheOldRoot) {
