@@ -521,21 +521,31 @@ void LiveViewController::launchWiFiQualityOffErrorDialog() {
                                                                                        "LocalizableErrors");
   if (message == "STREAMING_ON_WIFI_ONLY") message.clear();
   std::weak_ptr<LiveViewController> weak = self();
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      self(), std::string("Streaming on Wi-fi only"), message, std::string("No, thanks"), std::string("Go to Settings"),
-      {}, [weak](long index) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (index == 1) {
-          if (auto nav = s->navigationController()) nav->pushViewControllerAnimated(std::make_shared<QualityViewController>(), true);
-          else platform::Log::line("LiveViewController: no navigation controller to show the quality page in");
-          return;
-        }
-        if (s->isFullScreen_)
-          ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(
-              kEntitlementErrorCode, kErrorEventName, std::nullopt, s, nullptr);
-        s->liveView_->showPlayerErrorWithMessage(s->errorMessage(kEntitlementErrorCode));
-      });
+  auto declined = [weak] {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->isFullScreen_)
+      ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(
+          kEntitlementErrorCode, kErrorEventName, std::nullopt, s, nullptr);
+    s->liveView_->showPlayerErrorWithMessage(s->errorMessage(kEntitlementErrorCode));
+  };
+  auto alert =
+      UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          self(), std::string("Streaming on Wi-fi only"), message, std::string("No, thanks"),
+          std::string("Go to Settings"), {}, [weak, declined](long index) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (index == 1) {
+              if (auto nav = s->navigationController())
+                nav->pushViewControllerAnimated(std::make_shared<QualityViewController>(), true);
+              else platform::Log::line("LiveViewController: no navigation controller to show the quality page in");
+              return;
+            }
+            declined();
+          });
+  // With another alert up nothing is shown and no button will come: the screen must not stay loading, so it
+  // shows the refusal as "No, thanks" would.
+  if (!alert) declined();
 }
 
 void LiveViewController::trackVideoError(const platform::Error& error) {

@@ -9,7 +9,10 @@
 #include "platform/ui/Window.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VideoManager.h"
+#include "live/LivePlayerErrorView.h"
+#include "live/LiveView.h"
 #include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
 #include "signin/SignInNotifications.h"
 #include "testing/SignInPages.h"
@@ -230,4 +233,16 @@ TEST_F(LiveViewControllerTest, TheScheduleIsAskedAgainAtTheNextAirTimeOfTheServe
   EXPECT_EQ(requestsTo("/layout").size(), layouts);
   advance(1);
   EXPECT_TRUE(runUntil([&] { return requestsTo("/layout").size() == layouts + 1; }));
+}
+
+TEST_F(LiveViewControllerTest, TheWiFiOnlyDialogThatCannotShowStillEndsTheLoadingWithTheRefusal) {
+  show();
+  advance(0.5);
+  auto other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
+  ASSERT_TRUE(other);
+  screen->launchWiFiQualityOffErrorDialog();
+  EXPECT_EQ(UniversalAlert::visibleAlert(), other->alert());
+  EXPECT_FALSE(screen->liveView()->livePlayerErrorView()->isHidden()) << "the refusal shows as \"No, thanks\" would";
+  other->dismiss();
 }

@@ -132,11 +132,15 @@ void VODViewController::requestWrapperDidReturnWithErrors(VODPlayerRequestWrappe
 
 void VODViewController::requestWrapperDidReturnWithErrorMessage(VODPlayerRequestWrapper&, const std::string& message) {
   std::weak_ptr<VODViewController> weak = self();
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      self(), std::string("Error"), message, std::string("Continue"), std::nullopt, {}, [weak](long) {
-        auto s = weak.lock();
-        if (s && s->player_) s->videoPlayerDidClose(*s->player_);
-      });
+  auto alert =
+      UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          self(), std::string("Error"), message, std::string("Continue"), std::nullopt, {}, [weak](long) {
+            auto s = weak.lock();
+            if (s && s->player_) s->videoPlayerDidClose(*s->player_);
+          });
+  // With another alert up nothing is shown and no button will come: the screen must not stay loading, so
+  // it closes as the button would have closed it.
+  if (!alert && player_) videoPlayerDidClose(*player_);
 }
 
 void VODViewController::requestWrapperDidReturnWithGeoError(VODPlayerRequestWrapper&) {
@@ -145,11 +149,12 @@ void VODViewController::requestWrapperDidReturnWithGeoError(VODPlayerRequestWrap
   std::string videoId = videoModel_ ? videoModel_->videoId()
                                     : (tileDataModel_ && tileDataModel_->videoData() ? tileDataModel_->videoData()->videoId()
                                                                                      : std::string());
-  ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
+  bool shown = ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
       kGeolocationErrorCode, "VOD", "videoId=" + videoId, [weak](long) {
         auto s = weak.lock();
         if (s && s->player_) s->videoPlayerDidClose(*s->player_);
       });
+  if (!shown && player_) videoPlayerDidClose(*player_);
 }
 
 void VODViewController::requestWrapperDidReturnWithChangeStreamingQualityOption(VODPlayerRequestWrapper&) {

@@ -8,6 +8,7 @@
 #include "playback/PlaybackTest.h"
 #include "playback/VODViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/UniversalAlert.h"
 
 
 namespace {
@@ -197,6 +198,38 @@ TEST_F(VODViewControllerTest, ClosingReleasesThePlayerAndTellsTheDispatcher) {
   EXPECT_TRUE(screen->isPlayerClosing());
   EXPECT_EQ(screen->player(), nullptr);
   EXPECT_EQ(dispatcher->dismissed, 1);
+}
+
+TEST_F(VODViewControllerTest, AnErrorWhoseAlertCannotShowClosesTheScreenAsItsButtonWould) {
+  for (bool otherAlertUp : {false, true}) {
+    SCOPED_TRACE(otherAlertUp ? "another alert up" : "no other alert");
+    dispatcher->dismissed = 0;
+    present();
+    std::shared_ptr<UniversalAlert> other;
+    if (otherAlertUp) {
+      other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
+      ASSERT_TRUE(other);
+    }
+    screen->requestWrapperDidReturnWithErrorMessage(*screen->requestWrapper(), "Not entitled");
+    advance(1);
+    if (!otherAlertUp) {
+      // The error waits for its button.
+      EXPECT_EQ(dispatcher->dismissed, 0);
+      auto alert = UniversalAlert::visibleAlert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message(), "Not entitled");
+      alert->tapAction(alert->actions()[0]);
+      advance(1);
+    }
+    EXPECT_EQ(dispatcher->dismissed, 1) << "the screen never stays loading behind an alert it could not show";
+    if (other) other->dismiss();
+    advance(1);
+    if (screen && screen->player()) screen->player()->releasePlayer();
+    screen.reset();
+    window.reset();
+    advance(0.5);
+  }
 }
 
 }  // namespace
