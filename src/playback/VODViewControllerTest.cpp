@@ -8,6 +8,7 @@
 #include "playback/PlaybackTest.h"
 #include "playback/VODViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeepLinkManager.h"
 #include "shell/UniversalAlert.h"
 
 
@@ -230,6 +231,25 @@ TEST_F(VODViewControllerTest, AnErrorWhoseAlertCannotShowClosesTheScreenAsItsBut
     window.reset();
     advance(0.5);
   }
+}
+
+TEST_F(VODViewControllerTest, ALinkClosesTheScreenThroughThePlayersOwnClosePath) {
+  ServiceCallManager::instance()->requestJWT();
+  ASSERT_TRUE(runUntil([] { return AppSettings::cachedJWTToken().has_value(); }, 5));
+  present();
+  auto uploads = [&] {
+    size_t n = 0;
+    for (const auto& r : services().requests()) n += r.path.rfind("/progress", 0) == 0;
+    return n;
+  };
+  size_t before = uploads();
+  DeepLinkManager::sharedManager()->dismissModalViewControllerIfNeeded();
+  advance(1);
+  // As the close button does: the player is released, the dispatcher hears of it, the progress goes up.
+  EXPECT_TRUE(screen->isPlayerClosing());
+  EXPECT_EQ(screen->player(), nullptr);
+  EXPECT_EQ(dispatcher->dismissed, 1);
+  EXPECT_TRUE(runUntil([&] { return uploads() > before; }, 5)) << "the progress upload is in the request log";
 }
 
 }  // namespace

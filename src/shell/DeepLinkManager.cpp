@@ -18,6 +18,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SearchIndex.h"
 #include "platform/ui/Window.h"
+#include "live/LiveContainerViewController.h"
+#include "live/LiveViewController.h"
+#include "playback/QRNVideoPlayerControls.h"
+#include "playback/VODPlayerController.h"
+#include "playback/VODViewController.h"
+#include "shell/AppDelegate.h"
 #include "shell/DeepLinkNotifications.h"
 #include "shell/VisibleViewController.h"
 
@@ -153,8 +159,24 @@ void DeepLinkManager::dismissModalViewControllerIfNeeded() {
   if (!window) return;
   auto visible = VisibleViewController::visibleViewController(*window);
   if (!visible) return;
-  // The game and player screens, and the live screen's full-screen mode, are not available yet: a presented
-  // screen of any kind is closed without animation; one that was not presented stays.
+  // The on-demand screen closes through its player's own close path, so that its progress is uploaded,
+  // "stopped" is tracked and its ad player ends, exactly as the viewer's close button would.
+  if (auto vod = std::dynamic_pointer_cast<VODViewController>(visible)) {
+    if (auto player = vod->player()) {
+      if (auto controls = player->playerControls()) {
+        controls->close();
+        return;
+      }
+    }
+  }
+  // A live screen in full screen leaves it first; then a presented screen of any other kind is closed
+  // without animation (one that was not presented stays).
+  if (auto delegate = AppDelegate::shared()) {
+    if (auto container = std::dynamic_pointer_cast<LiveContainerViewController>(delegate->tabBarSelectedViewController())) {
+      auto live = std::dynamic_pointer_cast<LiveViewController>(container->selectedViewController());
+      if (live && live->isFullScreen()) live->changeOrientationToFullscreen(false);
+    }
+  }
   if (visible->presentingViewController()) visible->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
