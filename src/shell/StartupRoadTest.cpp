@@ -1,5 +1,6 @@
 // The whole start-up road over real HTTP against the in-process back end: configuration, geolocation,
 // channels, providers, layout and menu module, then the main view; faults on each route; resume.
+#include "browse/BrowseNotifications.h"
 #include "config/AppSettings.h"
 #include "config/BaseDataModel.h"
 #include "config/GeoLocationManager.h"
@@ -225,8 +226,14 @@ TEST_F(StartupRoadTest, AfterStartUpEachModelShowsOneAlertAtATimeAndRecordsOneEv
 // After start-up, a failing route gives one alert and one event per model, however often it fails,
 // and changes nothing that was stored.
 TEST_F(StartupRoadTest, AfterStartUpEveryRouteFailsIntoOneAlertPerModel) {
+  // The home screen's own module requests must have ended before a route is faulted: one of them failing
+  // would be another model's event.
+  bool homeLoaded = false;
+  auto center = platform::NotificationCenter::defaultCenter();
+  auto token = center->addObserverForName(kInitialLoadComplete, nullptr, [&](const platform::Notification&) { homeLoaded = true; });
   launch();
-  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
+  ASSERT_TRUE(runUntil([&] { return mainViewShown() && homeLoaded; }, kPatience));
+  center->removeObserver(token);
   delegate_->setStartingUp(false);
   auto manager = ServiceCallManager::instance();
   auto video = VideoManager::instance();
