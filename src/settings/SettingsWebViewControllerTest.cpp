@@ -16,6 +16,7 @@
 #include "shell/ZelvorColors.h"
 #include "testing/BackendFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -200,10 +201,13 @@ setInterval(function() {
   });
   open(site("restless.html"));
   bool tried = runUntil([&] {
-    return page->webView()->title() == "tries 8" || delegate->parentExitViewController() != nullptr;
+    // The page counts its tries in its title; the loop may look only after several more.
+    const std::string title = page->webView()->title();
+    int tries = title.rfind("tries ", 0) == 0 ? std::atoi(title.c_str() + 6) : 0;
+    return tries >= 8 || delegate->parentExitViewController() != nullptr;
   }, 60);
   platform::Log::setSink({});
-  ASSERT_TRUE(tried);
+  ASSERT_TRUE(tried) << "title \"" << page->webView()->title() << "\" at " << page->webView()->url() << ", " << lines.size() << " lines";
   advance(1);
   EXPECT_EQ(delegate->parentExitViewController(), nullptr);
   EXPECT_EQ(page->presentedViewController(), nullptr);

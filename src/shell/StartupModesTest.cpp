@@ -22,6 +22,7 @@
 #include "shell/AppLaunchTest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -257,8 +258,10 @@ setInterval(function() {
   launch();
   bool tried = runUntil([&] {
     auto update = delegate_->updateVC();
-    return (update && update->webView() && update->webView()->title() == "tries 8") ||
-           delegate_->parentExitViewController() != nullptr;
+    // The page counts its tries in its title; the loop may look only after several more.
+    const std::string title = update && update->webView() ? update->webView()->title() : std::string();
+    int tries = title.rfind("tries ", 0) == 0 ? std::atoi(title.c_str() + 6) : 0;
+    return tries >= 8 || delegate_->parentExitViewController() != nullptr;
   }, 60);
   platform::Log::setSink({});
   ASSERT_TRUE(tried);
