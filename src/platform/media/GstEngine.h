@@ -8,7 +8,7 @@ namespace media {
 
 std::unique_ptr<MediaEngine> makeGstEngine();
 // Opens the source as playback does and reads its streams and duration (blocking, up to 10 s); any thread,
-// the main one only for local files (GstSourceInspector.cpp).
+// the main one only for local files (GstSourceProbe.cpp).
 SourceInfo inspectGstURL(const std::string& url);
 // Off the main thread only: starts GStreamer if nobody has, and waits until gst_init has run.
 void ensureGstStarted();

@@ -19,7 +19,7 @@ namespace media {
 
 namespace {
 
-constexpr double kInspectSeconds = 10;
+constexpr double kProbeSeconds = 10;
 
 GstElement* fakeSink() {
   GstElement* sink = gst_element_factory_make("fakesink", nullptr);
@@ -60,7 +60,7 @@ SourceInfo inspectGstURL(const std::string& url) {
   GstBus* bus = gst_element_get_bus(pipeline);
   gst_element_set_state(pipeline, GST_STATE_PAUSED);
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kInspectSeconds));
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kProbeSeconds));
   GstStreamCollection* collection = nullptr;
   std::set<const GstObject*> unanswered;  // compared by identity only, while the pipeline lives
   bool settled = false;
