@@ -219,7 +219,7 @@ TEST_F(SignInControllerTest, ASignInEndedAtTheServiceSignsTheApplicationOut) {
   posted_.clear();
   c->checkAuthorizationForLiveWithDataAndRating(Value{{"channels", {{"channel", {{"@id", "east"}, {"title", "Live"}}}}}},
                                                 std::string("TV-Y"));
-  ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }));
+  ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }, 20));
   ASSERT_EQ(count(kAdobePassTokenFailed), 1u);
   EXPECT_EQ(posted_[0].name, kAdobePassTokenFailed);
   EXPECT_EQ(posted_[0].userInfo.value("errorCode", ""), "User Not Authenticated");
