@@ -16,6 +16,7 @@
 #include "shell/AudioStateManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/TabBarController.h"
+#include "shell/WebLinkPolicy.h"
 
 #include <algorithm>
 
@@ -28,14 +29,6 @@ std::string lower(std::string text) { return TileTracking::lowercased(std::move(
 std::string text(const platform::Value& v, const char* key) {
   const platform::Value* x = platform::find(v, key);
   return x && x->is_string() ? x->get<std::string>() : std::string();
-}
-
-// The host of an address or address template ("%START%" and its kind are not part of any host).
-std::string hostOf(std::string address) {
-  std::erase(address, '%');
-  auto url = platform::Url::fromString(address);
-  if (!url || (url->scheme() != "http" && url->scheme() != "https")) return {};
-  return lower(url->host());
 }
 
 }  // namespace
@@ -51,15 +44,11 @@ std::shared_ptr<FeaturedViewController> FeaturedViewController::initWithMenuMode
 
 FeaturedViewController::~FeaturedViewController() { removeObservers(); }
 
-bool FeaturedViewController::isConfiguredServiceAddress(const std::string& address) {
-  std::string host = hostOf(address);
-  if (host.empty()) return false;
-  auto config = ServiceCallManager::instance()->config();
-  if (!config || !config->webServices) return false;
-  for (const auto& [key, service] : *config->webServices) {
-    if (service.url && hostOf(*service.url) == host) return true;
-  }
-  return false;
+bool FeaturedViewController::isConfiguredServiceAddress(std::string address) {
+  // Scheme, host and port: another port of the same host is another server. A template's "%START%" and its
+  // kind are not part of any origin.
+  std::erase(address, '%');
+  return WebLinkPolicy::isOwnServiceAddress(address);
 }
 
 void FeaturedViewController::viewDidLoad() {

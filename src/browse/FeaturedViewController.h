@@ -50,7 +50,7 @@ class FeaturedViewController : public ui::ViewController,
   const std::shared_ptr<TileGridView>& featuredGridView() const { return featuredGridView_; }
 
   // Whether the viewer's token may go to this address: only to a host of a configured service.
-  static bool isConfiguredServiceAddress(const std::string& address);
+  static bool isConfiguredServiceAddress(std::string address);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

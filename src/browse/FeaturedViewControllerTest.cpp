@@ -95,6 +95,12 @@ TEST_F(FeaturedViewControllerTest, ModulesInPagesOfTheBatchSizeAndTheTokenOnlyFo
   EXPECT_TRUE(FeaturedViewController::isConfiguredServiceAddress(baseUrl() + "/profile/x?start=%START%"));
   EXPECT_FALSE(FeaturedViewController::isConfiguredServiceAddress("http://elsewhere.example/profile"));
   EXPECT_FALSE(FeaturedViewController::isConfiguredServiceAddress("file:///etc/passwd"));
+  {
+    // The same host on another port is another server.
+    std::string otherPort = baseUrl();
+    otherPort.replace(otherPort.rfind(':') + 1, std::string::npos, "9/profile/x");
+    EXPECT_FALSE(FeaturedViewController::isConfiguredServiceAddress(otherPort));
+  }
   std::string foreign = baseUrl();
   foreign.replace(foreign.find("127.0.0.1"), 9, "localhost");
   screen_->layoutDataReady(Value::array({Value{{"id", "continue-watching"}, {"type", "profilelist"},
