@@ -9,6 +9,7 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/media/Player.h"
@@ -18,6 +19,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -45,6 +49,16 @@ inline std::map<std::string, double>& means() {
 // road's own set-up (withRoad), then the media layer warmed up.
 inline void configureOnce(const std::function<void()>& withRoad = {}) {
   static bool done = [&withRoad] {
+    // A data folder of this run's own: a sign-in one road bench stores must not reach the next bench, nor
+    // the viewer's own folder.
+    static const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("road-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    platform::Paths::setDataDirectory(dir.string());
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
     platform::Bundle::setMainBrand("zev");
     std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
     std::stringstream text;
