@@ -275,15 +275,30 @@ std::optional<CustomTabBarItemLayoutParams> TabBarDataSource::layoutParamsOfItem
   bool tablet = DeviceUtility::isTablet();
   unsigned long n = bar.items().size();
   auto alignment = CustomTabBarLayoutAlignmentHorizontal;
+  // A tablet row is centred in the whole bar. Where a centred row would reach under the provider button (a
+  // provider's logo is wider than the lock key, and a portrait tablet narrower than a landscape one), the row
+  // moves towards the leading end just enough to end where the button's reserved width begins.
+  auto clearOfProvider = [&](CustomTabBarItemLayoutParams p, double rowWidth) {
+    if (index == 0) p.spacing = std::max(0.0, std::min(p.spacing, w - unavailableWidthForMenuItems_ - rowWidth));
+    return p;
+  };
   switch (ServiceCallDM::getBrand()) {
     case 0:
-      if (tablet) return centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {80, 60}, 18, 2);
+      if (tablet) {
+        return clearOfProvider(
+            centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {80, 60}, 18, 2),
+            80.0 * double(n) + 18.0 * double(n > 0 ? n - 1 : 0));
+      }
       return bar.layoutParamsFittingAvailableSizeEvenlyForAlignment(available, alignment);
     case 1:
       return zelvorQVLayoutParamsOfItemInTabBarAtIndexForLayoutAlignmentWithAvailableSizeForItemsTabBarWidth(
           bar, index, alignment, available, w);
     case 2:
-      if (tablet) return centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {97, 83}, 0, 2);
+      if (tablet) {
+        return clearOfProvider(
+            centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {97, 83}, 0, 2),
+            97.0 * double(n));
+      }
       return bar.layoutParamsFittingAvailableSizeEvenlyAtIndexAdjustFirstAndLastItemMarginForAlignment(available, index,
                                                                                                         true, alignment);
     default:
