@@ -280,7 +280,7 @@ TitleBand titleBand(const std::string& type) {
   if (type == "logo" || type == "sponsor") return {0.5, 0.6, 0.8};
   // A tile: below the lock and flag badges along the top, above the duration, subtitle and title at the
   // bottom.
-  return {0.42, 0.3, 0.72};
+  return {0.43, 0.22, 0.66};
 }
 
 void card(const std::string& path, const std::string& title, const std::string& type, int w, int h) {
