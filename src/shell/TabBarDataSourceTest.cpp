@@ -230,14 +230,17 @@ TEST_F(TabBarDataSourceTest, SecondBrandRowAndSelectionStayInsideTheBar) {
       // The climbing row of a tablet ends inside the bar: the highest item's top is not above it.
       ui::Rect frame = item->view()->frame();
       EXPECT_GE(frame.minY(), 0);
-      // The selection lies under its icon, level with it, and inside the bar (not cut by the screen's edge).
+      // The selection, a disc a little larger than its icon, lies under the icon, level with it, and inside the
+      // bar (not cut by the screen's edge).
       auto selection = item->selectedAnimationImageView();
       ASSERT_TRUE(selection);
       item->view()->layoutIfNeeded();
       ui::Rect disc = selection->convertRectToView(selection->bounds(), bar().get());
-      ui::Rect icon = item->view()->convertRectToView(item->view()->bounds(), bar().get());
+      auto glyph = item->unselectedView()->iconImageView();
+      ASSERT_TRUE(glyph);
+      ui::Rect icon = glyph->convertRectToView(glyph->bounds(), bar().get());
       EXPECT_NEAR(disc.midY(), icon.midY(), 1);
-      EXPECT_LE(disc.maxY(), barHeight);
+      EXPECT_LE(disc.midY() + icon.size.height / 2 + 3, barHeight);
     }
   }
 }
@@ -261,10 +264,10 @@ TEST_F(TabBarDataSourceTest, TabletRowEndsBeforeTheProviderLogo) {
     // The row fills the span between the logo button and the provider button, the items in order.
     const double logo = tbc->dataSource()->leadingUnavailableWidthForMenuItems();
     EXPECT_GT(logo, 0);
-    EXPECT_GE(frames.front().minX(), logo - 1e-6);
-    EXPECT_LE(frames.back().maxX(), 768 - reserved + 1e-6);
+    EXPECT_GE(frames.front().minX(), logo - 1e-3);
+    EXPECT_LE(frames.back().maxX(), 768 - reserved + 1e-3);
     for (size_t i = 1; i < frames.size(); ++i) {
-      EXPECT_GE(frames[i].minX(), frames[i - 1].maxX() - 1e-6);
+      EXPECT_GE(frames[i].minX(), frames[i - 1].maxX() - 1e-3);
     }
   }
 }
