@@ -266,7 +266,24 @@ unsigned colourOf(const std::string& title) {
   return palette[h % (sizeof palette / sizeof *palette)];
 }
 
-void card(const std::string& path, const std::string& title, int w, int h) {
+// Where a card's title goes, as fractions of the card: its centre's height, and the most height and width it
+// may take. Each keeps the title clear of what the app lays over the picture.
+struct TitleBand {
+  double centre, height, width;
+};
+
+TitleBand titleBand(const std::string& type) {
+  // A slide: under the show logo in the top corner (tablets) and the brand logo button and sponsor (phones),
+  // above the slide's own texts at the bottom, and inside the square that phones crop from the middle.
+  if (type == "slide") return {0.47, 0.26, 0.58};
+  // Logos are the whole picture.
+  if (type == "logo" || type == "sponsor") return {0.5, 0.6, 0.8};
+  // A tile: below the lock and flag badges along the top, above the duration, subtitle and title at the
+  // bottom.
+  return {0.43, 0.22, 0.66};
+}
+
+void card(const std::string& path, const std::string& title, const std::string& type, int w, int h) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
   unsigned c = colourOf(title);
@@ -283,12 +300,14 @@ void card(const std::string& path, const std::string& title, int w, int h) {
     cairo_fill(cr);
   }
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_width(layout, (w * 8 / 10) * PANGO_SCALE);
+  const TitleBand band = titleBand(type);
+  const int maxW = int(w * band.width), maxH = int(h * band.height);
+  pango_layout_set_width(layout, maxW * PANGO_SCALE);
   pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
   pango_layout_set_text(layout, title.c_str(), -1);
-  // The title in a seventh of the card's height, smaller where a long word or many lines would not fit the
-  // card (square and narrow cards).
+  // The title in a seventh of the card's height, smaller where a long word or many lines would not fit its
+  // band (square and narrow cards).
   int tw = 0, th = 0;
   for (int px = std::max(10, h / 7);; px = px * 9 / 10) {
     std::string font = "Lato Heavy " + std::to_string(px) + "px";
@@ -299,9 +318,9 @@ void card(const std::string& path, const std::string& title, int w, int h) {
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     tw = std::max(logical.width, ink.x + ink.width);
     th = logical.height;
-    if (px <= 10 || (tw <= w * 8 / 10 && th <= h * 6 / 10)) break;
+    if (px <= 10 || (tw <= maxW && th <= maxH)) break;
   }
-  cairo_move_to(cr, w / 10.0, std::max(0.0, (h - th) / 2.0 - h / 8.0));
+  cairo_move_to(cr, (w - maxW) / 2.0, std::max(0.0, h * band.centre - th / 2.0));
   rgb(cr, 0xFFFFFF);
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
@@ -350,7 +369,7 @@ int artwork(const std::string& out, const std::string& data) {
   fs::create_directories(out);
   for (auto& [name, image] : images) {
     auto [w, h] = artworkSize(image);
-    card(out + "/" + name, titles[name], w, h);
+    card(out + "/" + name, titles[name], image.value("type", ""), w, h);
   }
   std::printf("%zu artwork cards in %s\n", images.size(), out.c_str());
   return 0;

@@ -53,21 +53,33 @@ unsigned colourOf(const std::string& id) {
   return palette[h % (sizeof palette / sizeof *palette)];
 }
 
-// A wordmark: the provider's name in its colour with an underline swoosh, on a transparent ground.
+// A wordmark: the provider's name in its colour with an underline swoosh, on a white plate with rounded
+// corners. The same picture shows on the pickers' white tiles and on the tab bar's provider button, which
+// stretches it to 82 x 20 over a bar of the brand's colour: the plate keeps the name readable on any bar,
+// and the picture has the button's shape so that the name is not squeezed.
 void providerLogo(const std::string& path, const std::string& id, const std::string& name) {
-  const double w = 240, h = 90;
+  const double w = 246, h = 60;
   unsigned c = colourOf(id);
   draw(path, w, h, 2, [&](cairo_t* cr) {
+    const double r = 10;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    rgb(cr, 0xFFFFFF);
+    cairo_fill(cr);
     rgb(cr, c);
     cairo_arc(cr, 26, h / 2, 16, 0, 2 * M_PI);
     cairo_fill(cr);
     rgb(cr, 0xFFFFFF);
     centredText(cr, name.substr(0, 1), "DejaVu Sans Bold", 18, 26, h / 2, 30);
     rgb(cr, c);
-    centredText(cr, name, "DejaVu Sans Bold", 24, 48 + (w - 52) / 2, h / 2 - 6, w - 56);
+    centredText(cr, name, "DejaVu Sans Bold", 26, 48 + (w - 52) / 2, h / 2 - 4, w - 58);
     cairo_set_line_width(cr, 3);
-    cairo_move_to(cr, 60, h / 2 + 16);
-    cairo_curve_to(cr, 110, h / 2 + 26, 170, h / 2 + 6, w - 10, h / 2 + 16);
+    cairo_move_to(cr, 60, h / 2 + 15);
+    cairo_curve_to(cr, 110, h / 2 + 22, 170, h / 2 + 8, w - 12, h / 2 + 15);
     cairo_stroke(cr);
   });
 }

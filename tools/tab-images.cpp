@@ -253,9 +253,13 @@ void logoFrames(const Brand& b, const std::string& dir) {
   }
 }
 
-// The second brand's selection: a ring that spreads and settles into a soft disc under the icon.
+// The second brand's selection: a ring that spreads and settles into a soft disc under the icon. The tab bar
+// places a frame's centre at the item's centre moved by ((icon - frame) / 2 + 8 on tablets or + 4 on phones,
+// (icon - frame) / 2 + 9): a frame 18 points larger than the icon has its centre 1 point left of the icon's
+// centre on tablets and 5 points on phones, and level with it. The disc is drawn 3 points right of the
+// frame's centre, so that it sits within 2 points of the icon's centre on both.
 void activeStateFrames(const Brand& b, const std::string& dir) {
-  const double points = 50;
+  const double points = b.iconPoints + 18;
   const int frames = 10;
   for (int i = 0; i < frames; ++i) {
     double t = double(i) / (frames - 1);
@@ -263,13 +267,13 @@ void activeStateFrames(const Brand& b, const std::string& dir) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
     cairo_t* cr = cairo_create(s);
     cairo_scale(cr, kScale, kScale);
-    double c = points / 2;
-    cairo_arc(cr, c, c, 6 + (c - 4 - 6) * t, 0, 2 * M_PI);
+    const double cx = points / 2 + 3, c = points / 2, radius = b.iconPoints / 2 + 3;
+    cairo_arc(cr, cx, c, 6 + (radius - 6) * t, 0, 2 * M_PI);
     rgb(cr, 0xFFE04A, 0.35 + 0.6 * t);
     cairo_fill(cr);
     if (i < frames - 1) {
       cairo_set_line_width(cr, 3);
-      cairo_arc(cr, c, c, std::min(c - 1.5, 10 + (c - 6) * t * 1.2), 0, 2 * M_PI);
+      cairo_arc(cr, cx, c, std::min(c - 4.5, 10 + (radius - 4) * t * 1.2), 0, 2 * M_PI);
       rgb(cr, 0xFFFFFF, 1 - t);
       cairo_stroke(cr);
     }
@@ -286,7 +290,9 @@ int main(int argc, char** argv) {
   const Brand brands[] = {
       // folder, bar light, bar dark, glyph, alpha, selected, plate, row glyph, icon, bar, logo light, logo dark
       {"zev", 0x7A2FD0, 0x3A0772, 0xFFFFFF, 0.7, 0xFFD23F, 0, 0x7A2FD0, 30, 64, 0x7A2FD0, 0x3A0772},
-      {"zqv", 0xEAF7FD, 0xB9E3F7, 0x1F6FB8, 1.0, 0x1F6FB8, 0, 0x5EC0EC, 44, 64, 0x5EC0EC, 0x1F6FB8},
+      // The second brand's tablet items climb 3 points each from 8 points above the bar's bottom: its bar is
+      // tall enough, and its icons small enough, that a row of seven stays inside the bar.
+      {"zqv", 0xEAF7FD, 0xB9E3F7, 0x1F6FB8, 1.0, 0x1F6FB8, 0, 0x5EC0EC, 40, 76, 0x5EC0EC, 0x1F6FB8},
       {"zsp", 0x2C87D5, 0x1C5197, 0xFFFFFF, 0.75, 0x1C5197, 0xFFFFFF, 0x2C87D5, 36, 76, 0x2C87D5, 0x1C5197},
   };
   for (int bi = 0; bi < 3; ++bi) {

@@ -98,14 +98,19 @@ void CellDetailsView::layoutSubviews() {
   View::layoutSubviews();
   const bool tablet = DeviceUtility::isTablet();
   const long brand = ServiceCallDM::getBrand();
-  const double width = std::min(tablet ? 656.0 : 280.0, std::max(0.0, bounds().width()));
+  const double leading = tablet ? 30 : 20;
+  double width = std::min(tablet ? 656.0 : 280.0, std::max(0.0, bounds().width()));
+  // On a tablet the bottom-anchored texts share the slide's bottom edge with the sponsor logo in the trailing
+  // corner: they wrap short of it instead of running under it (a slide narrower than the texts' full width).
+  if (tablet && !centred(style_)) {
+    width = std::min(width, std::max(0.0, bounds().width() - leading - kTabletSponsorLogoWidth - kTabletSponsorLogoGap));
+  }
   Size textSize = textLabel_->sizeThatFits({width, 1e6});
   textSize.width = width;
   Rect textFrame;
   if (centred(style_)) {
     textFrame = {(bounds().width() - width) / 2, (bounds().height() - textSize.height) / 2, width, textSize.height};
   } else {
-    double leading = tablet ? 30 : 20;
     double bottom = brand == 2 ? 12 : (tablet ? 30 : 20);
     textFrame = {leading, bounds().height() - bottom - textSize.height, width, textSize.height};
   }

@@ -10,6 +10,12 @@
 
 #include <memory>
 
+// The sponsor logo of a slide on a tablet: its size and the gap the texts keep from it. The logo sits in the
+// slide's bottom trailing corner, level with the bottom of the texts, so the texts stop short of it.
+inline constexpr double kTabletSponsorLogoWidth = 250;
+inline constexpr double kTabletSponsorLogoHeight = 50;
+inline constexpr double kTabletSponsorLogoGap = 20;
+
 class CellDetailsView : public ui::View {
  public:
   CellDetailsView() = default;

@@ -192,7 +192,8 @@ void SlideShowCollectionViewCell::layoutSubviews() {
   if (gradientView_) gradientView_->setFrame({0, b.height() - kSlideGradientHeight, b.width(), kSlideGradientHeight});
   if (sponsorLogoImageView_) {
     if (DeviceUtility::isTablet()) {
-      sponsorLogoImageView_->setFrame({b.width() - 250, b.height() - 30 - 50, 250, 50});
+      sponsorLogoImageView_->setFrame({b.width() - kTabletSponsorLogoWidth, b.height() - 30 - kTabletSponsorLogoHeight,
+                                      kTabletSponsorLogoWidth, kTabletSponsorLogoHeight});
     } else if (style_ == SlideShowStyleDetail && ServiceCallDM::getBrand() == 0) {
       sponsorLogoImageView_->setFrame({b.width() - 145, b.height() - 15 - 29, 145, 29});
     } else {

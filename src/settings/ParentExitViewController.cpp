@@ -272,7 +272,13 @@ void ParentExitViewController::setupUI() {
 
   birthdayTextField_->setInputView(birthdayPicker_);
   birthdayTextField_->setBackgroundColor(ZelvorColors::parentGateCalendarPickerBackgroundColor());
-  birthdayTextField_->setTextColor(ZelvorColors::parentGateCalendarPickerFontColor().value_or(Color::whiteColor()));
+  const Color fieldText = ZelvorColors::parentGateCalendarPickerFontColor().value_or(Color::whiteColor());
+  birthdayTextField_->setTextColor(fieldText);
+  // The format is what the grown-up reads first: it takes the field's own text colour, made for the field's
+  // background, not the generic placeholder grey that vanishes on the brands' light fields.
+  TextAttributes placeholder;
+  placeholder.foregroundColor = fieldText;
+  birthdayTextField_->setAttributedPlaceholder(AttributedString(kBirthdayPlaceholder, placeholder));
   birthdayTextField_->setFont(ZelvorFonts::parentGateButtonFont());
   birthdayTextField_->setHideCaret(true);
   fieldDelegate_ = std::make_shared<BirthdayFieldDelegate>(self());

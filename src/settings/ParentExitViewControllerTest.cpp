@@ -13,6 +13,8 @@
 #include "settings/ParentExitViewController.h"
 #include "shell/BrandDeviceTest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,33 @@ TEST_F(ParentExitViewControllerTest, BirthdayFieldShowsMonthDayYearAndTakesNoTyp
   input.tap({5, 300});
   EXPECT_FALSE(field->isFirstResponder());
   EXPECT_FALSE(ui::Keyboard::keyboardViewInWindow(*window));
+}
+
+// The contrast ratio of two opaque colours (relative luminance of sRGB).
+double contrast(const ui::Color& a, const ui::Color& b) {
+  auto luminance = [](const ui::Color& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+  };
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ParentExitViewControllerTest, BirthdayFormatReadsOnTheFieldOfEveryBrand) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(testing::Message() << "brand " << brand);
+    use(brand, true);
+    open();
+    auto field = gate->birthdayTextField();
+    ASSERT_TRUE(field->backgroundColor());
+    ASSERT_TRUE(field->placeholderColor());
+    EXPECT_EQ(field->placeholder(), "MM / DD / YYYY");
+    // The format shows as clearly as the date the picker writes over it.
+    EXPECT_TRUE(field->placeholderColor()->isEqual(field->textColor()));
+    EXPECT_GE(contrast(*field->placeholderColor(), *field->backgroundColor()), 2.0);
+    gate.reset();
+    window.reset();
+  }
 }
 
 TEST_F(ParentExitViewControllerTest, ViewMovesAboveThePickerOnPhonesOnly) {

@@ -42,6 +42,7 @@ void TabBarController::viewDidLoad() {
   CustomTabBarController::viewDidLoad();
   addNotifications();
   mainView_->setupSubviews();
+  dataSource()->setLeadingUnavailableWidthForMenuItems(mainView_->zelvorLogoButtonTrailingEdge());
   auto weak = weakSelf();
   mainView_->addZelvorLogoButtonTargetAction(this, [weak](Control&) {
     if (auto self = weak.lock()) self->zelvorLogoButtonTapped();

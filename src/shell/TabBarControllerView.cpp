@@ -10,6 +10,7 @@
 #include "shell/DeviceUtility.h"
 #include "shell/Utilities.h"
 
+#include <utility>
 
 using namespace ui;
 
@@ -66,19 +67,32 @@ void TabBarControllerView::animateLogoButton() {
 
 void TabBarControllerView::showZelvorLogoButton(bool show) { zelvorLogoButton()->setHidden(!show); }
 
+namespace {
+
+// The logo button's insets on a tablet: from the view's leading edge and from its bottom edge, per brand.
+std::pair<double, double> logoButtonInsets() {
+  switch (ServiceCallDM::getBrand()) {
+    case 1: return {15, 4};
+    case 2: return {8, 30};
+    default: return {8, 6};
+  }
+}
+
+}  // namespace
+
 void TabBarControllerView::layoutZelvorLogoButton() {
   if (!DeviceUtility::isTablet() || !zelvorLogoButton_ || zelvorLogoButton_->superview().get() != this) return;
   Size size = zelvorLogoButton_->systemLayoutSizeFittingSize(kLayoutFittingCompressedSize);
-  double x = 8, y = 6;
-  switch (ServiceCallDM::getBrand()) {
-    case 1: x = 15; y = 4; break;
-    case 2: x = 8; y = 30; break;
-    default: break;
-  }
+  auto [x, y] = logoButtonInsets();
   ConstraintMaker::updateConstraints(zelvorLogoButton_, [&](ConstraintMaker& m) {
     m.centerX().equalTo(LayoutAnchor::leading(shared_from_this())).offset(x + size.width / 2);
     m.centerY().equalTo(LayoutAnchor::bottom(shared_from_this())).offset(-(y + size.height / 2));
   });
+}
+
+double TabBarControllerView::zelvorLogoButtonTrailingEdge() {
+  if (!DeviceUtility::isTablet() || !zelvorLogoButton_ || zelvorLogoButton_->superview().get() != this) return 0;
+  return logoButtonInsets().first + zelvorLogoButton_->systemLayoutSizeFittingSize(kLayoutFittingCompressedSize).width;
 }
 
 Size TabBarControllerView::distributorButtonSize() {

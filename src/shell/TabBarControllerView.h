@@ -40,6 +40,8 @@ class TabBarControllerView : public ui::View {
   void setDistributorButtonImage(std::shared_ptr<ui::Image> image);
   ui::Size distributorButtonSize();
   double distributorButtonTrailing() const;
+  // How far from the leading edge the logo button reaches on a tablet (its inset and width); 0 on a phone.
+  double zelvorLogoButtonTrailingEdge();
   void showDistributorButton(bool show);
   void enableDistributorButton(bool enable);
   void addDistributorButtonTargetAction(const void* target, Action action);

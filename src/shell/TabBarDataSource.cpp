@@ -233,6 +233,34 @@ CustomTabBarItemLayoutParams TabBarDataSource::centeredLayoutParamsOfItemInTabBa
   return p;
 }
 
+// A tablet row is centred in the whole bar, between the brand logo button at the leading end and the provider
+// button at the trailing end. A provider's logo reserves more than the lock key, and a portrait tablet is
+// narrower than a landscape one: where the centred row would reach under either button, it moves just enough
+// to clear them; where even the span between them is too narrow, the gaps between the items close first and
+// then the items narrow, so that the row fills that span.
+CustomTabBarItemLayoutParams TabBarDataSource::tabletRowParams(double barWidth, unsigned long index,
+                                                               unsigned long count, Size itemSize, double space,
+                                                               double margin) const {
+  auto p = centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(barWidth, index, count,
+                                                                                         itemSize, space, margin);
+  if (count == 0) return p;
+  const double n = double(count);
+  const double lead = leadingUnavailableWidthForMenuItems_, trail = barWidth - unavailableWidthForMenuItems_;
+  const double available = std::max(0.0, trail - lead);
+  double row = itemSize.width * n + space * (n - 1);
+  const double centred = (barWidth - row) / 2;
+  if (centred >= lead && centred + row <= trail) return p;
+  if (row <= available) {
+    if (index == 0) p.spacing = std::clamp(centred, lead, trail - row);
+    return p;
+  }
+  double gap = count > 1 ? std::max(0.0, (available - itemSize.width * n) / (n - 1)) : 0;
+  double width = std::min(itemSize.width, available / n);
+  p.size.width = width;
+  p.spacing = index == 0 ? lead : gap;
+  return p;
+}
+
 CustomTabBarItemLayoutParams
 TabBarDataSource::zelvorQVLayoutParamsOfItemInTabBarAtIndexForLayoutAlignmentWithAvailableSizeForItemsTabBarWidth(
     CustomTabBar& bar, unsigned long index, CustomTabBarLayoutAlignment, Size available, double barWidth) {
@@ -277,13 +305,13 @@ std::optional<CustomTabBarItemLayoutParams> TabBarDataSource::layoutParamsOfItem
   auto alignment = CustomTabBarLayoutAlignmentHorizontal;
   switch (ServiceCallDM::getBrand()) {
     case 0:
-      if (tablet) return centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {80, 60}, 18, 2);
+      if (tablet) return tabletRowParams(w, index, n, {80, 60}, 18, 2);
       return bar.layoutParamsFittingAvailableSizeEvenlyForAlignment(available, alignment);
     case 1:
       return zelvorQVLayoutParamsOfItemInTabBarAtIndexForLayoutAlignmentWithAvailableSizeForItemsTabBarWidth(
           bar, index, alignment, available, w);
     case 2:
-      if (tablet) return centeredLayoutParamsOfItemInTabBarAtIndexItemSizeSpaceBetweenItemsTabBarMargin(w, index, n, {97, 83}, 0, 2);
+      if (tablet) return tabletRowParams(w, index, n, {97, 83}, 0, 2);
       return bar.layoutParamsFittingAvailableSizeEvenlyAtIndexAdjustFirstAndLastItemMarginForAlignment(available, index,
                                                                                                         true, alignment);
     default:

@@ -79,6 +79,9 @@ class TabBarDataSource : public CustomTabBarDataSource, public std::enable_share
   std::shared_ptr<ui::Image> tabBarBackgroundImage();
   double unavailableWidthForMenuItems() const { return unavailableWidthForMenuItems_; }
   void setUnavailableWidthForMenuItems(double w) { unavailableWidthForMenuItems_ = w; }
+  // The width at the bar's leading end that the brand logo button takes on tablets (0 on phones).
+  double leadingUnavailableWidthForMenuItems() const { return leadingUnavailableWidthForMenuItems_; }
+  void setLeadingUnavailableWidthForMenuItems(double w) { leadingUnavailableWidthForMenuItems_ = w; }
 
   // The tab bar's questions.
   unsigned long numberOfItemsInTabBar(CustomTabBar&) override { return numberOfItemsInTabBar(); }
@@ -107,4 +110,9 @@ class TabBarDataSource : public CustomTabBarDataSource, public std::enable_share
   std::shared_ptr<ui::Image> tabBarBackgroundImage_;
   bool triedBackgroundImage_ = false;
   double unavailableWidthForMenuItems_ = 0;
+  double leadingUnavailableWidthForMenuItems_ = 0;
+
+  // A centred tablet row, kept between the logo button and the provider button (see the .cpp).
+  CustomTabBarItemLayoutParams tabletRowParams(double barWidth, unsigned long index, unsigned long count,
+                                               ui::Size itemSize, double space, double margin) const;
 };

@@ -216,4 +216,60 @@ TEST_F(TabBarDataSourceTest, ItemLayoutPerBrandAndDevice) {
   EXPECT_NEAR(frames[1].origin.x, frames[0].maxX(), 1e-6);
 }
 
+TEST_F(TabBarDataSourceTest, SecondBrandRowAndSelectionStayInsideTheBar) {
+  Types seven = {"featured", "allshows", "en_espanol", "live", "radio", "games", "settings"};
+  for (bool tablet : {true, false}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(1, tablet);
+    menu(seven);
+    show();
+    const double barHeight = bar()->bounds().size.height;
+    for (unsigned long i = 0; i < bar()->items().size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "item " << i);
+      auto item = bar()->itemAtIndex(i);
+      // The climbing row of a tablet ends inside the bar: the highest item's top is not above it.
+      ui::Rect frame = item->view()->frame();
+      EXPECT_GE(frame.minY(), 0);
+      // The selection, a disc a little larger than its icon, lies under the icon, level with it, and inside the
+      // bar (not cut by the screen's edge).
+      auto selection = item->selectedAnimationImageView();
+      ASSERT_TRUE(selection);
+      item->view()->layoutIfNeeded();
+      ui::Rect disc = selection->convertRectToView(selection->bounds(), bar().get());
+      auto glyph = item->unselectedView()->iconImageView();
+      ASSERT_TRUE(glyph);
+      ui::Rect icon = glyph->convertRectToView(glyph->bounds(), bar().get());
+      EXPECT_NEAR(disc.midY(), icon.midY(), 1);
+      EXPECT_LE(disc.midY() + icon.size.height / 2 + 3, barHeight);
+    }
+  }
+}
+
+TEST_F(TabBarDataSourceTest, TabletRowEndsBeforeTheProviderLogo) {
+  Types six = {"featured", "allshows", "live", "games", "radio", "settings"};
+  for (long brand : {0L, 2L}) {
+    SCOPED_TRACE(testing::Message() << "brand " << brand);
+    use(brand, true);
+    menu(six);
+    auto tbc = show();
+    auto frames = itemFrames();
+    // Signed out (the lock key's narrow reservation) the row keeps its centred place.
+    EXPECT_NEAR(frames.front().minX(), 768 - frames.back().maxX(), 1e-6);
+    // A provider's logo reserves its width and both margins; the row gives way to it.
+    const double reserved = 82 + 2 * 28;
+    tbc->dataSource()->setUnavailableWidthForMenuItems(reserved);
+    bar()->setNeedsUpdateConstraints();
+    window_->layoutIfNeeded();
+    frames = itemFrames();
+    // The row fills the span between the logo button and the provider button, the items in order.
+    const double logo = tbc->dataSource()->leadingUnavailableWidthForMenuItems();
+    EXPECT_GT(logo, 0);
+    EXPECT_GE(frames.front().minX(), logo - 1e-3);
+    EXPECT_LE(frames.back().maxX(), 768 - reserved + 1e-3);
+    for (size_t i = 1; i < frames.size(); ++i) {
+      EXPECT_GE(frames[i].minX(), frames[i - 1].maxX() - 1e-3);
+    }
+  }
+}
+
 }  // namespace

@@ -228,7 +228,7 @@ void TextField::drawRect(const Rect&, GraphicsContext& context) {
   if (text_.empty() && placeholder_) {
     r = placeholderRectForBounds(b);
     s.text = AttributedString(*placeholder_);
-    s.color = Color::colorWithWhiteAlpha(0.7, 1);
+    s.color = placeholderColor_.value_or(Color::colorWithWhiteAlpha(0.7, 1));
   } else {
     s.text = AttributedString(displayText());
     s.color = textColor_;
@@ -244,6 +244,12 @@ void TextField::drawRect(const Rect&, GraphicsContext& context) {
       context.fillRect(caret);
     }
   }
+}
+
+void TextField::setAttributedPlaceholder(const AttributedString& p) {
+  placeholder_ = p.string();
+  placeholderColor_ = p.runs().empty() ? std::nullopt : p.runs().front().attributes.foregroundColor;
+  setNeedsDisplay();
 }
 
 void TextField::describeProperties(std::string& out) const {

@@ -76,6 +76,10 @@ class TextField : public Control, public TextInput {
   void setText(const std::string& text);
   const std::optional<std::string>& placeholder() const { return placeholder_; }
   void setPlaceholder(std::optional<std::string> p) { placeholder_ = std::move(p); setNeedsDisplay(); }
+  // A placeholder with its own look: its text, drawn in the foreground colour of its first run (the default
+  // placeholder grey without one).
+  void setAttributedPlaceholder(const AttributedString& p);
+  std::optional<Color> placeholderColor() const { return placeholderColor_; }
   std::shared_ptr<Font> font() const;
   void setFont(std::shared_ptr<Font> font) { font_ = std::move(font); setNeedsDisplay(); }
   const Color& textColor() const { return textColor_; }
@@ -145,6 +149,7 @@ class TextField : public Control, public TextInput {
 
   std::string text_;
   std::optional<std::string> placeholder_;
+  std::optional<Color> placeholderColor_;
   std::shared_ptr<Font> font_;
   Color textColor_ = Color::blackColor();
   TextAlignment alignment_ = TextAlignment::Natural;
