@@ -166,6 +166,24 @@ void pageTiles(platform::Value& module, long start, long size) {
   tiles["total"] = total;
 }
 
+// A menu module ("menu"."item") with the first item whose link has the given type moved to the front; the
+// other items keep their order. Other modules, and menus without such an item, are left as they are.
+void moveMenuItemFirst(platform::Value& module, const std::string& linkType) {
+  const platform::Value* menu = platform::find(module, "menu");
+  const platform::Value* found = menu ? platform::find(*menu, "item") : nullptr;
+  if (!found || !found->is_array()) return;
+  platform::Value& items = module["menu"]["item"];
+  auto it = std::find_if(items.begin(), items.end(), [&](const platform::Value& item) {
+    const platform::Value* link = platform::find(item, "link");
+    const platform::Value* type = link ? platform::find(*link, "type") : nullptr;
+    return type && type->is_string() && type->get<std::string>() == linkType;
+  });
+  if (it == items.end() || it == items.begin()) return;
+  platform::Value item = std::move(*it);
+  items.erase(it);
+  items.insert(items.begin(), std::move(item));
+}
+
 // Form fields of a POST body, or the query when the body is not a form.
 std::multimap<std::string, std::string> fieldsOf(const httplib::Request& req) {
   auto fields = queryOf(req);
@@ -268,6 +286,8 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     if (!who) return;
     auto module = readBrandJson(who->first.network, who->second, "module/" + req.matches[1].str() + ".json");
     if (!module) return replyError(res, 404, "no such module");
+    // A deployment can put another screen first in the menu: the item whose link has that type leads.
+    if (const char* first = std::getenv("ZELVOR_BACKEND_MENU_FIRST"); first && *first) moveMenuItemFirst(*module, first);
     pageTiles(*module, toLong(queryValue(q, "start"), 0), toLong(queryValue(q, "size"), 0));
     replyJson(res, withBase(withServingDays(std::move(*module), now())));
   });

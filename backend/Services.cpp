@@ -624,6 +624,15 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
   if (eq == std::string::npos || eq == 0 || spec[0] != '/') return std::nullopt;
   std::string route = spec.substr(0, eq);
   std::string rest = spec.substr(eq + 1);
+  // "ROUTE@N": the route's first N requests are answered normally.
+  int after = 0;
+  if (size_t at = route.find('@'); at != std::string::npos) {
+    std::string count = route.substr(at + 1);
+    if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    after = std::stoi(count);
+    route.resize(at);
+  }
   std::string kind = rest, arg;
   size_t colon = rest.find(':');
   if (colon != std::string::npos) {
@@ -673,7 +682,25 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
   } else {
     return std::nullopt;
   }
+  f.after = after;
   return std::make_pair(route, f);
+}
+
+bool Services::setFaultsFromEnvironment(std::string& bad) {
+  const char* text = std::getenv("ZELVOR_BACKEND_FAULTS");
+  if (!text) return true;
+  std::vector<std::pair<std::string, Fault>> parsed;
+  std::istringstream words(text);
+  for (std::string spec; words >> spec;) {
+    auto fault = parseFault(spec);
+    if (!fault) {
+      bad = spec;
+      return false;
+    }
+    parsed.push_back(std::move(*fault));
+  }
+  for (auto& [route, fault] : parsed) setFault(route, fault);
+  return true;
 }
 
 void Services::addMediaDirectory(const std::string& dir) {

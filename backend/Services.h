@@ -62,8 +62,12 @@ class Services {
   void clearFaults();
   // Parses "ROUTE=KIND[:ARG]": "/config=status:500", "/geo=delay:2.5", "/layout=empty",
   // "/layout=malformed", "/token=drop", "/geo=body:{...}", "/geo=drip:0.5", "/geo=large:50000000",
-  // "/media/a.ts=cut:1000", "/geo=none". nullopt when the text is not of that form.
+  // "/media/a.ts=cut:1000", "/geo=none". "ROUTE@N=..." leaves the route's first N requests alone
+  // ("/layout@1=status:500"). nullopt when the text is not of that form.
   static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
+  // Sets the faults of $ZELVOR_BACKEND_FAULTS: specs as parseFault reads them, separated by blanks. False,
+  // with the spec in `bad` and no fault set, when one is not of that form.
+  bool setFaultsFromEnvironment(std::string& bad);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
   void addMediaDirectory(const std::string& dir);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -471,7 +472,7 @@ TEST_F(ServicesTest, LogFileHashesIdentifiersWhereverTheyTravel) {
 
 TEST_F(ServicesTest, FaultSpecsParse) {
   using backend::Fault;
-  struct Case { std::string spec; bool ok; std::string route = {}; Fault::Kind kind = Fault::None; int status = 0; double delay = 0; };
+  struct Case { std::string spec; bool ok; std::string route = {}; Fault::Kind kind = Fault::None; int status = 0; double delay = 0; int after = 0; };
   for (const Case& c : std::vector<Case>{
            {"/config=status:500", true, "/config", Fault::Status, 500, 0},
            {"/geo=delay:2.5", true, "/geo", Fault::Delay, 0, 2.5},
@@ -480,6 +481,9 @@ TEST_F(ServicesTest, FaultSpecsParse) {
            {"/token=drop", true, "/token", Fault::Drop, 0, 0},
            {"/token=none", true, "/token", Fault::None, 0, 0},
            {"/media/a.ts=cut:1000", true, "/media/a.ts", Fault::Cut, 0, 0},
+           {"/layout@1=status:500", true, "/layout", Fault::Status, 500, 0, 1},
+           {"/geo@12=body:{\"a@2\":1}", true, "/geo", Fault::Body, 0, 0, 12},
+           {"/layout@=status:500", false}, {"/layout@x=status:500", false}, {"/layout@-1=drop", false},
            {"config=status:500", false}, {"/config", false}, {"/config=status", false},
            {"/config=status:99", false}, {"/config=status:600", false}, {"/config=status:5x0", false},
            {"/geo=delay:-1", false}, {"/geo=delay:inf", false}, {"/geo=delay:", false}, {"/geo=delay:1s", false},
@@ -493,7 +497,49 @@ TEST_F(ServicesTest, FaultSpecsParse) {
     EXPECT_EQ(parsed->second.kind, c.kind);
     EXPECT_EQ(parsed->second.status, c.status);
     EXPECT_DOUBLE_EQ(parsed->second.delay, c.delay);
+    EXPECT_EQ(parsed->second.after, c.after);
   }
+}
+
+TEST_F(ServicesTest, FaultsAndTheFirstMenuItemComeFromTheEnvironment) {
+  auto c = client();
+  const std::string layout = "/layout?brand=004&device=003_1&authlevel=0&type=12";
+  std::string bad;
+  ::setenv("ZELVOR_BACKEND_FAULTS", "/layout@1=status:500  /geo=nonsense", 1);
+  EXPECT_FALSE(services().setFaultsFromEnvironment(bad));
+  EXPECT_EQ(bad, "/geo=nonsense");
+  EXPECT_EQ(c.Get(layout)->status, 200) << "nothing is set from a list with a bad spec";
+  EXPECT_EQ(c.Get(layout)->status, 200);
+
+  services().clearRequests();
+  ::setenv("ZELVOR_BACKEND_FAULTS", " /layout@1=status:503\t/module/menu=empty ", 1);
+  EXPECT_TRUE(services().setFaultsFromEnvironment(bad));
+  ::unsetenv("ZELVOR_BACKEND_FAULTS");
+  EXPECT_EQ(c.Get(layout)->status, 200) << "the route's first request is left alone";
+  EXPECT_EQ(c.Get(layout)->status, 503);
+  EXPECT_TRUE(c.Get("/module/menu?brand=004&device=003_1")->body.empty());
+  services().clearFaults();
+
+  auto types = [&] {
+    std::vector<std::string> out;
+    Value menu = get("/module/menu?brand=004&device=003_1");
+    for (const auto& item : menu["menu"]["item"]) out.push_back(item["link"]["type"]);
+    return out;
+  };
+  auto usual = types();
+  ASSERT_GE(usual.size(), 3u);
+  ASSERT_EQ(usual[0], "featured");
+  ::setenv("ZELVOR_BACKEND_MENU_FIRST", "allshows", 1);
+  auto moved = types();
+  ::setenv("ZELVOR_BACKEND_MENU_FIRST", "nosuch", 1);
+  auto unknown = types();
+  ::unsetenv("ZELVOR_BACKEND_MENU_FIRST");
+  auto expected = usual;
+  auto at = std::find(expected.begin(), expected.end(), "allshows");
+  ASSERT_NE(at, expected.end());
+  std::rotate(expected.begin(), at, at + 1);
+  EXPECT_EQ(moved, expected) << "the others keep their order";
+  EXPECT_EQ(unknown, usual);
 }
 
 TEST_F(ServicesTest, EachFaultKindShowsOnItsRouteOnly) {

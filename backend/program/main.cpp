@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   backend::Services services(dataDir);
+  if (std::string bad; !services.setFaultsFromEnvironment(bad)) return usage(("bad fault in ZELVOR_BACKEND_FAULTS: " + bad).c_str());
   for (const std::string& spec : faults) {
     auto parsed = backend::Services::parseFault(spec);
     if (!parsed) return usage(("bad fault " + spec).c_str());

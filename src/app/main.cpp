@@ -200,6 +200,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<backend::Services> services;
   if (o.configUrl.empty()) {
     services = std::make_unique<backend::Services>();
+    if (std::string bad; !services->setFaultsFromEnvironment(bad)) {
+      std::fprintf(stderr, "zelvor: bad fault in ZELVOR_BACKEND_FAULTS: %s\n", bad.c_str());
+      return 2;
+    }
     if (services->start(0) < 0) {
       std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
       return 1;

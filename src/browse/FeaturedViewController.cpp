@@ -142,6 +142,16 @@ std::optional<std::string> FeaturedViewController::authorizationHeaderForModule(
 }
 
 void FeaturedViewController::layoutDataReady(const platform::Value& modules) {
+  // A layout with nothing this screen shows sends no module request, so no load would ever complete and the
+  // splash would wait for good: while starting up it ends on the start-up error screen, as a start-up
+  // layout without modules does, and the next return to the application starts again.
+  if (!modules.is_array() || modules.empty()) {
+    if (auto delegate = AppDelegate::shared(); delegate && delegate->isStartingUp()) {
+      platform::Log::line("FeaturedViewController: the home layout has no module to show");
+      delegate->showStartupErrorWithMessage("Error Retrieving Data");
+      return;
+    }
+  }
   setFinishedAppStartUp();
   if (!modules.is_array()) return;
   for (const auto& module : modules) {

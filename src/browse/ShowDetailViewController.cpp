@@ -6,12 +6,12 @@
 #include "browse/TileTracking.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/AudioStateManager.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/DeviceUtility.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 
 
 using namespace ui;
@@ -181,8 +181,10 @@ void ShowDetailViewController::deepLinkShowModelDidGetValidData(DeepLinkShowMode
 void ShowDetailViewController::deepLinkShowModelDidGetInvalidData(DeepLinkShowModel&) {
   auto links = DeepLinkManager::sharedManager();
   if (!links->isLatestLink(videoLink_)) return;
+  // A signed-out viewer whom the link launched is offered a provider instead: the video may need one.
   if (!ServiceCallManager::instance()->isUserAuthenticated() && links->isColdBoot()) {
-    platform::Log::line("ShowDetailViewController: the provider picker is not available yet; the video link ends here");
+    presentViewControllerAnimatedCompletion(MVPDPickerViewController::create<SettingsMVPDPickerViewController>(), false,
+                                            nullptr);
   }
   links->setColdBoot(false);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "shell/DeepLinkManager.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 #include "testing/BackendFixture.h"
 
 using namespace browsetest;
@@ -109,13 +110,55 @@ TEST_F(ShowDetailViewControllerTest, ALinkedPageShowsItsModulesAndResolvesTheVid
   EXPECT_EQ(requestsTo("/videos").size(), 1u);
 }
 
-TEST_F(ShowDetailViewControllerTest, AnUnknownLinkedVideoOpensNothingAndEndsTheWait) {
+TEST_F(ShowDetailViewControllerTest, AnUnknownLinkedVideoOpensNothingAndOffersAProviderOnlyToASignedOutLaunch) {
+  // A signed-out viewer launched by the link: the service knows no such video, and the picker comes up.
+  ServiceCallManager::instance()->setIsUserAuthenticated(false);
   auto links = DeepLinkManager::sharedManager();
   links->setColdBoot(true);
   open(ShowDetailViewController::initWithShowIdTileGroupContentTypeVideoIdPreloadedModuleComponentsMenuModelType(
       "s-1001", TileTypeShow, "v-none", arrayOf({groupJson("g", "tilegroup", videos("e", 2), 2)}), "allshows"));
-  ASSERT_TRUE(runUntil([&] { return !links->isColdBoot(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return nav_->presentedViewController() != nullptr; }, 10));
+  EXPECT_TRUE(std::dynamic_pointer_cast<SettingsMVPDPickerViewController>(nav_->presentedViewController()));
+  EXPECT_FALSE(links->isColdBoot()) << "the link's wait ends";
   EXPECT_FALSE(page_->tileCellActionManager()->tileDataModel());
+  nav_->presentedViewController()->dismissViewControllerAnimatedCompletion(false, nullptr);
+  ASSERT_FALSE(nav_->presentedViewController());
+
+  // Signed in, or a link that came while the application ran: nothing is offered, and the wait ends too.
+  struct Case {
+    const char* name;
+    bool signedIn, coldBoot;
+  };
+  for (const Case& c : {Case{"signed in, launched by the link", true, true},
+                        Case{"signed out, link while running", false, false}}) {
+    SCOPED_TRACE(c.name);
+    ServiceCallManager::instance()->setIsUserAuthenticated(c.signedIn);
+    links->setColdBoot(c.coldBoot);
+    page_->deepLinkShowModelDidGetInvalidData(*page_->deepLinkShowModel());
+    EXPECT_FALSE(nav_->presentedViewController());
+    EXPECT_FALSE(links->isColdBoot());
+  }
+}
+
+TEST_F(ShowDetailViewControllerTest, FailedModulesStillCountSoThePageFinishesWithWhatCame) {
+  struct Case {
+    const char* route;
+    size_t rows;
+    bool empty;
+  };
+  for (const Case& c : {Case{"/module/show-s-1001-clips", 2, false}, Case{"/module", 0, true}}) {
+    SCOPED_TRACE(c.route);
+    services().clearFaults();
+    services().setFault(c.route, backend::Fault{backend::Fault::Status, 500});
+    loads_ = 0;
+    open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-1001", TileTypeShow, "allshows"));
+    ASSERT_TRUE(runUntil([&] { return loads_ >= 1; }, 10)) << "the page finished loading";
+    advance(1);
+    auto view = page_->showDetailTrayView();
+    EXPECT_EQ(view->trayViewDataSource()->tileGroups().size(), c.rows);
+    EXPECT_EQ(view->noContentLabel()->isHidden(), !c.empty);
+    EXPECT_EQ(view->trayView()->alpha(), 1) << "not left transparent";
+  }
 }
 
 TEST_F(ShowDetailViewControllerTest, ATappedPageLoadsItsLayoutAndTheEmptyMessageGoesWithContent) {

@@ -44,7 +44,12 @@ ServiceCallManager::~ServiceCallManager() {
 
 // --- Configuration ---
 
-void ServiceCallManager::getConfigServices() { setConfigRequestOnResume(false); }
+void ServiceCallManager::getConfigServices() {
+  // A start (not a resume) runs the whole road: a start that failed after the menu had come (its first
+  // screen's page failed) builds a new main view, which needs the menu again.
+  isInitComplete_ = false;
+  setConfigRequestOnResume(false);
+}
 void ServiceCallManager::getConfigServicesOnResume() { setConfigRequestOnResume(true); }
 
 void ServiceCallManager::setConfigRequestOnResume(bool onResume) {

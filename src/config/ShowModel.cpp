@@ -74,11 +74,8 @@ void ShowModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
     case RequestId::kModule:
       // A reply that names none of the kept modules still answers one request: counting it lets the
       // round complete (with that module's layout entry left in place) instead of waiting for ever.
-      if (!placeModuleReply(reply) && componentCount_ < filteredModules_.size()) ++componentCount_;
-      if (roundIsComplete()) {
-        componentCount_ = 0;
-        if (delegate) delegate->onAllModuleComponentsReady(filteredModules_);
-      }
+      if (!placeModuleReply(reply)) countUnplacedModuleAnswer();
+      completeRoundIfAllAnswered();
       break;
     case RequestId::kNextPage:
       if (delegate) delegate->appendTilesToList(reply);
@@ -94,4 +91,21 @@ void ShowModel::onRequestFailedWithRequestId(const platform::Error& error, Servi
   if (delegate) delegate->layoutDataReadyWithStyle(platform::Value::array(), platform::Value::object());
   ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(error.code, "ShowModel", "showId=" + showId_);
   if (delegate) delegate->onParsingServiceError();
+  // A failed module still answers its request, as for the home page: the page then shows what the other
+  // modules brought (or its empty message) instead of staying blank for good.
+  if (requestId == RequestId::kModule) {
+    countUnplacedModuleAnswer();
+    completeRoundIfAllAnswered();
+  }
+}
+
+void ShowModel::countUnplacedModuleAnswer() {
+  if (componentCount_ < filteredModules_.size()) ++componentCount_;
+}
+
+void ShowModel::completeRoundIfAllAnswered() {
+  if (!roundIsComplete()) return;
+  componentCount_ = 0;
+  // Read again: a delegate that gave up on the page after a failure has let go by now.
+  if (auto delegate = showModelDelegate()) delegate->onAllModuleComponentsReady(filteredModules_);
 }

@@ -45,6 +45,9 @@ class ShowModel : public PageLayoutModel {
  private:
   const char* pageKind() const { return tileType_ == 4 ? "show" : "collection"; }
   void sendGet(const std::optional<std::string>& url, ServiceRequestId requestId);
+  // An answer to a module request that put no reply in place (a failure, or a reply naming no kept module).
+  void countUnplacedModuleAnswer();
+  void completeRoundIfAllAnswered();
 
   bool isMakingRequest_ = false;
   std::string showId_;

@@ -148,6 +148,25 @@ TEST_F(LinkObserverTest, VideoLaunchLinkWhoseShowRequestFailsStillEndsTheColdBoo
   EXPECT_EQ(posted_.back(), kDeepLinkLaunchLive);
 }
 
+TEST_F(LinkObserverTest, AShowLinkWhoseModuleFailsOpensAllShowsAndNotThePageOverIt) {
+  launch();
+  runToTheTabs();
+  auto tabs = delegate_->mainContainerViewController()->tabBarViewController();
+  ASSERT_TRUE(tabs);
+  services().setFault("/module/show-s-1001-clips", {backend::Fault::Status, 500});
+  EXPECT_TRUE(openURL("zelvor://show/s-1001"));
+  std::weak_ptr<ShowModel> flow = tabs->showModel();
+  ASSERT_FALSE(flow.expired());
+  // The failure ends the flow; the other modules' replies, answered after it, open nothing.
+  ASSERT_TRUE(runUntil([&] { return flow.expired() && requestsTo("/module/show-s-1001-games").size() == 1; }, 10));
+  runUntil([&] { return delegate_->tabBarSelectedViewController() && std::dynamic_pointer_cast<ShowDetailViewController>(
+                                                                         delegate_->tabBarSelectedViewController()); },
+           0.5);
+  advance(1);
+  EXPECT_EQ(tabs->tabBar()->selectedIndex(), tabs->dataSource()->indexOfMenuItemType(MenuItemTypeAllShows));
+  EXPECT_FALSE(std::dynamic_pointer_cast<ShowDetailViewController>(delegate_->tabBarSelectedViewController()));
+}
+
 TEST_F(LinkObserverTest, TheLastLinkWinsOverEarlierOnesStillLoading) {
   launch();
   runToTheTabs();

@@ -349,6 +349,50 @@ TEST_F(StartupModesTest, ALayoutWithoutModulesEndsOnTheStartUpErrorScreen) {
   EXPECT_FALSE(mainViewShown());
 }
 
+// The home screen is the first tab: its page ends start-up. A home layout that fails, or that names no module
+// the home screen shows, must end the splash on the start-up error screen, and the next return starts again.
+TEST_F(StartupModesTest, AHomeLayoutThatFailsOrShowsNothingEndsStartUpOnTheErrorScreen) {
+  struct Case {
+    const char* name;
+    backend::Fault fault;
+    const char* message;
+  };
+  backend::Fault failed{backend::Fault::Status, 500};
+  backend::Fault nothingToShow{backend::Fault::Body};
+  nothingToShow.body = R"({"type":"featured","modules":[{"type":"schedule","id":"live-schedule"}]})";
+  for (const Case& c : {Case{"failed", failed, "We could not load this right now. Please try again later."},
+                        Case{"no usable module", nothingToShow, "Error Retrieving Data"}}) {
+    SCOPED_TRACE(c.name);
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+    services().clearFaults();
+    services().clearRequests();
+    backend::Fault home = c.fault;
+    home.after = 1;  // the start-up road's own layout comes first
+    services().setFault("/layout", home);
+    launch();
+    ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, 15));
+    EXPECT_EQ(delegate_->loadingErrorViewController()->errorMessage(), c.message);
+    EXPECT_EQ(delegate_->mainContainerViewController(), nullptr) << "the splash went with its container";
+    EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->loadingErrorViewController());
+    EXPECT_EQ(requestsTo("/layout").size(), 2u);
+
+    // The next return to the application starts again, and with a home page this time the splash ends.
+    services().clearFaults();
+    auto app = ui::Application::sharedApplication();
+    app->enterBackground();
+    app->enterForeground();
+    app->becomeActive();
+    ASSERT_TRUE(runUntil([&] {
+      auto mc = delegate_->mainContainerViewController();
+      return mc && mc->isInitialLoadComplete();
+    }, 15));
+    EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+    EXPECT_FALSE(delegate_->isStartingUp());
+    advance(5);
+  }
+}
+
 TEST_F(StartupModesTest, ATokenReplyWithoutATokenRecordsAnEventAndStoresNothing) {
   services().setFault("/token", {backend::Fault::Status, 200});
   launch();

@@ -180,6 +180,10 @@ void TabBarController::onAllModuleComponentsReady(const platform::Value& modules
 
 void TabBarController::onParsingServiceError() {
   if (!isShowFlowCurrent()) return;
+  // The flow ends here: the answers of the link's other modules must not open its page over all shows.
+  showModel_->setShowModelDelegate({});
+  showModel_.reset();
+  deeplinkVideoId_.reset();
   endVideoLinkWait();
   openAllShowsViewController();
 }
