@@ -81,6 +81,10 @@ void registerPlaybackRoutes(Router& s) {
           if (access.empty()) access = textOf(platform::find(*tile, "accesslevel"));
           if (access.empty()) access = "0";
           std::string show = textOf(platform::find(video, "showtitle"));
+          // The language is the video's own: Spanish only for the videos the data marks so (the Spanish
+          // section's), whatever the brand.
+          std::string language = textOf(platform::find(video, "lang"));
+          if (language.empty()) language = "en";
           platform::Value record{
               {"id", id},
               {"title", textOf(platform::find(video, "title"))},
@@ -91,7 +95,7 @@ void registerPlaybackRoutes(Router& s) {
               {"duration", {{"value", std::to_string(kContentSeconds)}}},
               {"tvrating", {{"rating", "TV-Y"}}},
               {"closedcaption", {{"enabled", "true"}}},
-              {"show", {{"title", show}, {"lang", network == "008" ? "es" : "en"}}},
+              {"show", {{"title", show}, {"lang", language}}},
               {"assets", {{"asset", platform::Value::array({{{"@type", "hls"}, {"value", "{base}/media/vod/master.json"}}})}}},
               {"cues", {{"cue", platform::Value::array({{{"type", "bb"}, {"value", 0}},
                                                         {{"type", "ad"}, {"value", kContentSeconds * 500}},

@@ -30,6 +30,11 @@ struct Brand {
   const char* subtitle;
   unsigned light, dark;  // badge and background colours, 0xRRGGBB
   bool background;       // the third brand's screens draw a gradient instead of a picture
+  // Top and bottom of "BackgroundImage", and the colour of its bubbles. The live tab's sign-in prompt and the
+  // provider lists are written over it in the brand's own text colours: the brand blue or purple on the first
+  // two brands (so their picture is pale), white on the third (so its picture stays deep blue).
+  unsigned backdropTop, backdropBottom, backdropBubble;
+  double backdropBubbleAlpha;
 };
 
 // Sets the source to the brand's light-to-dark gradient over the given height.
@@ -79,18 +84,18 @@ void swoosh(const Brand& b, const std::string& dir, bool top) {
   cairo_surface_destroy(s);
 }
 
-void bubbles(const Brand& b, const std::string& path) {
+void bubbles(unsigned top, unsigned bottom, unsigned bubble, double bubbleAlpha, const std::string& path) {
   const int w = 1024, h = 1366;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
-  verticalGradient(cr, b, h);
+  linearGradient(cr, 0, 0, top, 0, h, bottom);
   cairo_paint(cr);
   // Soft bubbles, fixed so the picture is the same on every run.
   const double bubbles[][3] = {{120, 180, 150}, {900, 260, 210}, {780, 980, 120}, {180, 1180, 240},
                                {520, 640, 90},  {60, 760, 70},   {960, 1300, 160}, {640, 90, 60}};
   for (auto& bub : bubbles) {
     cairo_arc(cr, bub[0], bub[1], bub[2], 0, 2 * M_PI);
-    rgb(cr, 0xFFFFFF, 0.08);
+    rgb(cr, bubble, bubbleAlpha);
     cairo_fill(cr);
   }
   cairo_destroy(cr);
@@ -98,10 +103,15 @@ void bubbles(const Brand& b, const std::string& path) {
   cairo_surface_destroy(s);
 }
 
-void background(const Brand& b, const std::string& dir) { bubbles(b, dir + "/LaunchErrorImage.png"); }
+void background(const Brand& b, const std::string& dir) {
+  bubbles(b.light, b.dark, 0xFFFFFF, 0.08, dir + "/LaunchErrorImage.png");
+}
 
-// The picture behind the tile grids that show one (the Spanish section on every brand).
-void gridBackground(const Brand& b, const std::string& dir) { bubbles(b, dir + "/BackgroundImage.png"); }
+// The picture behind the live tab's provider picker, its more-providers list and the live screen, and behind
+// the tile grids that show one (the Spanish section on every brand).
+void gridBackground(const Brand& b, const std::string& dir) {
+  bubbles(b.backdropTop, b.backdropBottom, b.backdropBubble, b.backdropBubbleAlpha, dir + "/BackgroundImage.png");
+}
 
 // The toolbar of the in-app web pages on the second brand: its buttons are white (and reload green), so the
 // bar is the brand's dark blue rather than the light grey it has without a picture. 375 x 44 points,
@@ -380,9 +390,9 @@ int artwork(const std::string& out, const std::string& data) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--artwork") return artwork(argv[2], argv[3]);
   std::string resources = argc > 1 ? argv[1] : "resources";
-  const Brand brands[] = {{"zev", "channel", 0x7A2FD0, 0x3A0772, true},
-                          {"zqv", "QV", 0x5EC0EC, 0x1F6FB8, true},
-                          {"zsp", "sprig", 0x2C87D5, 0x1C5197, false}};
+  const Brand brands[] = {{"zev", "channel", 0x7A2FD0, 0x3A0772, true, 0xFAF7FF, 0xEEE6FC, 0x7A2FD0, 0.05},
+                          {"zqv", "QV", 0x5EC0EC, 0x1F6FB8, true, 0xF0F9FE, 0xCDEBFA, 0xFFFFFF, 0.35},
+                          {"zsp", "sprig", 0x2C87D5, 0x1C5197, false, 0x2C87D5, 0x1C5197, 0xFFFFFF, 0.08}};
   for (auto& b : brands) {
     std::string dir = resources + "/" + b.folder;
     logo(b, dir);

@@ -184,7 +184,8 @@ TEST_F(ShowDetailViewControllerTest, TheGridBrandPagesAGroupFromItsViewMoreTile)
   platform::Bundle::setMainBrand("zsp");
   configureServices();
   observe();
-  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-1001", TileTypeShow, "featured"));
+  // The grid brand's own first show: its episodes group holds more than one page.
+  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-3001", TileTypeShow, "featured"));
   ASSERT_TRUE(page_->showDetailGridView());
   ASSERT_TRUE(runUntil([&] { return loads_ >= 1; }, 10));
   auto source = page_->showDetailGridView()->groupedGridViewDataSource();
@@ -196,8 +197,8 @@ TEST_F(ShowDetailViewControllerTest, TheGridBrandPagesAGroupFromItsViewMoreTile)
   ASSERT_FALSE(source->tileDataModelForItemAtIndexInSection(shown, 0)) << "its last entry is View more";
 
   page_->gridViewDidSelectItemAtIndexInSection(*page_->showDetailGridView()->gridView(), shown, 0);
-  ASSERT_TRUE(runUntil([&] { return requestsTo("/module/show-s-1001-episodes").size() >= 2; }, 10));
-  auto next = requestsTo("/module/show-s-1001-episodes").back();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/module/show-s-3001-episodes").size() >= 2; }, 10));
+  auto next = requestsTo("/module/show-s-3001-episodes").back();
   EXPECT_EQ(q(next, "start"), std::to_string(shown));
   EXPECT_EQ(q(next, "size"), std::to_string(size + 1));
   ASSERT_TRUE(runUntil([&] { return static_cast<long>(group->tiles()->size()) > shown + 1; }, 10));
