@@ -55,8 +55,9 @@ bool ProviderPickerViewController::webViewShouldStartNavigation(web::WebView&, c
 }
 
 void ProviderPickerViewController::webViewDidFailLoadWithError(web::WebView&, const platform::Error& error) {
-  // The stop at the completion address (and any other refused navigation) is no failure of the page.
-  if (web::isDeliberateStop(error) || finished_) return;
+  // The stop at the completion address (and any other refused navigation) is no failure of the page; and a
+  // picker no longer on screen has nobody left to tell.
+  if (web::isDeliberateStop(error) || finished_ || !isViewLoaded() || !view()->window()) return;
   platform::Log::linef("ProviderPickerViewController: the picker did not load (%s %ld)", error.domain.c_str(), error.code);
   finish(ProviderPickerResult::Failed);
 }
