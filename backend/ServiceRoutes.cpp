@@ -82,17 +82,6 @@ bool isIdentityValue(const std::string& s) {
   return true;
 }
 
-std::string randomHex(size_t bytes) {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes; ++i) {
-    auto b = static_cast<unsigned>(engine() & 0xff);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
 
 std::string base64Url(const std::string& in) {
   static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -194,6 +183,21 @@ std::multimap<std::string, std::string> fieldsOf(const httplib::Request& req) {
   return fields;
 }
 
+
+}  // namespace
+
+std::string randomHex(size_t bytes) {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes; ++i) {
+    auto b = static_cast<unsigned>(engine() & 0xff);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
 std::string cookieValue(const httplib::Request& req, const std::string& name) {
   for (size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
     std::stringstream ss(req.get_header_value("Cookie", i));
@@ -208,7 +212,21 @@ std::string cookieValue(const httplib::Request& req, const std::string& name) {
   return {};
 }
 
-}  // namespace
+// Text for HTML: the five characters that could end an element or an attribute are written as entities.
+std::string htmlEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 void Services::Impl::registerServiceRoutes(Router& s) {
   // The brands of the data folder; a brand is named by its network code or its generic brand number.

@@ -106,7 +106,7 @@ void forEachServerConnection(int port, Fn fn) {
 // session credentials, as form fields, URL parameters, JSON members or headers.
 bool isSecretName(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const char* const exact[] = {"password", "passwd", "token", "jwt", "signed_requestor_id", "secret",
+  static const char* const exact[] = {"password", "passwd", "token", "jwt", "signed_requestor_id", "secret", "assertion",
                                       "authorization", "proxy-authorization", "cookie", "set-cookie"};
   for (const char* e : exact)
     if (name == e) return true;
@@ -536,6 +536,7 @@ int Services::start(int port) {
   registerPlaybackRoutes(router);
   registerSlideRoutes(router);
   registerSignInRoutes(router);
+  registerSingleSignOnRoutes(router);
   registerPickerRoutes(router);
   registerAnalyticsRoutes(router);
   impl->registerDebugRoutes(router);

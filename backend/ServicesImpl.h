@@ -31,6 +31,12 @@ struct Router {
   httplib::Server::Handler wrap(httplib::Server::Handler h);
 };
 
+// What a single sign-on assertion of the account service vouches for: the account and the provider it is
+// signed in with.
+struct SingleSignOnGrant {
+  std::string account, provider;
+};
+
 struct Services::Impl {
   std::string dataDir;
   std::unique_ptr<httplib::Server> server;
@@ -59,6 +65,12 @@ struct Services::Impl {
   std::function<bool(const std::string& token, const std::string& resource, const std::string& requestor,
                      const std::string& itemId)>
       mediaTokenGood;
+  // Single sign-on (SingleSignOnRoutes.cpp), for the sign-in service: redeems an assertion the account service
+  // handed out to an application (once; nullopt when unknown, used, expired or handed to another application),
+  // and tells whether an account is still signed in with a provider. Unset: nothing is vouched for.
+  std::function<std::optional<SingleSignOnGrant>(const std::string& assertion, const std::string& app)>
+      redeemSingleSignOnAssertion;
+  std::function<bool(const std::string& account, const std::string& provider)> singleSignOnStands;
   // The information of an asset the live stream carries (LiveRoutes.cpp), asked by the asset-information
   // route for ids its own data does not know. Unset: none.
   std::function<std::optional<platform::Value>(const std::string& id)> liveAssetInfo;
@@ -111,6 +123,10 @@ std::string queryValue(const std::multimap<std::string, std::string>& q, const s
 void replyJson(httplib::Response& res, const platform::Value& v, int status = 200);
 void replyError(httplib::Response& res, int status, const std::string& message);
 std::string contentTypeForPath(const std::string& path);  // by the file name's extension
+std::string randomHex(size_t bytes);  // 2 * bytes hexadecimal digits
+// The value of the request's cookie of that name; empty when it has none.
+std::string cookieValue(const httplib::Request& req, const std::string& name);
+std::string htmlEscape(const std::string& s);  // text for HTML elements and attribute values
 // The bytes of the file at rel (a path taken from a URL) in the first of dirs that holds it; nullopt when none
 // does, or when rel or a link could lead out of its folder (DebugRoutes.cpp).
 std::optional<std::string> readMediaFile(const std::vector<std::string>& dirs, const std::string& rel);
@@ -129,6 +145,7 @@ void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
 std::optional<platform::Value> pageLayout(const std::function<std::optional<platform::Value>(const std::string&)>& read,
                                           const std::string& type, const std::string& id);
 void registerSignInRoutes(Router& s);    // SignInRoutes.cpp
+void registerSingleSignOnRoutes(Router& s);  // SingleSignOnRoutes.cpp
 void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
 void registerLiveRoutes(Router& s);      // LiveRoutes.cpp
 void registerAnalyticsRoutes(Router& s);  // AnalyticsRoutes.cpp

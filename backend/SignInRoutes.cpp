@@ -5,6 +5,10 @@
 //
 // State lives in the running service (one per Services), keyed by requestor and device, so that a client
 // that starts again finds its sign-in where it left it.
+//
+// A device may also sign in through single sign-on: the account service (SingleSignOnRoutes.cpp) hands the
+// application an assertion for the provider its account is signed in with, which this service redeems. Such a
+// sign-in stands only while that account stays signed in with that provider.
 
 #include "backend/ServicesImpl.h"
 #include "platform/foundation/Base64.h"
@@ -28,10 +32,15 @@ constexpr const char* kLoginCookie = "signin_login";
 constexpr int kLoginTries = 5;
 constexpr double kLoginPauseSeconds = 15 * 60;
 
+// The token source of a sign-in through single sign-on, as the application reads it from the metadata; every
+// other sign-in went through the provider's login page ("Provider").
+constexpr const char* kSingleSignOnTokenSource = "Apple";
+
 struct DeviceState {
   bool requestorSet = false;
   std::string provider, userId;
   double authenticatedUntil = 0;
+  std::string singleSignOnAccount;  // the account a single sign-on vouched for; empty after a login page
 };
 
 struct MediaToken {
@@ -52,14 +61,6 @@ struct SignInState {
   std::map<std::string, LoginTries> loginTries;    // provider + "\n" + user name + "\n" + device -> failed tries
 };
 
-std::string randomHex(int bytes) {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes * 2; ++i) out += digits[engine() & 15];
-  return out;
-}
-
 std::string text(const platform::Value& v, const char* key) {
   const platform::Value* f = platform::find(v, key);
   return f && f->is_string() ? f->get<std::string>() : std::string();
@@ -68,35 +69,6 @@ std::string text(const platform::Value& v, const char* key) {
 double number(const platform::Value& v, const char* key, double fallback) {
   const platform::Value* f = platform::find(v, key);
   return f && f->is_number() ? f->get<double>() : fallback;
-}
-
-std::string htmlEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string cookieValue(const httplib::Request& req, const std::string& name) {
-  std::string header = req.get_header_value("Cookie");
-  size_t pos = 0;
-  while (pos < header.size()) {
-    size_t end = header.find(';', pos);
-    if (end == std::string::npos) end = header.size();
-    std::string pair = header.substr(pos, end - pos);
-    while (!pair.empty() && pair.front() == ' ') pair.erase(0, 1);
-    if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
-    pos = end + 1;
-  }
-  return {};
 }
 
 // The parts of an MRSS resource the service decides on.
@@ -159,6 +131,14 @@ struct Config {
     return text(*r, "completionUrl");
   }
 };
+
+// A sign-in through single sign-on ends when its account signs out of the provider at the account service
+// (in the device's settings); one through a login page stands on its own.
+bool singleSignOnStands(const std::function<bool(const std::string&, const std::string&)>& stands,
+                        const DeviceState& d) {
+  if (d.singleSignOnAccount.empty()) return true;
+  return stands && stands(d.singleSignOnAccount, d.provider);
+}
 
 std::string loginPage(const std::string& providerName, const std::string& action,
                       const std::map<std::string, std::string>& hidden, const std::string& message) {
@@ -352,8 +332,47 @@ void registerSignInRoutes(Router& s) {
       d.provider = text(*provider, "id");
       d.userId = text(*provider, "userId");
       d.authenticatedUntil = now + lifetime;
+      d.singleSignOnAccount.clear();
     }
     res.set_redirect(*c.completionUrl(requestor), 302);
+  });
+
+  // Single sign-on: the assertion the account service handed this application signs the device in with the
+  // provider the account is signed in with. An assertion counts once.
+  s.Post("/signin/sso", [&impl, state, caller, config, fail, keyOf](const httplib::Request& req, httplib::Response& res) {
+    auto form = parseQueryText(req.body);
+    std::string requestor, device;
+    if (!caller(form, res, requestor, device)) return;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      auto it = state->devices.find(keyOf(requestor, device));
+      if (it == state->devices.end() || !it->second.requestorSet) {
+        fail(res, 401, "Requestor Not Set", "The requestor has not been set up on this device.");
+        return;
+      }
+    }
+    auto grant = impl.redeemSingleSignOnAssertion ? impl.redeemSingleSignOnAssertion(queryValue(form, "assertion"), requestor)
+                                                  : std::nullopt;
+    if (!grant) {
+      fail(res, 403, "Invalid Assertion", "The single sign-on assertion is not good.");
+      return;
+    }
+    Config c = config();
+    const platform::Value* provider = c.provider(grant->provider);
+    if (!provider) {
+      fail(res, 404, "Unknown Provider", "The provider is not known to the service.");
+      return;
+    }
+    double lifetime = number(c.data, "authenticationSeconds", 2592000);
+    double now = impl.now();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    DeviceState& d = state->devices[keyOf(requestor, device)];
+    d.provider = grant->provider;
+    d.userId = text(*provider, "userId");
+    d.authenticatedUntil = now + lifetime;
+    d.singleSignOnAccount = grant->account;
+    replyJson(res, platform::Value{{"status", 1}, {"provider", d.provider}, {"userId", d.userId},
+                                   {"expires", d.authenticatedUntil}});
   });
 
   // Authentication state of a device; also where the client reads the selected provider and the tracking
@@ -364,7 +383,8 @@ void registerSignInRoutes(Router& s) {
     auto it = state->devices.find(keyOf(requestor, device));
     if (it == state->devices.end()) return false;
     out = it->second;
-    return out.requestorSet && !out.provider.empty() && out.authenticatedUntil > impl.now();
+    return out.requestorSet && !out.provider.empty() && out.authenticatedUntil > impl.now() &&
+           singleSignOnStands(impl.singleSignOnStands, out);
   };
   auto requestorSet = [state, keyOf](const std::string& requestor, const std::string& device) {
     std::lock_guard<std::mutex> lock(state->mutex);
@@ -403,8 +423,9 @@ void registerSignInRoutes(Router& s) {
       fail(res, 404, "Unknown Metadata", "The service keeps no such metadata.");
       return;
     }
-    // Every sign-in of this service goes through the provider's own login page.
-    replyJson(res, platform::Value{{"name", name}, {"value", "Provider"}, {"encrypted", false}});
+    replyJson(res, platform::Value{{"name", name},
+                                   {"value", d.singleSignOnAccount.empty() ? "Provider" : kSingleSignOnTokenSource},
+                                   {"encrypted", false}});
   });
 
   // Authorisation of one MRSS resource for the signed-in provider: the rating must be one it allows.
@@ -471,7 +492,7 @@ void registerSignInRoutes(Router& s) {
     if (t.key.substr(0, t.key.find('\n')) != requestor) return false;
     auto device = state->devices.find(t.key);
     return device != state->devices.end() && device->second.requestorSet && !device->second.provider.empty() &&
-           device->second.authenticatedUntil > now;
+           device->second.authenticatedUntil > now && singleSignOnStands(impl.singleSignOnStands, device->second);
   };
 
   // Whether a media token is still good (for services that accept one): {"valid": bool, "resource": ...}.
@@ -498,6 +519,7 @@ void registerSignInRoutes(Router& s) {
         it->second.provider.clear();
         it->second.userId.clear();
         it->second.authenticatedUntil = 0;
+        it->second.singleSignOnAccount.clear();
       }
       std::erase_if(state->tokens, [&key](const auto& entry) { return entry.second.key == key; });
     }

@@ -6,6 +6,7 @@
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
+#include "platform/clients/SubscriberAccountManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocaleServices.h"
 #include "platform/foundation/Log.h"
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
     std::printf("services: %s (embedded)\n", services->baseUrl().c_str());
     AppSettings::setConfigUrlOverride(services->baseUrl() + "/config?cv=%VERSION%");
     clients::HttpMonitoring::setDefaultEndpoint(services->baseUrl() + "/monitoring/events");
+    // A single sign-on account service named by a path alone is the embedded back end's.
+    if (auto address = clients::SubscriberAccountManager::serviceAddress(); address && address->rfind('/', 0) == 0)
+      clients::SubscriberAccountManager::setServiceAddress(services->baseUrl() + *address);
   } else {
     AppSettings::setConfigUrlOverride(o.configUrl);
   }

@@ -249,7 +249,7 @@ void TabBarController::distributorButtonTapped() {
   if (mainView_ && mainView_->isMoreViewOpened()) toogleMoreView();
   if (ServiceCallManager::instance()->isUserAuthenticated()) {
     // The flow's test entry signs out here: the profile page that holds the sign-out is not built yet.
-    if (SignInTestEntry::isEnabled()) SignInTestEntry::signOut();
+    if (SignInTestEntry::isEnabled()) SignInTestEntry::signOut(weakSelf().lock());
     else openDistributorWebPage();
   } else {
     presentAuthenticationFlow();

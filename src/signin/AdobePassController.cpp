@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
 #include "signin/AdobePassWebViewController.h"
+#include "signin/CongratsPlayerManager.h"
 #include "signin/SignInNotifications.h"
 
 #include <cstdlib>
@@ -30,15 +31,14 @@ std::shared_ptr<AdobePassController> AdobePassController::init(std::shared_ptr<c
     clients::HttpAuthClientSettings settings;
     settings.deviceId = deviceIdentifier();
     settings.deviceType = ui::Device::currentDevice()->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone";
+    settings.singleSignOn = clients::SubscriberAccountManager::deploymentDefault();
     client = clients::HttpAuthClient::init(std::move(settings));
   }
   c->ae_ = std::move(client);
   c->ae_->setDelegate(std::static_pointer_cast<clients::AuthClientDelegate>(c));
   c->ae_->setStatusDelegate(std::static_pointer_cast<clients::AuthStatusDelegate>(c));
-  c->accountManagers_ = accountManagers ? std::move(accountManagers) : [] {
-    return std::static_pointer_cast<clients::SubscriberAccountManager>(
-        std::make_shared<clients::UnavailableSubscriberAccountManager>());
-  };
+  c->accountManagers_ = accountManagers ? std::move(accountManagers)
+                                        : [] { return clients::SubscriberAccountManager::deploymentDefault(); };
   // The configured address, else the default host of the deployment (none is built in).
   c->adobePassAuthURL_ = manager->getAdobePassAuthURL().value_or("");
   if (c->adobePassAuthURL_.empty()) {
@@ -326,10 +326,8 @@ void AdobePassController::authenticate() {
   trackAuthenticationSuccess();
   if (shouldShowCongratsVideo_) {
     shouldShowCongratsVideo_ = false;
-    // The congratulations clip belongs to the clip players, which this build does not have yet: the sign-in
-    // finishes as if it had played.
-    platform::Log::line("AdobePassController: the congratulations clip is not available yet");
-    didFinishPlayingCongratsVideo();
+    // Its end reaches didFinishPlayingCongratsVideo.
+    congratsPlayerManager()->showCongratulationsVideo();
   } else if (usingAppleSSO_) {
     if (auto d = congratsDelegate_.lock()) d->didFinishPlayingCongratsVideo();
   }
@@ -394,9 +392,12 @@ void AdobePassController::getSupportedProvidersIDs(std::function<void(const std:
 void AdobePassController::displayProviderDialog(const std::optional<std::vector<clients::AuthProvider>>& providers) {
   onMain([providers](AdobePassController& self) {
     if (self.isVideoSubscriberPermissionGranted()) {
-      // The viewer chose a provider the system picker does not offer: the tier-2 list is shown when that
-      // picker closes. That list is a screen this build does not have yet.
-      platform::Log::line("AdobePassController: the other-providers list is not available yet");
+      // The viewer chose a provider the platform's picker does not offer: the tier-2 list is shown when that
+      // picker closes.
+      self.otherProviders_ = SSOTier2ViewController::initWithProviderList(self.otherProvidersList());
+      self.otherProviders_->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+      self.otherProviders_->setDelegate(std::static_pointer_cast<SSOTier2ViewControllerDelegate>(self.shared_from_this()));
+      self.shouldOpenOtherProviders_ = true;
       return;
     }
     // The list answered the request: nothing waits for the client any more.

@@ -9,15 +9,16 @@
 // The requestor semaphore, its generation and the flow-in-progress flag are only ever read and written
 // under the controller's lock, so an answer to an older set-up can never release a newer one.
 //
-// Provider single sign-on is a service of the operating system; here it is reached through
-// clients::SubscriberAccountManager, whose stand-in on this platform answers "not available", so the
-// classic flow (the caller's own provider picker) always runs.
+// Provider single sign-on is a service of the platform, reached through clients::SubscriberAccountManager:
+// the account service the deployment names (docs/single-sign-on.md), or with none the stand-in that answers
+// "not available", so that the classic flow (the caller's own provider picker) runs.
 
 #include "platform/clients/AuthClient.h"
 #include "platform/clients/SubscriberAccountManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "signin/SSOTier2ViewController.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ class VideoOnDemandDataModel;
 class DistributorDataModel;
 class AdobePassWebViewController;
 class AdobePassSignOut;
+class CongratsPlayerManager;
 namespace ui {
 class View;
 class ViewController;
@@ -45,13 +47,14 @@ class CongratsPlayerManagerDelegate {
 class AdobePassController : public clients::AuthClientDelegate,
                             public clients::AuthStatusDelegate,
                             public CongratsPlayerManagerDelegate,
+                            public SSOTier2ViewControllerDelegate,
                             public std::enable_shared_from_this<AdobePassController> {
  public:
   using AccountManagerFactory = std::function<std::shared_ptr<clients::SubscriberAccountManager>()>;
 
   // Takes the requestor id and the sign-in service address from the configuration manager. Without a
-  // client, the sign-in service client over the configured address; without a factory, the platform's
-  // single sign-on stand-in.
+  // client, the sign-in service client over the configured address; without a factory, the deployment's
+  // single sign-on (clients::SubscriberAccountManager::deploymentDefault).
   static std::shared_ptr<AdobePassController> init(std::shared_ptr<clients::AuthClient> client = nullptr,
                                                    AccountManagerFactory accountManagers = nullptr);
   ~AdobePassController() override;
@@ -130,6 +133,10 @@ class AdobePassController : public clients::AuthClientDelegate,
   std::shared_ptr<ui::ViewController> mainContainerViewController() const;
   void presentViewController(const std::shared_ptr<ui::ViewController>& controller);
   void didFinishPlayingCongratsVideo() override;
+  void ssoTier2ViewControllerDidTapBackButton(SSOTier2ViewController& screen) override;
+  void ssoTier2ViewControllerDidTapCloseButton(SSOTier2ViewController& screen) override;
+  std::shared_ptr<SSOTier2ViewController> otherProviders() const { return otherProviders_; }
+  std::shared_ptr<CongratsPlayerManager> congratsPlayerManager();
   void trackSSOPickerDisplayed();
   void trackAuthenticationSuccess();
   void trackSSOAccessStatusGranted(bool granted);
@@ -195,7 +202,8 @@ class AdobePassController : public clients::AuthClientDelegate,
   std::vector<std::string> qirtProvidersIDs_;
   std::function<void(const std::vector<std::string>&)> supportedProvidersIDsCompletion_;
   long authenticationStatus_ = 0;
-  std::shared_ptr<ui::ViewController> otherProviders_;
+  std::shared_ptr<SSOTier2ViewController> otherProviders_;
+  std::shared_ptr<CongratsPlayerManager> congratsPlayerManager_;
   std::optional<std::vector<std::shared_ptr<DistributorDataModel>>> otherProvidersList_;
   std::shared_ptr<platform::Timer> getAuthenticationFlowInProgressTimer_;
   std::shared_ptr<ui::View> activityIndicator_, tintedView_;

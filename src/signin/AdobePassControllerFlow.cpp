@@ -12,6 +12,7 @@
 #include "playback/VideoManager.h"
 #include "signin/AdobePassSignOut.h"
 #include "signin/AdobePassWebViewController.h"
+#include "signin/CongratsPlayerManager.h"
 #include "signin/DistributorDataModel.h"
 
 void AdobePassController::presentAuthenticationFlowFromOriginClassicFlowHandler(
@@ -187,8 +188,10 @@ void AdobePassController::closeOtherProvidersAnimated(bool animated) {
   otherProviders_->dismissViewControllerAnimatedCompletion(animated, [weak] {
     auto self = weak.lock();
     if (!self) return;
+    // The screen that started the flow goes too; with none above the main container there is nothing to
+    // dismiss, and no dismissal would ever complete.
     auto top = self->rootViewController();
-    if (!top) {
+    if (!top || !top->presentingViewController()) {
       self->otherProviders_.reset();
       return;
     }
@@ -216,6 +219,25 @@ void AdobePassController::presentViewController(const std::shared_ptr<ui::ViewCo
 void AdobePassController::didFinishPlayingCongratsVideo() {
   closeOtherProvidersAnimated(false);
   if (auto d = congratsDelegate_.lock(); d && d.get() != this) d->didFinishPlayingCongratsVideo();
+}
+
+void AdobePassController::ssoTier2ViewControllerDidTapBackButton(SSOTier2ViewController&) {
+  otherProviders_.reset();
+  // The platform's picker comes back.
+  presentAuthenticationFlowFromOriginClassicFlowHandler(std::nullopt, nullptr);
+}
+
+void AdobePassController::ssoTier2ViewControllerDidTapCloseButton(SSOTier2ViewController&) {
+  otherProviders_.reset();
+  shouldShowCongratsVideo_ = false;
+}
+
+std::shared_ptr<CongratsPlayerManager> AdobePassController::congratsPlayerManager() {
+  if (!congratsPlayerManager_) {
+    congratsPlayerManager_ = std::make_shared<CongratsPlayerManager>();
+    congratsPlayerManager_->setDelegate(std::static_pointer_cast<CongratsPlayerManagerDelegate>(shared_from_this()));
+  }
+  return congratsPlayerManager_;
 }
 
 std::shared_ptr<AdobePassWebViewController> AdobePassController::adobePassWebViewController() {

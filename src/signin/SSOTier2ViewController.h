@@ -2,8 +2,7 @@
 // The searchable list of the channel's other providers ("Other Providers"), shown by the sign-in controller
 // when, under provider single sign-on, the viewer asks for a provider the system's picker does not offer. A tap
 // on a row signs in with that provider through the sign-in controller; Back returns to the system picker and
-// Close ends the flow. Provider single sign-on is not available on this platform, so the sign-in controller
-// never reaches this list here; it stands ready for a platform that has it.
+// Close ends the flow.
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

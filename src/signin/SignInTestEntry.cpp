@@ -29,7 +29,13 @@ void SignInTestEntry::presentAuthenticationFlowFromViewController(const std::opt
   });
 }
 
-void SignInTestEntry::signOut() {
+void SignInTestEntry::signOut(const std::shared_ptr<ui::ViewController>& presenter) {
+  if (VideoManager::instance()->adobePassController()->isUsingAppleSSO()) {
+    if (presenter)
+      UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          presenter, "Sign Out", kSingleSignOnSignOutInstructions, "OK", std::nullopt, {}, nullptr);
+    return;
+  }
   platform::Log::line("SignInTestEntry: the provider profile page is not available yet; signing out from the test entry");
   VideoManager::instance()->adobePassController()->logout();
 }

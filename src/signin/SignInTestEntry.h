@@ -21,6 +21,11 @@ class SignInTestEntry {
                                                           const std::shared_ptr<ui::ViewController>& presenter);
   // Signs out as the provider profile page's sign-out button does (the sign-in controller's logout, which
   // loads the service's sign-out page in the hidden web view); that page is not built yet, so the test entry
-  // offers the sign-out where the signed-in viewer taps the provider button.
-  static void signOut();
+  // offers the sign-out where the signed-in viewer taps the provider button. A sign-in through single sign-on
+  // is not ended by the application: as the profile page does, the entry tells how to sign out in the
+  // device's settings (kSingleSignOnSignOutInstructions) and signs nothing out.
+  static void signOut(const std::shared_ptr<ui::ViewController>& presenter);
+  static constexpr const char* kSingleSignOnSignOutInstructions =
+      "To sign out of your TV provider account, go to your device Settings, select 'TV Provider', and confirm the "
+      "account from which you wish to sign out.";
 };

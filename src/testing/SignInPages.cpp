@@ -64,6 +64,23 @@ bool submitLoginPage(const std::string& loginUrl, const std::string& username, c
   return reply && reply->status == 302 && reply->get_header_value("Location") == completionUrl;
 }
 
+int chooseSingleSignOnProvider(const std::string& accountUrl, const std::string& provider, std::string* location) {
+  Split s = split(accountUrl);
+  httplib::Client client(s.origin);
+  client.set_read_timeout(5, 0);
+  auto page = client.Get(s.target + "/picker");
+  if (!page || page->status != 200) return 0;
+  std::string cookie = page->get_header_value("Set-Cookie");
+  cookie = cookie.substr(0, cookie.find(';'));
+  httplib::Headers headers{{"Cookie", cookie}};
+  auto reply = client.Post(s.target + "/picker", headers,
+                           "nonce=" + encode(field(page->body, "nonce")) + "&provider=" + encode(provider),
+                           "application/x-www-form-urlencoded");
+  if (!reply) return 0;
+  if (location) *location = reply->get_header_value("Location");
+  return reply->status;
+}
+
 bool loadSignOutPage(const std::string& url, const std::string& completionUrl) {
   Split s = split(url);
   httplib::Client client(s.origin);

@@ -14,6 +14,13 @@ bool submitLoginPage(const std::string& loginUrl, const std::string& username, c
 // Loads the sign-out page; true when it ended on completionUrl.
 bool loadSignOutPage(const std::string& url, const std::string& completionUrl = "zelvor://signin/complete");
 
+// Loads the single sign-on picker page of the account at accountUrl ("{base}/sso/accounts/<account>") and
+// chooses the provider, with the page's cookie, as the picker's web view does. The status of the choice's
+// reply (302 on success, the account service's refusal otherwise; 0 when the page did not load); location,
+// when given, receives the reply's Location header.
+int chooseSingleSignOnProvider(const std::string& accountUrl, const std::string& provider,
+                               std::string* location = nullptr);
+
 // Signs the device in at the service behind baseUrl and has it grant a media token for the resource, as the
 // sign-in client would: the requestor set-up signed with the application's key, the provider's login page
 // with its test account, the authorisation. The token, or nullopt when any step is refused.

@@ -190,7 +190,8 @@ void HttpAuthClient::getAuthentication(const std::optional<std::vector<std::stri
     std::lock_guard<std::mutex> lock(mutex_);
     chosen = selectedProvider_;
   }
-  // Already signed in: the answer is the status. Otherwise the viewer picks a provider (or has picked one).
+  // Already signed in: the answer is the status. Otherwise the viewer picks a provider (or has picked one):
+  // in the platform's picker when single sign-on is granted, else from the service's list.
   get("/authn", "", [providerFilter, chosen](HttpAuthClient& self, const Reply& r) {
     if (r.status == 200 && AuthServiceReply::authentication(r.body ? &*r.body : nullptr)) {
       if (auto d = self.delegate()) d->setAuthenticationStatusErrorCode(kAuthStatusSucceeded, "");
@@ -200,21 +201,101 @@ void HttpAuthClient::getAuthentication(const std::optional<std::vector<std::stri
       self.setSelectedProvider(chosen);
       return;
     }
-    std::string query;
-    {
-      std::lock_guard<std::mutex> lock(self.mutex_);
-      query = platform::UrlQuery{{"requestor_id", self.requestorId_}}.encoded();
+    if (!self.settings_.singleSignOn) {
+      self.listProviders(providerFilter);
+      return;
     }
-    self.send(false, "/providers", query, {}, [providerFilter](HttpAuthClient& self, const Reply& r) {
-      auto list = r.status == 200 ? AuthServiceReply::providers(r.body ? &*r.body : nullptr) : std::nullopt;
-      if (list && providerFilter) {
-        std::erase_if(*list, [&](const AuthProvider& p) {
-          return std::find(providerFilter->begin(), providerFilter->end(), p.identifier) == providerFilter->end();
+    std::weak_ptr<HttpAuthClient> weak = self.weak_from_this();
+    self.settings_.singleSignOn->checkAccessStatusWithPrompt(
+        false, [weak, providerFilter](long status, const std::optional<platform::Error>& error) {
+          platform::RunLoop::main().postFromAnyThread([weak, providerFilter, granted = !error && status == kSubscriberAccessGranted] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (granted) self->presentSingleSignOnPicker(providerFilter);
+            else self->listProviders(providerFilter);
+          });
         });
-      }
-      if (auto d = self.delegate()) d->displayProviderDialog(list);
-    });
   });
+}
+
+void HttpAuthClient::listProviders(const std::optional<std::vector<std::string>>& filter, std::function<void()> then) {
+  std::string query;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    query = platform::UrlQuery{{"requestor_id", requestorId_}}.encoded();
+  }
+  send(false, "/providers", query, {}, [filter, then](HttpAuthClient& self, const Reply& r) {
+    auto list = r.status == 200 ? AuthServiceReply::providers(r.body ? &*r.body : nullptr) : std::nullopt;
+    if (list && filter) {
+      std::erase_if(*list, [&](const AuthProvider& p) {
+        return std::find(filter->begin(), filter->end(), p.identifier) == filter->end();
+      });
+    }
+    if (auto d = self.delegate()) d->displayProviderDialog(list);
+    if (then) then();
+  });
+}
+
+void HttpAuthClient::presentSingleSignOnPicker(const std::optional<std::vector<std::string>>& filter) {
+  std::weak_ptr<HttpAuthClient> weak = weak_from_this();
+  auto picker = settings_.singleSignOn->providerPicker(
+      filter, [weak](ProviderPickerResult result, const std::shared_ptr<ui::ViewController>& picker) {
+        if (auto self = weak.lock()) self->singleSignOnPickerFinished(result, picker);
+      });
+  if (!picker) {
+    listProviders(filter);
+    return;
+  }
+  if (auto d = delegate()) d->presentTvProviderDialog(picker);
+}
+
+void HttpAuthClient::dismissPicker(const std::shared_ptr<ui::ViewController>& picker) {
+  if (auto d = delegate()) d->dismissTvProviderDialog(picker);
+}
+
+void HttpAuthClient::singleSignOnPickerFinished(ProviderPickerResult result,
+                                                const std::shared_ptr<ui::ViewController>& picker) {
+  switch (result) {
+    case ProviderPickerResult::OtherProvider:
+      // The application's own list is built before the picker goes, so that it can follow it.
+      listProviders(std::nullopt, [weak = weak_from_this(), picker] {
+        if (auto self = weak.lock()) self->dismissPicker(picker);
+      });
+      return;
+    case ProviderPickerResult::Cancelled:
+    case ProviderPickerResult::Failed:
+      dismissPicker(picker);
+      return;
+    case ProviderPickerResult::SignedIn:
+      break;
+  }
+  std::string requestor;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requestor = requestorId_;
+  }
+  // The account is signed in with a provider: its assertion signs this device in at the service.
+  std::weak_ptr<HttpAuthClient> weak = weak_from_this();
+  settings_.singleSignOn->signedInProviderForApplication(
+      requestor, [weak, picker](const std::optional<SubscriberProvider>& provider, const std::optional<platform::Error>&) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!provider) {
+          self->dismissPicker(picker);
+          if (auto d = self->delegate()) d->setAuthenticationStatusErrorCode(kAuthStatusFailed, kRequestFailedCode);
+          return;
+        }
+        self->post("/sso", {{"assertion", provider->assertion}}, [picker](HttpAuthClient& self, const Reply& r) {
+          self.dismissPicker(picker);
+          if (r.status == 200) {
+            self.askAuthentication(true);
+            return;
+          }
+          std::string code = r.status == 0 ? kRequestFailedCode
+                                           : AuthServiceReply::failure(r.body ? &*r.body : nullptr, kBadReplyCode).code;
+          if (auto d = self.delegate()) d->setAuthenticationStatusErrorCode(kAuthStatusFailed, code);
+        });
+      });
 }
 
 void HttpAuthClient::getSelectedProvider() {

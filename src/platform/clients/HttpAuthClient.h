@@ -3,6 +3,12 @@
 // one service provider given at requestor set-up; an address without a scheme is taken as HTTPS, and one
 // that is neither HTTPS nor loopback HTTP is refused (the set-up fails and nothing is sent there).
 //
+// With the platform's provider single sign-on (settings' singleSignOn) granted, an authentication request of a
+// viewer who is not signed in shows the platform's provider picker (presentTvProviderDialog): a provider signed
+// in there signs the device in at the service with the account service's assertion; "other provider" lists
+// the service's providers (displayProviderDialog) for the application's own list. The picker is dismissed
+// (dismissTvProviderDialog) after either.
+//
 // Operations may be called from any thread; requests run on the main loop and every callback is delivered
 // there. Media tokens are kept per resource for the life the service gives them (on the run loop's clock),
 // so a second authorisation of the same resource within it is answered without asking again.
@@ -10,6 +16,7 @@
 // Nothing the client logs holds a token, the signed requestor id, a device id or a request's fields.
 
 #include "platform/clients/AuthClient.h"
+#include "platform/clients/SubscriberAccountManager.h"
 #include "platform/foundation/Url.h"
 
 #include <map>
@@ -27,6 +34,8 @@ struct HttpAuthClientSettings {
   std::string osName = "Linux";
   std::string sdkVersion = "1.0";
   std::string completionUrl = "zelvor://signin/complete";
+  // The platform's provider single sign-on; none: the viewer always picks from the service's list.
+  std::shared_ptr<SubscriberAccountManager> singleSignOn;
 };
 
 class HttpAuthClient : public AuthClient, public std::enable_shared_from_this<HttpAuthClient> {
@@ -71,6 +80,11 @@ class HttpAuthClient : public AuthClient, public std::enable_shared_from_this<Ht
   void send(bool isPost, const std::string& path, const std::string& query, platform::UrlQuery form,
             ReplyHandler handler);
   void askAuthentication(bool forToken);
+  // The service's providers (narrowed to the filter) to the delegate's displayProviderDialog, then `then`.
+  void listProviders(const std::optional<std::vector<std::string>>& filter, std::function<void()> then = nullptr);
+  void presentSingleSignOnPicker(const std::optional<std::vector<std::string>>& filter);
+  void singleSignOnPickerFinished(ProviderPickerResult result, const std::shared_ptr<ui::ViewController>& picker);
+  void dismissPicker(const std::shared_ptr<ui::ViewController>& picker);
   void trackSignIn(const std::string& provider, const std::string& userId);
 
   HttpAuthClientSettings settings_;
