@@ -676,6 +676,18 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
   return std::make_pair(route, f);
 }
 
+std::optional<std::vector<std::pair<std::string, Fault>>> Services::parseFaultList(const std::string& specs) {
+  std::vector<std::pair<std::string, Fault>> faults;
+  std::istringstream words(specs);
+  std::string spec;
+  while (words >> spec) {
+    auto parsed = parseFault(spec);
+    if (!parsed) return std::nullopt;
+    faults.push_back(std::move(*parsed));
+  }
+  return faults;
+}
+
 void Services::addMediaDirectory(const std::string& dir) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->mediaDirs.push_back(dir);

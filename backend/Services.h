@@ -64,6 +64,9 @@ class Services {
   // "/layout=malformed", "/token=drop", "/geo=body:{...}", "/geo=drip:0.5", "/geo=large:50000000",
   // "/media/a.ts=cut:1000", "/geo=none". nullopt when the text is not of that form.
   static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
+  // Specs separated by blanks, as $ZELVOR_BACKEND_FAULTS gives them to the embedded back end: every spec
+  // in order (none for a blank text), or nullopt when one of them does not parse.
+  static std::optional<std::vector<std::pair<std::string, Fault>>> parseFaultList(const std::string& specs);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
   void addMediaDirectory(const std::string& dir);

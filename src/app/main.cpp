@@ -200,6 +200,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<backend::Services> services;
   if (o.configUrl.empty()) {
     services = std::make_unique<backend::Services>();
+    // Walks and manual checks steer the embedded back end as they would the program zelvor-services:
+    // faults on routes (its --fault specs, separated by blanks) and the request log.
+    if (const char* faults = std::getenv("ZELVOR_BACKEND_FAULTS"); faults && *faults) {
+      auto parsed = backend::Services::parseFaultList(faults);
+      if (!parsed) {
+        std::fprintf(stderr, "zelvor: ZELVOR_BACKEND_FAULTS holds a spec that is not ROUTE=FAULT: %s\n", faults);
+        return 2;
+      }
+      for (auto& [route, fault] : *parsed) services->setFault(route, fault);
+    }
+    if (const char* log = std::getenv("ZELVOR_BACKEND_LOG"); log && *log) services->setLogFile(log);
     if (services->start(0) < 0) {
       std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
       return 1;
