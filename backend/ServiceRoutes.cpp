@@ -263,9 +263,19 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     if (!who) return;
     auto doc = readBrandJson(who->first.network, who->second, "config.json");
     if (!doc) return replyError(res, 404, "no configuration");
-    // A deployment can announce a newer version than the data files do (an optional update on offer).
-    if (const char* latest = std::getenv("ZELVOR_BACKEND_LATEST_VERSION"); latest && *latest && doc->is_object())
-      (*doc)["applicationData"]["latestVersion"] = latest;
+    // A deployment can announce a newer version than the data files do (an optional update on offer),
+    // require one (the forced update), or be down for maintenance.
+    auto env = [](const char* name) -> const char* {
+      const char* v = std::getenv(name);
+      return v && *v ? v : nullptr;
+    };
+    if (doc->is_object()) {
+      if (const char* latest = env("ZELVOR_BACKEND_LATEST_VERSION")) (*doc)["applicationData"]["latestVersion"] = latest;
+      if (const char* required = env("ZELVOR_BACKEND_REQUIRED_VERSION"))
+        (*doc)["applicationData"]["requiredVersion"] = required;
+      if (const char* maintenance = env("ZELVOR_BACKEND_MAINTENANCE"); maintenance && std::string(maintenance) == "1")
+        (*doc)["features"]["init"]["params"]["isMaintenanceState"] = true;
+    }
     replyJson(res, withBase(std::move(*doc)));
   });
 

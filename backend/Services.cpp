@@ -690,18 +690,26 @@ std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::str
 bool Services::setFaultsFromEnvironment(std::string& bad) {
   const char* text = std::getenv("ZELVOR_BACKEND_FAULTS");
   if (!text) return true;
-  std::vector<std::pair<std::string, Fault>> parsed;
-  std::istringstream words(text);
-  for (std::string spec; words >> spec;) {
-    auto fault = parseFault(spec);
-    if (!fault) {
-      bad = spec;
-      return false;
-    }
-    parsed.push_back(std::move(*fault));
-  }
-  for (auto& [route, fault] : parsed) setFault(route, fault);
+  auto parsed = parseFaultList(text, &bad);
+  if (!parsed) return false;
+  for (auto& [route, fault] : *parsed) setFault(route, fault);
   return true;
+}
+
+std::optional<std::vector<std::pair<std::string, Fault>>> Services::parseFaultList(const std::string& specs,
+                                                                                   std::string* bad) {
+  std::vector<std::pair<std::string, Fault>> faults;
+  std::istringstream words(specs);
+  std::string spec;
+  while (words >> spec) {
+    auto parsed = parseFault(spec);
+    if (!parsed) {
+      if (bad) *bad = spec;
+      return std::nullopt;
+    }
+    faults.push_back(std::move(*parsed));
+  }
+  return faults;
 }
 
 void Services::addMediaDirectory(const std::string& dir) {

@@ -68,6 +68,10 @@ class Services {
   // Sets the faults of $ZELVOR_BACKEND_FAULTS: specs as parseFault reads them, separated by blanks. False,
   // with the spec in `bad` and no fault set, when one is not of that form.
   bool setFaultsFromEnvironment(std::string& bad);
+  // Specs separated by blanks, as $ZELVOR_BACKEND_FAULTS gives them: every spec in order (none for a blank
+  // text), or nullopt, with the first bad spec in `bad`, when one of them does not parse.
+  static std::optional<std::vector<std::pair<std::string, Fault>>> parseFaultList(const std::string& specs,
+                                                                                  std::string* bad = nullptr);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
   void addMediaDirectory(const std::string& dir);

@@ -542,6 +542,49 @@ TEST_F(ServicesTest, FaultsAndTheFirstMenuItemComeFromTheEnvironment) {
   EXPECT_EQ(unknown, usual);
 }
 
+TEST_F(ServicesTest, FaultListsParseEverySpecOrNone) {
+  auto two = backend::Services::parseFaultList("  /entitlement/auth=status:500\t/geo=body:{\"a\":1,\"b\":2} ");
+  ASSERT_TRUE(two.has_value());
+  ASSERT_EQ(two->size(), 2u);
+  EXPECT_EQ((*two)[0].first, "/entitlement/auth");
+  EXPECT_EQ((*two)[0].second.status, 500);
+  EXPECT_EQ((*two)[1].first, "/geo");
+  EXPECT_EQ((*two)[1].second.body, "{\"a\":1,\"b\":2}");
+  auto none = backend::Services::parseFaultList(" ");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+  // One bad spec refuses the whole list: a walk must not run against half of what it asked for.
+  EXPECT_FALSE(backend::Services::parseFaultList("/geo=drop /layout=explode").has_value());
+}
+
+// A deployment's announcements through the environment: an update on offer, one required, maintenance.
+TEST_F(ServicesTest, ConfigurationTakesVersionsAndMaintenanceFromTheEnvironment) {
+  struct Env {
+    const char* name;
+    ~Env() { unsetenv(name); }
+  };
+  const std::string config = "/config?brand=004&device=003_1";
+  Value plain = get(config);
+  EXPECT_EQ(plain["features"]["init"]["params"]["isMaintenanceState"], false);
+  {
+    Env latest{"ZELVOR_BACKEND_LATEST_VERSION"}, required{"ZELVOR_BACKEND_REQUIRED_VERSION"},
+        maintenance{"ZELVOR_BACKEND_MAINTENANCE"};
+    setenv(latest.name, "3.0", 1);
+    setenv(required.name, "2.5", 1);
+    setenv(maintenance.name, "1", 1);
+    Value doc = get(config);
+    EXPECT_EQ(doc["applicationData"]["latestVersion"], "3.0");
+    EXPECT_EQ(doc["applicationData"]["requiredVersion"], "2.5");
+    EXPECT_EQ(doc["features"]["init"]["params"]["isMaintenanceState"], true);
+    // The message of the maintenance screen stays the data file's.
+    EXPECT_EQ(doc["features"]["init"]["params"]["maintenanceMainMsg"],
+              plain["features"]["init"]["params"]["maintenanceMainMsg"]);
+    setenv(maintenance.name, "0", 1);
+    EXPECT_EQ(get(config)["features"]["init"]["params"]["isMaintenanceState"], false);
+  }
+  EXPECT_EQ(get(config), plain);
+}
+
 TEST_F(ServicesTest, EachFaultKindShowsOnItsRouteOnly) {
   const std::string layout = "/layout?brand=004&device=003_1&authlevel=0&type=12";
   auto c = client();

@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zelvor: bad fault in ZELVOR_BACKEND_FAULTS: %s\n", bad.c_str());
       return 2;
     }
+    if (const char* log = std::getenv("ZELVOR_BACKEND_LOG"); log && *log) services->setLogFile(log);
     if (services->start(0) < 0) {
       std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
       return 1;
