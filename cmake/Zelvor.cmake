@@ -46,3 +46,45 @@ function(zelvor_library target)
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+# zelvor_engine_module(<target> <module file> DEPS <library it serves> PRIVATE_DEPS <the engine's own libraries>)
+#   An engine kept out of the program's start (platform/web/WebEngine.h): every *.cpp of the calling folder
+#   compiled once, then built as the module <module file>.so beside the program, which loads it when first
+#   needed, and as the static library <target> that other programs link whole (zelvor_link_engines). The
+#   module is linked to the engine's own libraries only: it finds the code of the layers under it in the
+#   program, so it is compiled with their headers alone.
+function(zelvor_engine_module target module)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target}_objects OBJECT ${sources})
+  target_include_directories(${target}_objects PRIVATE ${CMAKE_SOURCE_DIR}/src
+    $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(${target}_objects PRIVATE ${ARG_PRIVATE_DEPS})
+  zelvor_warnings(${target}_objects)
+
+  add_library(${target}_module MODULE $<TARGET_OBJECTS:${target}_objects>)
+  set_target_properties(${target}_module PROPERTIES PREFIX "" OUTPUT_NAME ${module}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/src/app)
+  target_link_libraries(${target}_module PRIVATE ${ARG_PRIVATE_DEPS})
+  zelvor_exports(${target}_module)
+
+  add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# The engines the application loads as modules beside itself (platform/web/WebEngine.h, platform/media/MediaBackend.h) are linked whole into
+# every other program that needs them (tests, benchmarks): each registers itself before main().
+function(zelvor_link_engines target)
+  foreach(engine platform_webkit platform_gst)
+    if(TARGET ${engine})
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${engine}>")
+    endif()
+  endforeach()
+endfunction()
+
+# Exports the project's namespaces from a program or a module to the other (cmake/program-exports.map).
+function(zelvor_exports target)
+  set(map ${CMAKE_SOURCE_DIR}/cmake/program-exports.map)
+  set_target_properties(${target} PROPERTIES ZELVOR_EXPORTS ON LINK_DEPENDS ${map})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+endfunction()

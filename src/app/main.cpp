@@ -1,274 +1,33 @@
-// zelvor: the application. Parses the command line, picks the brand and the device profile, finds its
-// services (the embedded stand-in back end unless a configuration URL is given), launches the application
-// delegate and runs the main loop.
+// zelvor: the program. Reads its command line and refuses a wrong one before anything else is loaded, then
+// loads the application (ZelvorProgram.cpp, the module zelvor-app.so beside the program) and runs it. The
+// application and the libraries under it (the view toolkit, the network layer, fonts, locale data: some
+// seventy shared libraries) cost about a hundred milliseconds and twenty megabytes to load and start; a
+// command line that is refused costs none of it.
 
-#include "backend/Services.h"
-#include "config/AppSettings.h"
-#include "config/ServiceCallManager.h"
-#include "platform/clients/Monitoring.h"
-#include "platform/clients/SubscriberAccountManager.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/LocaleServices.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/media/AudioSession.h"
-#include "platform/media/DesktopMediaControls.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/FontSystem.h"
-#include "platform/ui/Renderer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScriptRunner.h"
-#include "platform/ui/Window.h"
-#include "shell/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "platform/foundation/LeakSuppressions.h"
+#include "platform/foundation/ProgramModule.h"
+
+#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
-
-namespace {
-
-// How long the start-up road may take before --exit-after main-view gives up.
-constexpr double kMainViewTimeout = 60;
-
-struct Options {
-  std::string brand = "004";
-  std::string device = "phone";
-  std::string orientation = "portrait";
-  std::string configUrl;   // empty: the embedded back end
-  std::string dataDir;     // empty: the default data directory
-  std::string screenshot;  // written when the program exits on its own
-  std::string exitAfter;   // "", "main-view" or a number of seconds
-  std::string script;      // a script of taps; the program exits when it ends
-  std::string openUrl;     // a link handed to the application at launch
-};
-
-const std::map<std::string, std::string>& brandFolders() {
-  static const std::map<std::string, std::string> folders{{"004", "zev"}, {"009", "zqv"}, {"008", "zsp"}};
-  return folders;
-}
-
-void usage() {
-  std::fprintf(stderr,
-               "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
-               "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
-               "              [--exit-after main-view|SECONDS | --script FILE] [--open-url URL]\n");
-}
-
-bool isNumber(const std::string& s) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  return *end == '\0' && v >= 0;
-}
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (i + 1 >= argc) return false;
-    std::string v = argv[++i];
-    if (a == "--brand" && brandFolders().count(v)) o.brand = v;
-    else if (a == "--device" && (v == "phone" || v == "tablet")) o.device = v;
-    else if (a == "--orientation" && (v == "portrait" || v == "landscape")) o.orientation = v;
-    else if (a == "--config-url" && !v.empty()) o.configUrl = v;
-    else if (a == "--data-dir" && !v.empty()) o.dataDir = v;
-    else if (a == "--screenshot" && !v.empty()) o.screenshot = v;
-    else if (a == "--exit-after" && (v == "main-view" || isNumber(v))) o.exitAfter = v;
-    else if (a == "--script" && !v.empty()) o.script = v;
-    else if (a == "--open-url" && !v.empty()) o.openUrl = v;
-    else return false;
-  }
-  // A script decides when the program ends.
-  return o.script.empty() || o.exitAfter.empty();
-}
-
-bool writeScreenshot(const std::shared_ptr<ui::Window>& window, const std::string& path) {
-  if (!window) {
-    std::fprintf(stderr, "zelvor: no window to draw\n");
-    return false;
-  }
-  window->layoutIfNeeded();
-  auto bitmap = ui::Renderer::snapshotWindow(*window);
-  if (!bitmap || !ui::Renderer::writePng(*bitmap, path)) {
-    std::fprintf(stderr, "zelvor: cannot write %s\n", path.c_str());
-    return false;
-  }
-  std::printf("screenshot: %s (%dx%d pixels)\n", path.c_str(), bitmap->width, bitmap->height);
-  return true;
-}
-
-// Reads and parses the script before anything starts, so that a mistyped one costs nothing.
-bool loadScript(const std::string& file, std::vector<ui::ScriptStep>& steps) {
-  std::ifstream in(file);
-  if (!in) {
-    std::fprintf(stderr, "zelvor: cannot read script %s\n", file.c_str());
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = ui::Script::parse(text.str());
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "zelvor: script %s line %d: %s\n", file.c_str(), parsed.errorLine, parsed.error.c_str());
-    return false;
-  }
-  steps = std::move(parsed.steps);
-  return true;
-}
-
-// What the script runner cannot know of this program: when the main view is up (the splash has ended and the
-// tab bar shows), or the start-up error screen shows instead, and how its screenshots are written.
-ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
-  ui::ScriptHooks hooks;
-  hooks.mainViewState = [delegate](std::string& message) {
-    if (auto mc = delegate->mainContainerViewController(); mc && mc->isSplashFinished())
-      return ui::MainViewState::Shown;
-    if (auto error = delegate->loadingErrorViewController()) {
-      message = error->errorMessage();
-      return ui::MainViewState::Failed;
-    }
-    return ui::MainViewState::Pending;
-  };
-  hooks.screenshot = [delegate](const std::string& path, std::string& reason) {
-    auto slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) platform::Paths::makeDirectories(path.substr(0, slash));
-    if (writeScreenshot(delegate->window(), path)) return true;
-    reason = "cannot write " + path;
-    return false;
-  };
-  hooks.stepWillRun = [](const ui::ScriptStep& step) {
-    std::printf("script line %d: %s\n", step.line, step.source.c_str());
-    std::fflush(stdout);
-  };
-  return hooks;
-}
-
-// Runs the script as the loop turns; 0 when every step passed, 1 with the failing line otherwise.
-int runScript(const std::string& file, std::vector<ui::ScriptStep> steps,
-              const std::shared_ptr<AppDelegate>& delegate) {
-  auto runner = std::make_shared<ui::ScriptRunner>(std::move(steps), scriptHooks(delegate));
-  runner->start();
-  auto& loop = platform::RunLoop::main();
-  while (!runner->isFinished()) loop.runOnce(1.0);
-  const auto& r = runner->result();
-  if (r.passed) {
-    std::printf("script %s: %zu steps passed\n", file.c_str(), r.stepsPassed);
-    return 0;
-  }
-  std::fflush(stdout);
-  std::fprintf(stderr, "zelvor: script %s failed at line %d (%s): %s\n", file.c_str(), r.line, r.step.c_str(),
-               r.reason.c_str());
-  return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  if (!parse(argc, argv, o)) {
-    usage();
+  app::Options options;
+  if (!app::parseCommandLine(argc, argv, options)) {
+    app::usage();
     return 2;
   }
-  // Fonts and locale data load beside the back end's start and the stores, off the main loop; the first text
-  // measured and the first date read would otherwise load them on it.
-  ui::FontSystem::warmUp();
-  platform::LocaleServices::warmUp();
-  std::vector<ui::ScriptStep> scriptSteps;
-  if (!o.script.empty() && !loadScript(o.script, scriptSteps)) return 2;
-  if (!o.dataDir.empty()) {
-    if (!platform::Paths::makeDirectories(o.dataDir)) {
-      std::fprintf(stderr, "zelvor: cannot use data directory %s\n", o.dataDir.c_str());
-      return 2;
-    }
-    platform::Paths::setDataDirectory(o.dataDir);
+  // Global: the engines it loads later (the web view's, the media backend) call back into the application.
+  // Nothing else runs yet, so the plain loader will do (ProgramModule::entryPoint says why it does not later).
+  std::string path = platform::ProgramModule::folder() + "/zelvor-app.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  auto run = module ? reinterpret_cast<int (*)(int, char**)>(dlsym(module, "zelvor_main")) : nullptr;
+  if (!run) {
+    const char* e = dlerror();
+    std::fprintf(stderr, "zelvor: cannot load the application %s: %s\n", path.c_str(), e ? e : "no zelvor_main");
+    return 1;
   }
-  platform::Bundle::setMainBrand(brandFolders().at(o.brand));
-  bool landscape = o.orientation == "landscape";
-  ui::Device::useProfile(ui::DeviceProfile::named(o.device),
-                         landscape ? ui::InterfaceOrientation::LandscapeRight : ui::InterfaceOrientation::Portrait);
-  ui::Size size = ui::Screen::mainScreen()->bounds().size;
-  std::printf("zelvor %s\n", ZELVOR_VERSION);
-  std::printf("brand %s, device: %s, %s, %.0fx%.0f points at scale 2\n", o.brand.c_str(), o.device.c_str(),
-              o.orientation.c_str(), size.width, size.height);
-
-  // Where the services are: a deployment setting, the embedded back end by default.
-  std::unique_ptr<backend::Services> services;
-  if (o.configUrl.empty()) {
-    services = std::make_unique<backend::Services>();
-    if (std::string bad; !services->setFaultsFromEnvironment(bad)) {
-      std::fprintf(stderr, "zelvor: bad fault in ZELVOR_BACKEND_FAULTS: %s\n", bad.c_str());
-      return 2;
-    }
-    if (const char* log = std::getenv("ZELVOR_BACKEND_LOG"); log && *log) services->setLogFile(log);
-    if (services->start(0) < 0) {
-      std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
-      return 1;
-    }
-    std::printf("services: %s (embedded)\n", services->baseUrl().c_str());
-    AppSettings::setConfigUrlOverride(services->baseUrl() + "/config?cv=%VERSION%");
-    clients::HttpMonitoring::setDefaultEndpoint(services->baseUrl() + "/monitoring/events");
-    // A single sign-on account service named by a path alone is the embedded back end's.
-    if (auto address = clients::SubscriberAccountManager::serviceAddress(); address && address->rfind('/', 0) == 0)
-      clients::SubscriberAccountManager::setServiceAddress(services->baseUrl() + *address);
-  } else {
-    AppSettings::setConfigUrlOverride(o.configUrl);
-  }
-  std::fflush(stdout);
-
-  auto app = ui::Application::sharedApplication();
-  // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
-  media::AudioSession::connectVolumeKeys();
-  auto delegate = std::make_shared<AppDelegate>();
-  app->setDelegate(delegate);
-  // A link handed over at launch, as when another application opens one of ours.
-  platform::Value launchOptions = platform::Value::object();
-  if (!o.openUrl.empty()) launchOptions[ui::kApplicationLaunchOptionsURLKey] = o.openUrl;
-  app->launchWithOptions(launchOptions);
-  // The desktop's media keys and panels reach the players when the session has a bus.
-  auto brandName = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("BrandName");
-  if (media::DesktopMediaControls::start(brandName.is_string() ? brandName.get<std::string>() : "Zelvor",
-                                         "zelvor.instance" + std::to_string(getpid())))
-    std::printf("desktop media controls: %s\n", media::DesktopMediaControls::busName().c_str());
-
-  auto& loop = platform::RunLoop::main();
-  int status = 0;
-  if (!o.script.empty()) {
-    status = runScript(o.script, std::move(scriptSteps), delegate);
-  } else if (o.exitAfter == "main-view") {
-    auto mainViewShown = [&] {
-      auto mc = delegate->mainContainerViewController();
-      return mc && mc->loadCompletedCount() > 0;
-    };
-    auto startupFailed = [&] { return delegate->loadingErrorViewController() != nullptr; };
-    bool ended = loop.runUntil([&] { return mainViewShown() || startupFailed(); }, kMainViewTimeout);
-    // The turn that showed the main view ends with its layout pass; the first frame is drawn from it.
-    if (auto window = delegate->window(); ended && window) ui::Renderer::snapshotWindow(*window);
-    if (ended && mainViewShown()) {
-      std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
-    } else if (startupFailed()) {
-      std::printf("start-up error: %s\n", delegate->loadingErrorViewController()->errorMessage().c_str());
-      status = 1;
-    } else {
-      std::printf("start-up did not reach the main view in %.0f s\n", kMainViewTimeout);
-      status = 1;
-    }
-  } else {
-    if (!o.exitAfter.empty()) {
-      loop.postDelayed(std::strtod(o.exitAfter.c_str(), nullptr), [&loop] { loop.stop(); });
-    }
-    loop.run();
-  }
-  if (!o.screenshot.empty() && !writeScreenshot(delegate->window(), o.screenshot)) status = 1;
-  std::fflush(stdout);
-
-  media::DesktopMediaControls::stop();
-  app->setDelegate(nullptr);
-  if (services) services->stop();
-  return status;
+  return run(argc, argv);
 }

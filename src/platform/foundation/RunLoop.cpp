@@ -9,24 +9,8 @@
 #include <condition_variable>
 #include <thread>
 
-// Libraries under us keep registries and caches for the life of the process on purpose (GLib's type
-// system, fontconfig's and Pango's font caches, GStreamer's registry and plugins). LeakSanitizer is told
-// here, in a file every program links, so that sanitised builds report only our own leaks.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libfontconfig.so\n"
-         "leak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
-         "leak:libgstreamer-1.0.so\nleak:libgstbase-1.0.so\nleak:libgstpbutils-1.0.so\nleak:libgstvideo-1.0.so\n"
-         "leak:libgstaudio-1.0.so\nleak:libgsttag-1.0.so\nleak:libgstapp-1.0.so\nleak:libgstplayback.so\n"
-         "leak:libsoup-3.0.so\nleak:libgstadaptivedemux2.so\nleak:libgstsoup.so\nleak:libavcodec.so\n"
-         "leak:libgstlibav.so\nleak:libgstcoreelements.so\nleak:libgsttypefindfunctions.so\n"
-         "leak:libsrt-gnutls.so\n"
-         "leak:libwebkit2gtk-4.1.so\nleak:libjavascriptcoregtk-4.1.so\nleak:libgtk-3.so\nleak:libgdk-3.so\n"
-         "leak:libdbus-1.so\nleak:libatk-1.0.so\nleak:libatk-bridge-2.0.so\nleak:libatspi.so\nleak:libX11.so\n"
-         "leak:libEGL_mesa.so\nleak:libgallium\nleak:libepoxy.so\nleak:libharfbuzz.so\nleak:libgdk_pixbuf-2.0.so\n";
-}
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
+// Every program links the run loop: the leak checker's hooks are defined here (LeakSuppressions.h).
+#include "platform/foundation/LeakSuppressions.h"
 
 namespace platform {
 

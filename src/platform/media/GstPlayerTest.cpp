@@ -2,9 +2,9 @@
 // stream over HTTP from the stand-in back end. Real time: runUntil with generous time-outs.
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
-#include "platform/media/GstEngine.h"
-#include "platform/media/GstPipelineDisposer.h"
-#include "platform/media/GstSourceGuard.h"
+#include "platform/media/MediaFramework.h"
+#include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstSourceGuard.h"
 #include "platform/media/Player.h"
 #include "testing/BackendFixture.h"
 
@@ -280,7 +280,7 @@ TEST_F(GstPlayerTest, SourceElementsBelowRemoteMediaStartOnlyForTheWeb) {
   std::filesystem::create_directories(local);
   std::filesystem::copy_file(kFixtures + "/hls/a000.ts", local + "/a000.ts");
   OpenWatch watch(local);
-  media::ensureGstStarted();
+  media::ensureFrameworkStarted();
   GstElement* pipeline = gst_pipeline_new(nullptr);
   GstSourceGuard::attach(pipeline, http("hls/index.m3u8"));
   GstElement* bin = gst_bin_new(nullptr);

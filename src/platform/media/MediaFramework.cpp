@@ -1,11 +1,108 @@
 #include "platform/media/MediaFramework.h"
 
-#include "platform/media/GstEngine.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadName.h"
+#include "platform/media/MediaBackend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace media {
 
-void warmUp() { warmUpGst(); }
+namespace {
 
-bool isWarm() { return isGstWarm(); }
+// Loading the backend, starting it and loading the plugins of a first HLS play happens once, on a thread of
+// its own; players opened meanwhile start when it is done, so the main loop never waits for it.
+struct Framework {
+  std::mutex mutex;
+  std::condition_variable initialised;
+  bool started = false;
+  bool initDone = false;  // the backend is loaded and started (or missing)
+  bool ready = false;     // and the plugins are loaded
+  bool finished = false;  // the thread has handed its waiting work to the main loop and ends
+  std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
+};
+
+Framework& framework() {
+  static Framework* f = new Framework;  // never destroyed: the warm-up thread may outlive static destruction
+  return *f;
+}
+
+void startFrameworkLocked(Framework& f) {
+  if (f.started) return;
+  f.started = true;
+  // A process that leaves while the thread still loads the backend or its plugins runs library constructors
+  // again over a type system that exit is taking down (GObject aborts on "cannot register existing fundamental
+  // type"): leaving waits for the thread (a second or so under load; bounded, should a plugin hang).
+  std::atexit([] {
+    Framework& fw = framework();
+    std::unique_lock lock(fw.mutex);
+    fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return fw.finished; });
+  });
+  std::thread([&f] {
+    platform::nameThisThread("media-init");
+    MediaBackend* backend = MediaBackend::shared();
+    if (backend) backend->start();
+    {
+      std::lock_guard lock(f.mutex);
+      f.initDone = true;
+    }
+    f.initialised.notify_all();
+    if (backend) backend->loadPlugins();
+    std::vector<std::function<void()>> waiting;
+    {
+      std::lock_guard lock(f.mutex);
+      f.ready = true;
+      waiting.swap(f.waiting);
+    }
+    if (!waiting.empty())
+      platform::RunLoop::main().postFromAnyThread([waiting] {
+        for (const auto& w : waiting) w();
+      });
+    {
+      std::lock_guard lock(f.mutex);
+      f.finished = true;
+    }
+    f.initialised.notify_all();
+  }).detach();
+}
+
+}  // namespace
+
+void warmUp() {
+  Framework& f = framework();
+  std::lock_guard lock(f.mutex);
+  startFrameworkLocked(f);
+}
+
+bool isWarm() {
+  Framework& f = framework();
+  std::lock_guard lock(f.mutex);
+  return f.ready;
+}
+
+void whenFrameworkReady(std::function<void()> then) {
+  Framework& f = framework();
+  {
+    std::lock_guard lock(f.mutex);
+    if (!f.ready) {
+      f.waiting.push_back(std::move(then));
+      startFrameworkLocked(f);
+      return;
+    }
+  }
+  then();
+}
+
+void ensureFrameworkStarted() {
+  Framework& f = framework();
+  std::unique_lock lock(f.mutex);
+  startFrameworkLocked(f);
+  f.initialised.wait(lock, [&] { return f.initDone; });
+}
 
 }  // namespace media

@@ -11,6 +11,9 @@
 // Loading never blocks: the engine runs in its own processes and talks to us through GLib's main context,
 // which the run loop pumps. Every call and every delegate call is on the main thread.
 //
+// The engine is not part of the program's start: the first web view (or web::Display::ensure) loads it
+// (web::WebEngine, WebEngine.h), from a module beside the program.
+//
 // Hardened for pages we do not control: no file access and no universal access from pages, no developer
 // extras, no clipboard, no camera or microphone, no pop-ups (a new-window request is asked of the delegate
 // and, when allowed, opens in this view), no downloads, TLS errors fail the load, file: addresses are never
@@ -22,10 +25,12 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -132,7 +137,12 @@ class WebView : public ui::View {
   void deliverFailure(const platform::Error& error);
   void scheduleSnapshots();
 
+  // The engine's page; null when the web layer has no display or no engine.
   std::unique_ptr<Impl> impl_;
+  std::vector<std::uint64_t> snapshotTimeouts_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
+  double zoom_ = 1;
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<const platform::Bitmap> snapshot_;
   bool scrollEnabled_ = true;

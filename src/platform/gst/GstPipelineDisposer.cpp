@@ -1,4 +1,4 @@
-#include "platform/media/GstPipelineDisposer.h"
+#include "platform/gst/GstPipelineDisposer.h"
 #include "platform/foundation/ThreadName.h"
 
 #include <algorithm>

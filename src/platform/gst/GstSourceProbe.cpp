@@ -3,11 +3,12 @@
 // gives the tracks, the duration query the duration. Opening it any other way would let the keys say
 // "playable" for media the player refuses, and GStreamer's discoverer still uses the older HLS demuxer,
 // which fetches through source elements and helpers that open any address a remote playlist names.
-#include "platform/media/DecodebinEosGuard.h"
-#include "platform/media/GstEngine.h"
-#include "platform/media/GstErrors.h"
-#include "platform/media/GstPipelineDisposer.h"
-#include "platform/media/GstSourceGuard.h"
+#include "platform/gst/DecodebinEosGuard.h"
+#include "platform/gst/GstEngine.h"
+#include "platform/gst/GstErrors.h"
+#include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstSourceGuard.h"
+#include "platform/media/MediaFramework.h"
 
 #include <gst/gst.h>
 
@@ -38,7 +39,7 @@ void countTracks(GstStreamCollection* collection, SourceInfo& info) {
 }  // namespace
 
 SourceInfo inspectGstURL(const std::string& url) {
-  ensureGstStarted();
+  ensureFrameworkStarted();
   SourceInfo info;
   GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
   if (!pipeline) {

@@ -1,6 +1,6 @@
-#include "platform/media/GstErrors.h"
+#include "platform/gst/GstErrors.h"
 
-#include "platform/media/GstSourceGuard.h"
+#include "platform/gst/GstSourceGuard.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "platform/media/GstSourceGuard.h"
+#include "platform/gst/GstSourceGuard.h"
 
 #include "platform/media/MediaAddressPolicy.h"
 

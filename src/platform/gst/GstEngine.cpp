@@ -1,13 +1,14 @@
-#include "platform/media/GstEngine.h"
+#include "platform/gst/GstEngine.h"
 #include "platform/foundation/ThreadName.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/BufferingMonitor.h"
-#include "platform/media/DecodebinEosGuard.h"
-#include "platform/media/GstErrors.h"
-#include "platform/media/GstPipelineDisposer.h"
-#include "platform/media/GstSourceGuard.h"
+#include "platform/media/MediaFramework.h"
+#include "platform/gst/DecodebinEosGuard.h"
+#include "platform/gst/GstErrors.h"
+#include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstSourceGuard.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -32,27 +33,8 @@ namespace media {
 
 namespace {
 
-// ---- Starting GStreamer ------------------------------------------------------------------------------
-// Starting GStreamer and loading the plugins of a first HLS play (libav's decoders above all) takes from a
-// tenth of a second to well over one under load. It happens once, on a thread of its own; players opened
-// meanwhile start when it is done, so the main loop never waits for it.
-
-struct Framework {
-  std::mutex mutex;
-  std::condition_variable initialised;
-  bool started = false;
-  bool initDone = false;  // gst_init returned
-  bool ready = false;     // and the plugins are loaded
-  bool finished = false;  // the thread has handed its waiting work to the main loop and ends
-  std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
-};
-
-Framework& framework() {
-  static Framework* f = new Framework;  // never destroyed: the warm-up thread may outlive static destruction
-  return *f;
-}
-
-void loadPlugins() {
+// The plugins of a first HLS play (libav's decoders above all): loading them is most of the cost of a first play.
+void loadGstPluginsOnce() {
   for (const char* name : {"playbin3", "souphttpsrc", "hlsdemux2", "tsdemux", "qtdemux", "h264parse", "aacparse",
                            "avdec_h264", "avdec_aac", "videoconvert", "videoscale", "appsink", "fakesink"}) {
     if (GstElement* e = gst_element_factory_make(name, nullptr)) {
@@ -61,70 +43,6 @@ void loadPlugins() {
     }
   }
 }
-
-void startFrameworkLocked(Framework& f) {
-  if (f.started) return;
-  f.started = true;
-  // A process that leaves while the thread still loads plugins runs library constructors again over a
-  // type system that exit is taking down (GObject aborts on "cannot register existing fundamental type"):
-  // leaving waits for the thread (a second or so under load; bounded, should a plugin hang).
-  std::atexit([] {
-    Framework& fw = framework();
-    std::unique_lock lock(fw.mutex);
-    fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return fw.finished; });
-  });
-  std::thread([&f] {
-    platform::nameThisThread("media-init");
-    gst_init(nullptr, nullptr);
-    {
-      std::lock_guard lock(f.mutex);
-      f.initDone = true;
-    }
-    f.initialised.notify_all();
-    loadPlugins();
-    std::vector<std::function<void()>> waiting;
-    {
-      std::lock_guard lock(f.mutex);
-      f.ready = true;
-      waiting.swap(f.waiting);
-    }
-    if (!waiting.empty())
-      platform::RunLoop::main().postFromAnyThread([waiting] {
-        for (const auto& w : waiting) w();
-      });
-    {
-      std::lock_guard lock(f.mutex);
-      f.finished = true;
-    }
-    f.initialised.notify_all();
-  }).detach();
-}
-
-// Main thread: runs `then` once GStreamer is started and warm; at once when it already is.
-void whenGstReady(std::function<void()> then) {
-  Framework& f = framework();
-  {
-    std::lock_guard lock(f.mutex);
-    if (!f.ready) {
-      f.waiting.push_back(std::move(then));
-      startFrameworkLocked(f);
-      return;
-    }
-  }
-  then();
-}
-
-}  // namespace
-
-// Off the main thread only: waits until gst_init has run.
-void ensureGstStarted() {
-  Framework& f = framework();
-  std::unique_lock lock(f.mutex);
-  startFrameworkLocked(f);
-  f.initialised.wait(lock, [&] { return f.initDone; });
-}
-
-namespace {
 
 double steadySeconds() {
   using namespace std::chrono;
@@ -431,7 +349,7 @@ class GstEngine : public MediaEngine {
     startSeconds_ = startSeconds;
     shared_->engine = this;
     auto shared = shared_;
-    whenGstReady([shared] {
+    whenFrameworkReady([shared] {
       if (GstEngine* e = shared->engine) e->openPipeline();
     });
   }
@@ -968,16 +886,8 @@ void postFirstFrame(const SharedRef& shared) {
 
 std::unique_ptr<MediaEngine> makeGstEngine() { return std::make_unique<GstEngine>(); }
 
-void warmUpGst() {
-  Framework& f = framework();
-  std::lock_guard lock(f.mutex);
-  startFrameworkLocked(f);
-}
+void startGst() { gst_init(nullptr, nullptr); }
 
-bool isGstWarm() {
-  Framework& f = framework();
-  std::lock_guard lock(f.mutex);
-  return f.ready;
-}
+void loadGstPlugins() { loadGstPluginsOnce(); }
 
 }  // namespace media

@@ -1,6 +1,6 @@
 #pragma once
 // The GStreamer backend (playbin3). Not for the application's own code: players reach it through
-// MediaEngine::engineForURL.
+// MediaEngine::engineForURL, and the program loads it as a module (MediaBackend.h).
 
 #include "platform/media/MediaEngine.h"
 
@@ -10,10 +10,9 @@ std::unique_ptr<MediaEngine> makeGstEngine();
 // Opens the source as playback does and reads its streams and duration (blocking, up to 10 s); any thread,
 // the main one only for local files (GstSourceProbe.cpp).
 SourceInfo inspectGstURL(const std::string& url);
-// Off the main thread only: starts GStreamer if nobody has, and waits until gst_init has run.
-void ensureGstStarted();
-// Starts GStreamer and loads the plugins a first HLS play needs on a thread of its own; returns at once.
-void warmUpGst();
-bool isGstWarm();
+// Starting GStreamer (gst_init), then loading the plugins a first HLS play needs: MediaFramework's thread
+// calls them once, in this order.
+void startGst();
+void loadGstPlugins();
 
 }  // namespace media

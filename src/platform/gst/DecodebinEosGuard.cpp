@@ -1,4 +1,4 @@
-#include "platform/media/DecodebinEosGuard.h"
+#include "platform/gst/DecodebinEosGuard.h"
 
 #include <cstring>
 #include <memory>

@@ -1,0 +1,54 @@
+#include "platform/media/MediaBackend.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramModule.h"
+
+#include <mutex>
+
+namespace media {
+
+namespace {
+
+// Set before main() by a backend linked into the program; constant-initialised, so set in any order.
+MediaBackend* (*linkedIn)() = nullptr;
+
+struct Loaded {
+  std::mutex mutex;
+  bool tried = false;
+  MediaBackend* backend = nullptr;
+  std::string whyNot;
+};
+
+Loaded& loaded() {
+  static Loaded* l = new Loaded;  // never destroyed: the framework's thread may use it during exit
+  return *l;
+}
+
+}  // namespace
+
+void MediaBackend::setLinkedIn(MediaBackend* (*factory)()) { linkedIn = factory; }
+
+MediaBackend* MediaBackend::shared() {
+  auto& l = loaded();
+  std::lock_guard lock(l.mutex);
+  if (!l.tried) {
+    l.tried = true;
+    if (linkedIn) {
+      l.backend = linkedIn();
+    } else {
+      auto factory = reinterpret_cast<MediaBackend* (*)()>(
+          platform::ProgramModule::entryPoint("zelvor-media.so", "zelvor_media_backend", l.whyNot));
+      l.backend = factory ? factory() : nullptr;
+    }
+    if (!l.backend) platform::Log::linef("media: %s", l.whyNot.c_str());
+  }
+  return l.backend;
+}
+
+std::string MediaBackend::whyNot() {
+  auto& l = loaded();
+  std::lock_guard lock(l.mutex);
+  return l.whyNot;
+}
+
+}  // namespace media

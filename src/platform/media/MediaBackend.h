@@ -1,0 +1,40 @@
+#pragma once
+// The real-media backend behind MediaEngine (GStreamer, src/platform/gst), and how the program finds it.
+//
+// GStreamer and what it pulls in were loaded and initialised before main() read its arguments: the backend is
+// built as a module instead (zelvor-media.so, beside the program), loaded by the media framework's start-up
+// thread (MediaFramework.h) or by the first player, whichever comes first. Programs that link the backend
+// itself (the tests, the benchmarks) use that copy and load nothing.
+
+#include "platform/media/MediaEngine.h"
+
+#include <memory>
+#include <string>
+
+namespace media {
+
+class MediaBackend {
+ public:
+  virtual ~MediaBackend() = default;
+
+  // Starting the framework, then loading what a first play needs: the media framework's thread calls them
+  // once, in this order.
+  virtual void start() = 0;
+  virtual void loadPlugins() = 0;
+  virtual std::unique_ptr<MediaEngine> makeEngine() = 0;
+  // Blocking; any thread, the main one only for local files.
+  virtual SourceInfo inspect(const std::string& url) = 0;
+
+  // The backend of the process: the one linked in, else the module beside the program, loaded on the first
+  // call. Any thread; a call while another thread loads it waits for that load. Null when neither is there;
+  // whyNot() then says why.
+  static MediaBackend* shared();
+  static std::string whyNot();
+  // Called by a backend linked into the program, before main().
+  static void setLinkedIn(MediaBackend* (*factory)());
+};
+
+}  // namespace media
+
+// The module's one entry point (the backend lives as long as the process).
+extern "C" media::MediaBackend* zelvor_media_backend();

@@ -1,0 +1,84 @@
+#pragma once
+// The browser engine behind web::WebView and web::Display, and how the program finds it.
+//
+// The engine (WebKitGTK, src/platform/webkit) maps about 150 shared libraries and starts GTK: linked into the
+// program they were loaded and initialised before main() read its arguments, for every run, web view or not.
+// It is built as a module instead (zelvor-web.so, beside the program) and loaded the first time a web view or
+// the display is needed. Programs that link the engine itself (the tests, the benchmarks) use that copy and
+// load nothing.
+//
+// The module calls back into the program (the run loop, the log, the views): the program exports its own
+// namespaces for it (cmake/program-exports.map).
+
+#include "platform/web/WebView.h"
+
+#include <memory>
+#include <string>
+
+namespace web {
+
+// A new page's window, in pixels, until its web view is laid out.
+inline constexpr int kInitialPixelWidth = 320;
+inline constexpr int kInitialPixelHeight = 480;
+
+// One page of the engine, owned by its web view. Every call is on the main thread. The page reports to its web
+// view through the helpers below (the web view's delegate is reached with owner.delegate()).
+struct WebView::Impl {
+  explicit Impl(WebView& owner) : owner(owner) {}
+  virtual ~Impl() = default;
+
+  virtual void loadUrl(const std::string& url) = 0;
+  virtual void loadHtmlString(const std::string& html, const std::string& baseUrl) = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual void reload() = 0;
+  virtual void stopLoading() = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual bool isLoading() const = 0;
+  virtual std::string title() const = 0;
+  virtual std::string url() const = 0;
+  virtual void evaluateJavaScript(const std::string& script, ScriptResult callback) = 0;
+  virtual void addScriptMessageHandler(const std::string& name) = 0;
+  virtual void setCustomUserAgent(const std::string& userAgent) = 0;
+  virtual std::string userAgent() const = 0;
+  virtual void setScrollEnabled(bool enabled) = 0;
+  // A picture of the page's visible part in pixels; done(nullptr) when there is none. Never called after the
+  // page is gone.
+  virtual void takeSnapshot(std::function<void(std::shared_ptr<platform::Bitmap>)> done) = 0;
+  // The page's window in pixels, and its zoom (the screen's scale).
+  virtual void resize(int pixelWidth, int pixelHeight, double zoom) = 0;
+  // True once a load has finished.
+  virtual bool hasLoaded() const = 0;
+
+ protected:
+  void reportFailure(const platform::Error& error) { owner.deliverFailure(error); }
+  void refreshSnapshots() { owner.scheduleSnapshots(); }
+
+  WebView& owner;
+};
+
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+
+  // web::Display's work (WebDisplay.h).
+  virtual bool ensureDisplay() = 0;
+  virtual const std::string& displayReason() const = 0;
+  virtual const std::string& displayName() const = 0;
+  virtual bool startedOwnDisplay() const = 0;
+  // A page for the web view; null when there is no display.
+  virtual std::unique_ptr<WebView::Impl> makePage(WebView& owner) = 0;
+
+  // The engine of the process: the one linked in, else the module beside the program, loaded on the first
+  // call. Null when neither is there; whyNot() then says why. Main thread.
+  static WebEngine* shared();
+  static const std::string& whyNot();
+  // Called by an engine linked into the program, before main().
+  static void setLinkedIn(WebEngine* (*factory)());
+};
+
+}  // namespace web
+
+// The module's one entry point (the engine lives as long as the process).
+extern "C" web::WebEngine* zelvor_web_engine();

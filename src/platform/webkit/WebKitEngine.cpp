@@ -1,0 +1,30 @@
+#include "platform/web/WebEngine.h"
+#include "platform/webkit/GtkDisplay.h"
+#include "platform/webkit/WebKitPage.h"
+
+namespace web {
+
+namespace {
+
+// The web engine on WebKitGTK: GTK on the display of GtkDisplay, one WebKitPage per web view.
+class WebKitEngine : public WebEngine {
+ public:
+  bool ensureDisplay() override { return GtkDisplay::ensure(); }
+  const std::string& displayReason() const override { return GtkDisplay::reason(); }
+  const std::string& displayName() const override { return GtkDisplay::name(); }
+  bool startedOwnDisplay() const override { return GtkDisplay::startedOwnServer(); }
+  std::unique_ptr<WebView::Impl> makePage(WebView& owner) override { return makeWebKitPage(owner); }
+};
+
+// Linked into a program (the tests), the engine is there before main() and nothing is loaded. In the module
+// this runs while the program loads it, after it chose the module: it changes nothing.
+[[maybe_unused]] const bool kRegistered = (WebEngine::setLinkedIn(zelvor_web_engine), true);
+
+}  // namespace
+
+}  // namespace web
+
+extern "C" web::WebEngine* zelvor_web_engine() {
+  static web::WebEngine* engine = new web::WebKitEngine;
+  return engine;
+}
