@@ -105,7 +105,14 @@ void EndCardTileCell::prepareForReuse() {
 
 void EndCardTileCell::layoutSubviews() {
   VideoTileCell::layoutSubviews();
-  if (circleView_) circleView_->setFrame(containerView()->bounds());
+  if (!circleView_) return;
+  // The ring is centred on the picture above the text lines (duration, show name, title): centred on the
+  // whole tile it covered the show name of a phone's tile.
+  Rect c = containerView()->bounds();
+  double textTop = c.height();
+  for (const auto& label : {videoDurationLabel(), secondaryLabel(), mainLabel()})
+    if (!label->isHidden() && !label->text().empty()) textTop = std::min(textTop, label->frame().minY());
+  circleView_->setFrame({c.origin, {c.width(), std::max(0.0, textTop - c.origin.y)}});
 }
 
 void EndCardTileCell::updateLockState() { lockImageView()->setHidden(true); }
