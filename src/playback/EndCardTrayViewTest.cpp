@@ -100,10 +100,10 @@ TEST_F(EndCardTrayViewTest, EntriesByIndexAndOnlyTheFirstTileCountsDown) {
   }
 }
 
-TEST_F(EndCardTrayViewTest, TheCountdownRingLeavesTheTextLinesClear) {
-  for (bool tablet : {false, true}) {
-    SCOPED_TRACE(tablet ? "tablet" : "phone");
-    use(0, tablet);
+TEST_F(EndCardTrayViewTest, TheCountdownRingLeavesTheTextLinesAndTheBadgeClear) {
+  for (auto [brand, tablet] : {std::pair{0L, false}, {1L, false}, {2L, false}, {0L, true}, {1L, true}}) {
+    SCOPED_TRACE("brand " + std::to_string(brand) + (tablet ? " tablet" : " phone"));
+    use(brand, tablet);
     show({endCardEntry("v-1", "Episode 1")}, tablet ? 192 : 147);
     auto cell = cells().at(0);
     tray->updateCountdownCellWithTimeLeftTotalTime(6, 8);
@@ -120,6 +120,9 @@ TEST_F(EndCardTrayViewTest, TheCountdownRingLeavesTheTextLinesClear) {
       ASSERT_FALSE(label->text().empty());
       EXPECT_LE(ring.maxY(), label->frame().minY());
     }
+    ui::Rect badge = cell->flagView()->frame();
+    EXPECT_FALSE(ring.intersects(badge)) << "the up-next badge";
+    EXPECT_GE(ring.minX(), 0);
     // The seconds stay inside the ring.
     ui::Rect counter = circle->counterLabel()->frame().offsetBy(f.minX(), f.minY());
     EXPECT_GE(counter.minY(), ring.minY());
