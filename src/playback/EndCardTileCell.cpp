@@ -105,7 +105,25 @@ void EndCardTileCell::prepareForReuse() {
 
 void EndCardTileCell::layoutSubviews() {
   VideoTileCell::layoutSubviews();
-  if (circleView_) circleView_->setFrame(containerView()->bounds());
+  if (!circleView_) return;
+  // The ring is centred on the picture above the text lines (duration, show name, title): centred on the
+  // whole tile it covered the show name of a phone's tile.
+  Rect c = containerView()->bounds();
+  double textTop = c.maxY();
+  for (const auto& label : {videoDurationLabel(), secondaryLabel(), mainLabel()})
+    if (!label->isHidden() && !label->text().empty()) textTop = std::min(textTop, label->frame().minY());
+  double height = std::max(0.0, textTop - c.minY());
+  double outer = UpNextCircleView::outerRadius();
+  Point centre{c.midX(), c.minY() + height / 2};
+  // A wide up-next badge at the top right reaches over the middle: the ring then keeps to its left. (The
+  // badge and the container share the content view's coordinates.)
+  auto flag = flagView();
+  if (!flag->isHidden()) {
+    Rect badge = flag->frame();
+    bool meets = badge.maxY() > centre.y - outer && badge.minX() < centre.x + outer && badge.maxX() > centre.x - outer;
+    if (meets) centre.x = std::max(c.minX() + outer, badge.minX() - outer);
+  }
+  circleView_->setFrame({centre.x - outer, c.minY(), 2 * outer, height});
 }
 
 void EndCardTileCell::updateLockState() { lockImageView()->setHidden(true); }

@@ -33,10 +33,10 @@ std::shared_ptr<EndCardDataModel> endCardEntry(const std::string& id, const std:
 
 class EndCardTrayViewTest : public BrandDeviceTest {
  protected:
-  void show(const std::vector<std::shared_ptr<EndCardDataModel>>& tiles) {
+  void show(const std::vector<std::shared_ptr<EndCardDataModel>>& tiles, double height = 147) {
     window = ui::Window::initWithFrame({{0, 0}, {900, 400}});
     tray = EndCardTrayView::initWithTrayViewDelegate({});
-    tray->setFrame({{0, 0}, {900, 147}});
+    tray->setFrame({{0, 0}, {900, height}});
     window->addSubview(tray);
     window->makeKeyAndVisible();
     tray->endCardDataSource()->updateTileGroups(tiles);
@@ -97,6 +97,36 @@ TEST_F(EndCardTrayViewTest, EntriesByIndexAndOnlyTheFirstTileCountsDown) {
     EXPECT_EQ(shown[0]->circleView()->counterLabel()->text(), s.label);
     EXPECT_DOUBLE_EQ(shown[0]->circleView()->percentDone(), s.percent);
     EXPECT_EQ(shown[1]->circleView()->counterLabel()->text(), "01") << "only the up-next tile counts down";
+  }
+}
+
+TEST_F(EndCardTrayViewTest, TheCountdownRingLeavesTheTextLinesAndTheBadgeClear) {
+  for (auto [brand, tablet] : {std::pair{0L, false}, {1L, false}, {2L, false}, {0L, true}, {1L, true}}) {
+    SCOPED_TRACE("brand " + std::to_string(brand) + (tablet ? " tablet" : " phone"));
+    use(brand, tablet);
+    show({endCardEntry("v-1", "Episode 1")}, tablet ? 192 : 147);
+    auto cell = cells().at(0);
+    tray->updateCountdownCellWithTimeLeftTotalTime(6, 8);
+    window->layoutIfNeeded();
+    auto circle = cell->circleView();
+    ASSERT_FALSE(circle->isHidden());
+    // The ring's outer edge: radius 26.25 and half of its 5-point line, around the circle view's centre.
+    constexpr double kOuter = 26.25 + 2.5;
+    ui::Rect f = circle->frame();
+    ui::Rect ring{f.midX() - kOuter, f.midY() - kOuter, 2 * kOuter, 2 * kOuter};
+    EXPECT_GE(ring.minY(), 0);
+    for (const auto& label : {cell->videoDurationLabel(), cell->secondaryLabel(), cell->mainLabel()}) {
+      SCOPED_TRACE(label->text());
+      ASSERT_FALSE(label->text().empty());
+      EXPECT_LE(ring.maxY(), label->frame().minY());
+    }
+    ui::Rect badge = cell->flagView()->frame();
+    EXPECT_FALSE(ring.intersects(badge)) << "the up-next badge";
+    EXPECT_GE(ring.minX(), 0);
+    // The seconds stay inside the ring.
+    ui::Rect counter = circle->counterLabel()->frame().offsetBy(f.minX(), f.minY());
+    EXPECT_GE(counter.minY(), ring.minY());
+    EXPECT_LE(counter.maxY(), ring.maxY());
   }
 }
 

@@ -33,6 +33,8 @@ std::shared_ptr<Label> UpNextCircleView::counterLabel() {
   return counterLabel_;
 }
 
+double UpNextCircleView::outerRadius() { return kRingRadius + kRingWidth / 2; }
+
 void UpNextCircleView::setPercentDone(double percent) {
   if (percent < 0 || percent == percentDone_) return;
   percentDone_ = percent;

@@ -19,6 +19,8 @@ class UpNextCircleView : public ui::View {
   // Shows the seconds left as two digits and moves the ring to (total - left) / total.
   void updateTimeLabelWithTotal(long timeLeft, long totalTime);
   std::shared_ptr<ui::Label> counterLabel();
+  // How far the ring reaches from the view's centre: its radius and half its line.
+  static double outerRadius();
 
   void layoutSubviews() override;
   void drawRect(const ui::Rect& rect, ui::GraphicsContext& context) override;

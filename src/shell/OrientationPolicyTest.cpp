@@ -99,6 +99,31 @@ TEST_F(OrientationPolicyTest, ALeavingPlayerGivesBackPortraitOnAPhoneOnly) {
   }
 }
 
+TEST_F(OrientationPolicyTest, ThePlayerTurnsTheWindowToLandscapeAndBack) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(0, tablet);
+    auto app = ui::Application::sharedApplication();
+    app->setDelegate(delegate_);
+    auto root = show("FeaturedViewController");
+    ui::Size portrait = window_->bounds().size;
+    auto player = std::make_shared<Screen>("VODViewController");
+    root->presentViewControllerAnimatedCompletion(player, true, nullptr);
+    EXPECT_EQ(app->statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window_->bounds().size, (ui::Size{portrait.height, portrait.width}));
+    advance(1);
+    EXPECT_EQ(player->view()->frame(), window_->bounds());
+    root->dismissViewControllerAnimatedCompletion(true, nullptr);
+    // A phone turns back as the player starts to leave, a tablet once it has gone.
+    EXPECT_EQ(ui::isLandscape(app->statusBarOrientation()), tablet);
+    advance(1);
+    EXPECT_EQ(app->statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+    EXPECT_EQ(window_->bounds().size, portrait);
+    EXPECT_EQ(root->view()->frame().size, portrait);
+    app->setDelegate(nullptr);
+  }
+}
+
 TEST_F(OrientationPolicyTest, OtherScreensTakeWhatTheBundleDeclaresPerDevice) {
   for (bool tablet : {false, true}) {
     use(1, tablet);

@@ -81,6 +81,9 @@ struct Shared {
   // Set before the pipeline opens: the HLS demuxer reads only a little ahead of playback.
   std::atomic<bool> shortReadAhead{false};
   GstSample* lastSample = nullptr;
+  // Numbers the stored pictures, process-wide: a freed sample's address is soon reused by the next one, so
+  // only this number tells a new picture from the one already converted.
+  std::uint64_t lastSampleSerial = 0;
   bool firstFrameSeen = false;
   // Main-thread state: cleared when the engine closes, so late posts do nothing.
   GstEngine* engine = nullptr;
@@ -284,9 +287,12 @@ void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
 // ---- Video frames -------------------------------------------------------------------------------------
 
 void storeSample(Shared& s, GstSample* sample) {
+  static std::atomic<std::uint64_t> serials{0};
+  std::uint64_t serial = ++serials;
   std::lock_guard lock(s.mutex);
   if (s.lastSample) gst_sample_unref(s.lastSample);
   s.lastSample = sample;
+  s.lastSampleSerial = serial;
 }
 
 GstFlowReturn onPreroll(GstAppSink* sink, gpointer data) {
@@ -473,14 +479,16 @@ class GstEngine : public MediaEngine {
 
   std::shared_ptr<const platform::Bitmap> currentFrame() const override {
     GstSample* sample = nullptr;
+    std::uint64_t serial = 0;
     {
       std::lock_guard lock(shared_->mutex);
       if (shared_->lastSample) sample = gst_sample_ref(shared_->lastSample);
+      serial = shared_->lastSampleSerial;
     }
     if (!sample) return nullptr;
-    if (sample != frameSample_) {
+    if (serial != frameSerial_) {
       frame_ = bitmapOf(sample);
-      frameSample_ = sample;  // compared by identity only
+      frameSerial_ = serial;
     }
     gst_sample_unref(sample);
     return frame_;
@@ -768,6 +776,7 @@ class GstEngine : public MediaEngine {
       // The picture shown stays until the new pipeline has one.
       std::scoped_lock lock(old->mutex, shared_->mutex);
       if (old->lastSample) shared_->lastSample = gst_sample_ref(old->lastSample);
+      shared_->lastSampleSerial = old->lastSampleSerial;
       shared_->firstFrameSeen = old->firstFrameSeen;
     }
     shared_->engine = this;
@@ -867,7 +876,7 @@ class GstEngine : public MediaEngine {
   std::function<void(bool)> seekDone_;
   std::function<void(bool)> pendingSeekDone_;
   mutable std::shared_ptr<const platform::Bitmap> frame_;
-  mutable const void* frameSample_ = nullptr;
+  mutable std::uint64_t frameSerial_ = 0;  // of the picture in frame_; 0: none yet
 };
 
 void postMetadata(const SharedRef& shared, std::vector<std::uint8_t> tag, double streamSeconds) {

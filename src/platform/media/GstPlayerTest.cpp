@@ -113,6 +113,34 @@ TEST_F(GstPlayerTest, ClipFilePlaysToItsEndWithObserversAndFrames) {
   EXPECT_NE(item->accessLog()->events().back().URI.find("clip.mp4"), std::string::npos);
 }
 
+TEST_F(GstPlayerTest, ThePictureFollowsPlaybackWhenLookedAtEveryOtherFrame) {
+  // The decoder frees each picture as the next arrives, and the next one often takes the freed one's
+  // address: looked at every second frame (25 fps), a picture told apart by its address stayed on screen.
+  auto player = Player::playerWithURL(kFixtures + "/clip.mp4");
+  auto item = player->currentItem();
+  ASSERT_TRUE(runUntil([&] { return player->currentVideoFrame() != nullptr; }, 15));
+  player->play();
+  struct Look {
+    double position;
+    std::shared_ptr<const platform::Bitmap> picture;
+  };
+  std::vector<Look> looks;
+  while (looks.size() < 60 && player->rate() != 0) {
+    runUntil([] { return false; }, 0.08);
+    looks.push_back({player->currentTime().seconds(), player->currentVideoFrame()});
+  }
+  int moved = 0, stale = 0;
+  for (size_t i = 1; i < looks.size(); ++i) {
+    // Two frames or more of playback in between, short of the end: a newer picture has been decoded.
+    if (looks[i].position - looks[i - 1].position < 0.07 || looks[i].position > item->duration().seconds() - 0.1)
+      continue;
+    ++moved;
+    if (looks[i].picture == looks[i - 1].picture) ++stale;
+  }
+  EXPECT_GE(moved, 5);
+  EXPECT_EQ(stale, 0) << "of " << moved;
+}
+
 TEST_F(GstPlayerTest, HlsOverHttpDeliversTimedMetadataOnTimeAcrossSeeksAndTheDiscontinuity) {
   std::ifstream in(kFixtures + "/hls/markers.json");
   std::stringstream text;

@@ -163,6 +163,22 @@ unsigned long Application::allowedOrientations() const {
   return mask;
 }
 
+bool Application::rotateToSupportedOrientation(bool followDevice) {
+  unsigned long allowed = allowedOrientations();
+  InterfaceOrientation current = Device::interfaceOrientation();
+  InterfaceOrientation held = interfaceOrientationForDevice(Device::currentDevice()->orientation());
+  bool heldAllowed = held != InterfaceOrientation::Unknown && (allowed & maskForOrientation(held));
+  if (allowed & maskForOrientation(current)) {
+    if (!followDevice || !heldAllowed || held == current) return false;
+    return rotateToInterfaceOrientation(held);
+  }
+  if (heldAllowed) return rotateToInterfaceOrientation(held);
+  for (auto o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft,
+                 InterfaceOrientation::PortraitUpsideDown})
+    if (allowed & maskForOrientation(o)) return rotateToInterfaceOrientation(o);
+  return false;  // nothing allowed: the interface stays as it is
+}
+
 bool Application::rotateToInterfaceOrientation(InterfaceOrientation o) {
   if (o == InterfaceOrientation::Unknown) return false;
   if (o == Device::interfaceOrientation()) return true;

@@ -165,6 +165,11 @@ class Application {
   // Rotates the interface when allowed: controllers get viewWillTransitionToSize, windows take the new
   // screen bounds, the orientation notification is posted. Returns whether it rotated.
   bool rotateToInterfaceOrientation(InterfaceOrientation o);
+  // What the system does when a full-screen controller comes or goes: when the orientation the interface
+  // shows is no longer allowed, or (followDevice) the device is held in another allowed orientation, the
+  // interface turns: to the device's orientation when allowed, else to the first allowed of portrait,
+  // landscape right, landscape left and upside down. Returns whether it rotated.
+  bool rotateToSupportedOrientation(bool followDevice);
 
  private:
   friend class Window;

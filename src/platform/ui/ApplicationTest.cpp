@@ -113,6 +113,38 @@ TEST_F(ApplicationTest, RotationFollowsTheAllowedOrientations) {
   EXPECT_EQ(Screen::mainScreen()->fixedCoordinateSpaceBounds(), Rect(0, 0, 768, 1024));
 }
 
+TEST_F(ApplicationTest, TurningToASupportedOrientationPrefersTheDeviceThenTheCurrentOne) {
+  constexpr unsigned long kLandscape = InterfaceOrientationMaskLandscape, kPortrait = InterfaceOrientationMaskPortrait,
+                          kAllButUpsideDown = InterfaceOrientationMaskAllButUpsideDown;
+  using IO = InterfaceOrientation;
+  using DO = DeviceOrientation;
+  struct Case {
+    unsigned long allowed;
+    IO current;
+    DO held;
+    bool followDevice;
+    IO expected;
+  } cases[] = {
+      {kLandscape, IO::Portrait, DO::Portrait, false, IO::LandscapeRight},  // the first landscape
+      {kLandscape, IO::Portrait, DO::LandscapeRight, false, IO::LandscapeLeft},  // the one the device is held in
+      {kAllButUpsideDown, IO::LandscapeRight, DO::Portrait, false, IO::LandscapeRight},  // allowed: stays
+      {kAllButUpsideDown, IO::LandscapeRight, DO::Portrait, true, IO::Portrait},  // back to the device
+      {kPortrait, IO::LandscapeLeft, DO::FaceUp, true, IO::Portrait},
+      {kLandscape, IO::LandscapeLeft, DO::Portrait, true, IO::LandscapeLeft},  // the device's is not allowed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.allowed) + " from " + std::to_string(long(c.current)));
+    delegate->mask = maskForOrientation(c.current);
+    Device::useProfile(DeviceProfile::phone(), c.current);
+    Device::currentDevice()->setOrientation(c.held);  // refused: the interface stays
+    ASSERT_EQ(app->statusBarOrientation(), c.current);
+    delegate->mask = c.allowed;
+    EXPECT_EQ(app->rotateToSupportedOrientation(c.followDevice), c.expected != c.current);
+    EXPECT_EQ(app->statusBarOrientation(), c.expected);
+    EXPECT_EQ(Screen::mainScreen()->bounds().size.width > 375, isLandscape(c.expected));
+  }
+}
+
 TEST_F(ApplicationTest, NamedImagesPreferTheScreensScaleThenFallBackToJpeg) {
   namespace fs = std::filesystem;
   std::string dir = dataDir() + "/bundle";

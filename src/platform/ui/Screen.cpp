@@ -59,32 +59,38 @@ const std::string& Device::systemName() const {
 }
 const std::string& Device::systemVersion() const { return state().profile.systemVersion; }
 
+InterfaceOrientation interfaceOrientationForDevice(DeviceOrientation o) {
+  switch (o) {
+    case DeviceOrientation::Portrait: return InterfaceOrientation::Portrait;
+    case DeviceOrientation::PortraitUpsideDown: return InterfaceOrientation::PortraitUpsideDown;
+    case DeviceOrientation::LandscapeLeft: return InterfaceOrientation::LandscapeRight;
+    case DeviceOrientation::LandscapeRight: return InterfaceOrientation::LandscapeLeft;
+    default: return InterfaceOrientation::Unknown;
+  }
+}
+
+DeviceOrientation deviceOrientationForInterface(InterfaceOrientation o) {
+  switch (o) {
+    case InterfaceOrientation::Portrait: return DeviceOrientation::Portrait;
+    case InterfaceOrientation::PortraitUpsideDown: return DeviceOrientation::PortraitUpsideDown;
+    case InterfaceOrientation::LandscapeRight: return DeviceOrientation::LandscapeLeft;
+    case InterfaceOrientation::LandscapeLeft: return DeviceOrientation::LandscapeRight;
+    default: return DeviceOrientation::Unknown;
+  }
+}
+
 void Device::setOrientation(DeviceOrientation o) {
   orientation_ = o;
-  InterfaceOrientation io = InterfaceOrientation::Unknown;
-  switch (o) {
-    case DeviceOrientation::Portrait:
-      io = InterfaceOrientation::Portrait;
-      break;
-    case DeviceOrientation::PortraitUpsideDown:
-      io = InterfaceOrientation::PortraitUpsideDown;
-      break;
-    // The device turned left shows the interface turned right, and the other way round.
-    case DeviceOrientation::LandscapeLeft:
-      io = InterfaceOrientation::LandscapeRight;
-      break;
-    case DeviceOrientation::LandscapeRight:
-      io = InterfaceOrientation::LandscapeLeft;
-      break;
-    default:
-      return;
-  }
+  InterfaceOrientation io = interfaceOrientationForDevice(o);
+  if (io == InterfaceOrientation::Unknown) return;
   Application::sharedApplication()->rotateToInterfaceOrientation(io);
 }
 
 void Device::useProfile(const DeviceProfile& profile, InterfaceOrientation orientation) {
   state().profile = profile;
   state().orientation = orientation == InterfaceOrientation::Unknown ? InterfaceOrientation::Portrait : orientation;
+  // The device is held the way the interface shows at launch.
+  currentDevice()->orientation_ = deviceOrientationForInterface(state().orientation);
 }
 
 const DeviceProfile& Device::profile() { return state().profile; }

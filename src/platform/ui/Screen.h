@@ -46,6 +46,10 @@ inline bool isLandscape(InterfaceOrientation o) {
   return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
 }
 inline unsigned long maskForOrientation(InterfaceOrientation o) { return 1ul << long(o); }
+// The interface a device held so shows: turned left, the interface turns right, and the other way round.
+// Unknown for face up, face down and unknown.
+InterfaceOrientation interfaceOrientationForDevice(DeviceOrientation o);
+DeviceOrientation deviceOrientationForInterface(InterfaceOrientation o);
 
 struct DeviceProfile {
   std::string name;            // "phone", "tablet"

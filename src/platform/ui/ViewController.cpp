@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -208,7 +209,15 @@ void ViewController::presentViewControllerAnimatedCompletion(const std::shared_p
   controller->beingPresented_ = true;
   bool covers = presenter->presentationCoversPresenter(*controller);
   auto v = controller->view();
+  // A screen over the whole window turns the interface when it does not allow the orientation shown,
+  // before it comes in: it arrives already laid out for its own orientation.
+  if (covers) rotateKeyWindowIfNeeded(*window, false);
   Rect target = presenter->frameForPresentedController(*controller, window->bounds());
+  // It follows the window through later rotations.
+  v->setAutoresizingMask(target == window->bounds()
+                             ? ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight
+                             : ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
+                                   ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
 
   if (covers) presenter->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
@@ -238,6 +247,12 @@ void ViewController::presentViewControllerAnimatedCompletion(const std::shared_p
   }
 }
 
+void ViewController::rotateKeyWindowIfNeeded(Window& window, bool followDevice) {
+  // Only the key window's screens decide the orientation.
+  if (!window.isKeyWindow()) return;
+  Application::sharedApplication()->rotateToSupportedOrientation(followDevice);
+}
+
 void ViewController::finishPresentation(const std::shared_ptr<ViewController>& presented, bool covers, bool,
                                         std::function<void()> completion) {
   presented->beingPresented_ = false;
@@ -260,6 +275,8 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
   if (target->presented_) target->dismissViewControllerAnimatedCompletion(false, nullptr);
   target->beingDismissed_ = true;
   bool covers = presenter->presentationCoversPresenter(*target);
+  // The screens may allow other orientations while one is being dismissed: the turn comes before it leaves.
+  if (auto w = target->view_ ? target->view_->window() : nullptr; covers && w) rotateKeyWindowIfNeeded(*w, false);
   target->beginAppearanceTransition(false, animated);
   if (covers) presenter->beginAppearanceTransition(true, animated);
   auto v = target->view();
@@ -285,10 +302,13 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
 void ViewController::finishDismissal(const std::shared_ptr<ViewController>& target, bool covers, bool,
                                      std::function<void()> completion) {
   auto keep = shared_from_this();
+  auto window = target->view_ ? target->view_->window() : nullptr;
   if (target->view_) target->view_->removeFromSuperview();
   if (presented_ == target) presented_.reset();
   target->presenting_.reset();
   target->beingDismissed_ = false;
+  // The screen that shows again turns to the way the device is held, when it allows that.
+  if (covers && window) rotateKeyWindowIfNeeded(*window, true);
   target->endAppearanceTransition();
   if (covers) endAppearanceTransition();
   if (completion) completion();

@@ -140,6 +140,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
                        std::function<void()> completion);
   void forwardAppearance(bool isAppearing, bool animated, bool begin);
   bool presentationCoversPresenter(const ViewController& presented) const;
+  static void rotateKeyWindowIfNeeded(Window& window, bool followDevice);
   void viewWindowChange(bool entering, bool did);
 
   std::shared_ptr<View> view_;

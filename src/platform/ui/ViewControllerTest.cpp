@@ -114,6 +114,85 @@ TEST_F(ViewControllerTest, OverFullScreenKeepsThePresenterOnScreen) {
   EXPECT_EQ(take(), (L{"B:willDisappear", "B:didDisappear"}));
 }
 
+// Allows only the orientations given.
+class Oriented : public ViewController {
+ public:
+  explicit Oriented(unsigned long mask) : mask_(mask) {}
+  unsigned long supportedInterfaceOrientations() const override { return mask_; }
+
+ private:
+  unsigned long mask_;
+};
+
+// Leaves the choice to the controllers (the bundle of the tests allows portrait only on a phone).
+class AnyOrientation : public ApplicationDelegate {
+ public:
+  std::optional<unsigned long> applicationSupportedInterfaceOrientationsForWindow(Application&, Window*) override {
+    return InterfaceOrientationMaskAll;
+  }
+};
+
+TEST_F(ViewControllerTest, AFullScreenControllerTurnsTheWindowToItsOrientationAndBackWhenItGoes) {
+  Application::sharedApplication()->setDelegate(std::make_shared<AnyOrientation>());
+  struct Case {
+    const char* device;
+    bool animated;
+  } cases[] = {{"phone", false}, {"phone", true}, {"tablet", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + (c.animated ? " animated" : ""));
+    Device::useProfile(DeviceProfile::named(c.device), InterfaceOrientation::Portrait);
+    Size portrait = Screen::mainScreen()->bounds().size, landscape{portrait.height, portrait.width};
+    auto window = std::make_shared<Window>();
+    auto root = make("A");
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+
+    auto player = std::make_shared<Oriented>(InterfaceOrientationMaskLandscape);
+    root->presentViewControllerAnimatedCompletion(player, c.animated, nullptr);
+    advance(1);
+    EXPECT_EQ(Application::sharedApplication()->statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window->bounds().size, landscape);
+    EXPECT_EQ(player->view()->frame(), Rect({0, 0}, landscape));
+    EXPECT_EQ(root->view()->frame(), Rect({0, 0}, landscape));
+
+    // A sheet that keeps the screen under it visible does not turn it.
+    auto sheet = std::make_shared<Oriented>(InterfaceOrientationMaskPortrait);
+    sheet->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    player->presentViewControllerAnimatedCompletion(sheet, c.animated, nullptr);
+    advance(1);
+    EXPECT_EQ(window->bounds().size, landscape);
+    sheet->dismissViewControllerAnimatedCompletion(c.animated, nullptr);
+    advance(1);
+
+    player->dismissViewControllerAnimatedCompletion(c.animated, nullptr);
+    advance(1);
+    EXPECT_EQ(Application::sharedApplication()->statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->bounds().size, portrait);
+    EXPECT_EQ(root->view()->frame(), Rect({0, 0}, portrait));
+  }
+}
+
+TEST_F(ViewControllerTest, AControllerThatAllowsTheOrientationShownLeavesItAndTheHeldOneComesBack) {
+  Application::sharedApplication()->setDelegate(std::make_shared<AnyOrientation>());
+  auto window = std::make_shared<Window>();
+  auto root = make("A");
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  Device::currentDevice()->setOrientation(DeviceOrientation::LandscapeLeft);  // the interface turns right
+  ASSERT_EQ(window->bounds().size, (Size{667, 375}));
+  auto any = std::make_shared<Oriented>(InterfaceOrientationMaskAllButUpsideDown);
+  root->presentViewControllerAnimatedCompletion(any, false, nullptr);
+  EXPECT_EQ(window->bounds().size, (Size{667, 375}));
+  any->dismissViewControllerAnimatedCompletion(false, nullptr);
+  auto upright = std::make_shared<Oriented>(InterfaceOrientationMaskPortrait);
+  root->presentViewControllerAnimatedCompletion(upright, false, nullptr);
+  EXPECT_EQ(window->bounds().size, (Size{375, 667}));
+  upright->dismissViewControllerAnimatedCompletion(false, nullptr);
+  // The device is still held on its side.
+  EXPECT_EQ(window->bounds().size, (Size{667, 375}));
+  EXPECT_EQ(Application::sharedApplication()->statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+}
+
 TEST_F(ViewControllerTest, PushAndPopInOrder) {
   auto root = make("R");
   auto nav = NavigationController::initWithRootViewController(root);
