@@ -143,8 +143,8 @@ TEST_F(ErrorsAndUtilitiesTest, AlertOnScreenIsTappedThroughItsButtonsOrDismissed
 }
 
 // A screen sliding in or out is presented by the controller an alert over it would come from: the alert shows
-// once the slide has ended, over whatever is on top then, and holds the one-alert place while it waits. An
-// alert that can never show is refused, so that its caller does not wait for its buttons.
+// once the slide has ended, over the screen that came in or the one uncovered, and holds the one-alert place
+// while it waits. An alert that can never show is refused, so that its caller does not wait for its buttons.
 TEST_F(ErrorsAndUtilitiesTest, AnAlertAskedForDuringASlideShowsOnceTheSlideHasEnded) {
   auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
   auto root = std::make_shared<ui::ViewController>();
@@ -178,6 +178,16 @@ TEST_F(ErrorsAndUtilitiesTest, AnAlertAskedForDuringASlideShowsOnceTheSlideHasEn
       screen->dismissViewControllerAnimatedCompletion(false, nullptr);
     }
   }
+  // A screen closed before it had finished sliding in takes its waiting alert with it.
+  auto closed = std::make_shared<ui::ViewController>();
+  root->presentViewControllerAnimatedCompletion(closed, true, nullptr);
+  ASSERT_NE(UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+                closed, "Error", std::nullopt, "OK", std::nullopt, {}, nullptr),
+            nullptr);
+  closed->dismissViewControllerAnimatedCompletion(true, nullptr);
+  advance(1);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  EXPECT_EQ(root->presentedViewController(), nullptr);
   // A controller that is on no screen: nothing to show the alert over, and no slide to wait for.
   auto offscreen = std::make_shared<ui::ViewController>();
   offscreen->loadViewIfNeeded();
