@@ -44,7 +44,8 @@ bool transitionUnderWay() {
 // screen slid off). Meanwhile it is kept here and holds the one-alert place, so no other alert takes it and
 // its buttons still come. An owner that goes while the alert waits takes the alert with it. False
 // when it cannot show at all.
-bool presentOrWait(const std::shared_ptr<ui::AlertController>& alert, const std::shared_ptr<ui::ViewController>& presenter,
+bool presentOrWait(const std::shared_ptr<ui::AlertController>& alert,
+                   const std::shared_ptr<ui::ViewController>& presenter,
                    const std::shared_ptr<ui::ViewController>& owner) {
   if (presenter) presenter->presentViewControllerAnimatedCompletion(alert, true, nullptr);
   if (alert->presentingViewController()) {

@@ -94,7 +94,8 @@ TEST_F(ApplicationTest, OutsideURLsGoToTheOpenerOrAreOnlyRecordedSayingSoOnce) {
   EXPECT_TRUE(app->openURL("https://example.org/help?id=7"));
   EXPECT_FALSE(app->openURL("not a url"));
   EXPECT_FALSE(app->openURL("file-less"));
-  EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{"https://example.org/store", "https://example.org/help?id=7"}));
+  EXPECT_EQ(app->openedURLs(),
+            (std::vector<std::string>{"https://example.org/store", "https://example.org/help?id=7"}));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].find("example.org"), std::string::npos) << "the address stays out of the log";
 
