@@ -6,6 +6,7 @@
 #include "backend/Services.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
+#include "platform/clients/DesktopUrlOpener.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/clients/SubscriberAccountManager.h"
 #include "platform/foundation/Bundle.h"
@@ -132,6 +133,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
   platform::LocaleServices::warmUp();
   std::vector<ui::ScriptStep> scriptSteps;
   if (!o.script.empty() && !loadScript(o.script, scriptSteps)) return 2;
+  // Outside URLs leave the program only for a person at a desktop: read before anything starts a display of
+  // its own, and never for a script or a timed run, which keep everything in memory.
+  bool desktopSession = clients::DesktopUrlOpener::hasDesktopSession() && o.script.empty() && o.exitAfter.empty();
   if (!o.dataDir.empty()) {
     if (!platform::Paths::makeDirectories(o.dataDir)) {
       std::fprintf(stderr, "zelvor: cannot use data directory %s\n", o.dataDir.c_str());
@@ -173,6 +177,7 @@ extern "C" int zelvor_main(int argc, char** argv) {
   std::fflush(stdout);
 
   auto app = ui::Application::sharedApplication();
+  if (desktopSession) app->setURLOpener([](const std::string& url) { clients::DesktopUrlOpener::open(url); });
   // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
   media::AudioSession::connectVolumeKeys();
   auto delegate = std::make_shared<AppDelegate>();

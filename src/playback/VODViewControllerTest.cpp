@@ -1,16 +1,21 @@
 // The on-demand screen: ad managers per player, returns from the background within and beyond the limit (and
 // with none configured), the re-made player after a background entry at time zero, the external-display
-// interruption passed to one player only, up-next and closing.
+// interruption passed to one player only, up-next and closing, and a locked video refused after the sign-in
+// ended at the service.
 
 #include "config/AppSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebDisplay.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VODViewController.h"
+#include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/UniversalAlert.h"
-
+#include "signin/AdobePassController.h"
+#include "signin/SignInNotifications.h"
+#include "testing/SignInPages.h"
 
 namespace {
 
@@ -53,11 +58,12 @@ class VODViewControllerTest : public PlaybackTest {
     patch(doc);
     ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(doc));
   }
-  void present(unsigned long accessLevel = 0) {
+  // Opens the screen over a plain one; unless told to leave it sliding in, lets the presentation end.
+  void present(unsigned long accessLevel = 0, const std::string& videoId = "v-1001-101", bool settle = true) {
     ui::Application::sharedApplication()->becomeActive();
     auto tile = std::make_shared<TileDataModel>();
     tile->setVideoData(std::make_shared<VideoDataModel>());
-    tile->videoData()->setVideoId("v-1001-101");
+    tile->videoData()->setVideoId(videoId);
     tile->setAccessLevel(accessLevel);
     screen = VODViewController::initWithTileDataModel(tile);
     screen->setDelegate(dispatcher);
@@ -65,7 +71,7 @@ class VODViewControllerTest : public PlaybackTest {
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
     window->rootViewController()->presentViewControllerAnimatedCompletion(screen, true, nullptr);
-    advance(1);
+    if (settle) advance(1);
   }
   void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(name, nullptr, platform::Value()); }
   // The application's own state changes with the notifications the application delegate turns them into.
@@ -250,6 +256,75 @@ TEST_F(VODViewControllerTest, ALinkClosesTheScreenThroughThePlayersOwnClosePath)
   EXPECT_EQ(screen->player(), nullptr);
   EXPECT_EQ(dispatcher->dismissed, 1);
   EXPECT_TRUE(runUntil([&] { return uploads() > before; }, 5)) << "the progress upload is in the request log";
+}
+
+// The provider sign-in ended at the sign-in service while the application still believes itself signed in:
+// the authorisation of a locked video is refused, and the viewer must see why and get back to a usable
+// screen, whether the refusal comes while the screen is still sliding in or once it is up.
+class VODViewControllerSignInTest : public VODViewControllerTest {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(web::Display::ensure()) << web::Display::reason(); }
+  void SetUp() override {
+    VODViewControllerTest::SetUp();
+    refusedToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        kAdobePassTokenFailed, nullptr, [this](const platform::Notification&) { ++refusals; });
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter()->removeObserver(refusedToken_);
+    VODViewControllerTest::TearDown();
+  }
+  // Signs the device in at the service with the application's own sign-in controller, then ends that
+  // sign-in at the service only.
+  void signInThenEndItAtTheService() {
+    auto controller = AdobePassController::init();
+    VideoManager::instance()->setAdobePassController(controller);
+    controller->setRequestor();
+    ASSERT_TRUE(runUntil([&] { return !controller->isRequestorPending(); }));
+    std::string device = AdobePassController::deviceIdentifier();
+    ASSERT_TRUE(testing_signin::signInAtService(baseUrl(), "ZELVOR", device));
+    controller->getAuthenticationToken();
+    ASSERT_TRUE(runUntil([] { return ServiceCallManager::instance()->isUserAuthenticated(); }));
+    ASSERT_TRUE(testing_signin::endSignInAtService(baseUrl(), "ZELVOR", device));
+    ASSERT_TRUE(ServiceCallManager::instance()->isUserAuthenticated());
+  }
+
+  int refusals = 0;
+
+ private:
+  platform::ObserverToken refusedToken_ = 0;
+};
+
+TEST_F(VODViewControllerSignInTest, ARefusedLockedVideoShowsTheAuthorisationErrorAndClosesOnItsButton) {
+  for (bool screenUpFirst : {false, true}) {
+    SCOPED_TRACE(screenUpFirst ? "refused once the screen is up" : "refused while the screen slides in");
+    refusals = 0;
+    dispatcher = std::make_shared<RecordingDispatcher>();
+    signInThenEndItAtTheService();
+    // A locked video (its record needs a signed-in provider); the clock moves only when the test says.
+    present(1, "v-004-2104", screenUpFirst);
+    ASSERT_TRUE(runUntil([&] { return refusals == 1; }, 20));
+    // The refusal is handled, and the sign-out that follows it runs, on the main loop.
+    ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }, 20));
+    advance(1);
+
+    auto alert = UniversalAlert::visibleAlert();
+    ASSERT_TRUE(alert) << "the viewer is told why the video does not play";
+    EXPECT_EQ(alert->title(), "Authorization Error");
+    EXPECT_EQ(alert->presentingViewController(), screen) << "shown over the player screen";
+    EXPECT_EQ(dispatcher->dismissed, 0) << "the screen waits for the alert's button";
+
+    alert->tapAction(alert->actions()[0]);
+    advance(1);
+    EXPECT_EQ(dispatcher->dismissed, 1);
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr)
+        << "back on the screen the video was opened from";
+    EXPECT_FALSE(UniversalAlert::isAlertVisible());
+
+    if (screen->player()) screen->player()->releasePlayer();
+    screen.reset();
+    window.reset();
+    advance(1);
+  }
 }
 
 }  // namespace

@@ -142,6 +142,61 @@ TEST_F(ErrorsAndUtilitiesTest, AlertOnScreenIsTappedThroughItsButtonsOrDismissed
   EXPECT_EQ(taps, std::vector<long>{1});
 }
 
+// A screen sliding in or out is presented by the controller an alert over it would come from: the alert shows
+// once the slide has ended, over the screen that came in or the one uncovered, and holds the one-alert place
+// while it waits. An alert that can never show is refused, so that its caller does not wait for its buttons.
+TEST_F(ErrorsAndUtilitiesTest, AnAlertAskedForDuringASlideShowsOnceTheSlideHasEnded) {
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  auto root = std::make_shared<ui::ViewController>();
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  for (bool slidingIn : {true, false}) {
+    SCOPED_TRACE(slidingIn ? "sliding in" : "sliding out");
+    auto screen = std::make_shared<ui::ViewController>();
+    root->presentViewControllerAnimatedCompletion(screen, true, nullptr);
+    if (!slidingIn) {
+      advance(1);
+      screen->dismissViewControllerAnimatedCompletion(true, nullptr);
+    }
+    std::vector<long> taps;
+    auto shown = UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+        screen, "Authorization Error", "Not signed in", "OK", std::nullopt, {}, [&](long i) { taps.push_back(i); });
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(UniversalAlert::isAlertVisible());
+    EXPECT_EQ(UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+                  "Other", std::nullopt, "OK", std::nullopt, {}, nullptr),
+              nullptr);
+    advance(1);
+    auto alert = UniversalAlert::visibleAlert();
+    ASSERT_EQ(alert, shown->alert());
+    EXPECT_EQ(alert->presentingViewController(), slidingIn ? screen : root);
+    alert->tapAction(alert->actions()[0]);
+    advance(1);
+    EXPECT_EQ(taps, std::vector<long>{0});
+    EXPECT_FALSE(UniversalAlert::isAlertVisible());
+    if (slidingIn) {
+      screen->dismissViewControllerAnimatedCompletion(false, nullptr);
+    }
+  }
+  // A screen closed before it had finished sliding in takes its waiting alert with it.
+  auto closed = std::make_shared<ui::ViewController>();
+  root->presentViewControllerAnimatedCompletion(closed, true, nullptr);
+  ASSERT_NE(UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+                closed, "Error", std::nullopt, "OK", std::nullopt, {}, nullptr),
+            nullptr);
+  closed->dismissViewControllerAnimatedCompletion(true, nullptr);
+  advance(1);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  // A controller that is on no screen: nothing to show the alert over, and no slide to wait for.
+  auto offscreen = std::make_shared<ui::ViewController>();
+  offscreen->loadViewIfNeeded();
+  EXPECT_EQ(UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+                offscreen, "T", std::nullopt, "OK", std::nullopt, {}, nullptr),
+            nullptr);
+  EXPECT_FALSE(UniversalAlert::isAlertVisible());
+}
+
 TEST_F(ErrorsAndUtilitiesTest, ConnectionLossShowsAnAlertWhoseTapStopsContent) {
   ServiceCallManager::instance();
   int stops = 0, routes = 0;

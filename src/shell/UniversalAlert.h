@@ -15,6 +15,7 @@ class UniversalAlert {
  public:
   using TapBlock = std::function<void(long)>;
 
+  // Also true while an alert waits for a screen to finish sliding in or out before it shows.
   static bool isAlertVisible();
   // The alert on screen, if any (tests read it and tap its actions).
   static std::shared_ptr<ui::AlertController> visibleAlert();

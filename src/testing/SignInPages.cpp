@@ -89,6 +89,17 @@ bool loadSignOutPage(const std::string& url, const std::string& completionUrl) {
   return reply && reply->status == 302 && reply->get_header_value("Location") == completionUrl;
 }
 
+bool signInAtService(const std::string& baseUrl, const std::string& requestor, const std::string& device,
+                     const std::string& provider, const std::string& username, const std::string& password) {
+  return submitLoginPage(baseUrl + "/signin/login?requestor_id=" + encode(requestor) + "&device_id=" + encode(device) +
+                             "&provider=" + encode(provider),
+                         username, password);
+}
+
+bool endSignInAtService(const std::string& baseUrl, const std::string& requestor, const std::string& device) {
+  return loadSignOutPage(baseUrl + "/signin/logout?requestor_id=" + encode(requestor) + "&device_id=" + encode(device));
+}
+
 std::optional<std::string> grantMediaToken(const std::string& baseUrl, const std::string& requestor,
                                            const std::string& resource, const std::string& device,
                                            const std::string& provider, const std::string& username,

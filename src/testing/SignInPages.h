@@ -21,6 +21,14 @@ bool loadSignOutPage(const std::string& url, const std::string& completionUrl = 
 int chooseSingleSignOnProvider(const std::string& accountUrl, const std::string& provider,
                                std::string* location = nullptr);
 
+// The device's sign-in at the service behind baseUrl, made or ended there only, as the provider's login page
+// and the sign-out page do it: the application learns of it only when it next asks the service. True when the
+// service answered as it does on success.
+bool signInAtService(const std::string& baseUrl, const std::string& requestor, const std::string& device,
+                     const std::string& provider = "NorthCable", const std::string& username = "north",
+                     const std::string& password = "north-test-1");
+bool endSignInAtService(const std::string& baseUrl, const std::string& requestor, const std::string& device);
+
 // Signs the device in at the service behind baseUrl and has it grant a media token for the resource, as the
 // sign-in client would: the requestor set-up signed with the application's key, the provider's login page
 // with its test account, the authorisation. The token, or nullopt when any step is refused.

@@ -102,7 +102,13 @@ bool Application::handleDeviceButton(const KeyPress& press) {
 bool Application::openURL(const std::string& url) {
   if (!canOpenURL(url)) return false;
   openedURLs_.push_back(url);
-  platform::Log::line("application: open outside URL (recorded)");
+  if (urlOpener_) {
+    urlOpener_(url);
+  } else if (!toldURLsAreRecorded_) {
+    // Once a run: the line is about where URLs go, not about each one (whose address the log never takes).
+    toldURLsAreRecorded_ = true;
+    platform::Log::line("application: no desktop session; outside URLs are recorded, not opened");
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: its delegate's lifecycle, the windows, interaction ignoring, the status bar, opening
-// outside URLs (recorded, never executed: there is no other application here) and interface rotation.
+// outside URLs (handed to the opener the program sets for a desktop session, else only recorded) and
+// interface rotation.
 //
 // Lifecycle changes are driven by the program (launch) and by tests and scripts (resignActive,
 // enterBackground, ...); each calls the delegate and posts the matching notification.
@@ -114,7 +115,13 @@ class Application {
   ApplicationState applicationState() const { return state_; }
 
   // --- Outside URLs ---
-  // Hands a URL to the system: recorded (openedURLs) and answered true for a well-formed scheme; never run.
+  // Who takes an outside URL the application has agreed to open: the program sets the desktop's default
+  // handler when it runs in a desktop session. Without one (tests, scripts, headless runs) nothing leaves
+  // the program.
+  using URLOpener = std::function<void(const std::string& url)>;
+  void setURLOpener(URLOpener opener) { urlOpener_ = std::move(opener); }
+  // Hands a URL to the system: recorded (openedURLs) and answered true for a well-formed scheme, then given
+  // to the opener; with none, the first such URL of the run says on the console that URLs are only recorded.
   bool openURL(const std::string& url);
   bool canOpenURL(const std::string& url) const;
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -183,6 +190,8 @@ class Application {
   std::vector<std::weak_ptr<Window>> windows_;  // the program or the delegate owns its windows
   std::weak_ptr<Window> keyWindow_;
   std::vector<std::string> openedURLs_;
+  URLOpener urlOpener_;
+  bool toldURLsAreRecorded_ = false;
   std::set<std::string> installedSchemes_;
   int ignoring_ = 0;
   bool idleTimerDisabled_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/net/TestImages.h"
@@ -81,14 +82,34 @@ TEST_F(ApplicationTest, LifecycleCallsTheDelegateAndPostsNotificationsInOrder) {
   EXPECT_EQ(delegate->log.back(), "open:zelvor://x from com.other");
 }
 
-TEST_F(ApplicationTest, OutsideURLsAreRecordedNeverRun) {
+TEST_F(ApplicationTest, OutsideURLsGoToTheOpenerOrAreOnlyRecordedSayingSoOnce) {
+  std::vector<std::string> lines;
+  platform::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
   app->setInstalledURLSchemes({"zelvorgames"});
-  EXPECT_TRUE(app->openURL("https://example.org/store"));
   EXPECT_TRUE(app->canOpenURL("ZelvorGames://test"));
   EXPECT_FALSE(app->canOpenURL("othergame://test"));
+
+  // No opener (tests, scripts, headless runs): recorded, and one console line for the whole run.
+  EXPECT_TRUE(app->openURL("https://example.org/store"));
+  EXPECT_TRUE(app->openURL("https://example.org/help?id=7"));
   EXPECT_FALSE(app->openURL("not a url"));
   EXPECT_FALSE(app->openURL("file-less"));
-  EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{"https://example.org/store"}));
+  EXPECT_EQ(app->openedURLs(),
+            (std::vector<std::string>{"https://example.org/store", "https://example.org/help?id=7"}));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("example.org"), std::string::npos) << "the address stays out of the log";
+
+  // A desktop session's opener takes every URL the application agrees to open, and only those.
+  std::vector<std::string> handed;
+  app->setURLOpener([&handed](const std::string& url) { handed.push_back(url); });
+  EXPECT_TRUE(app->openURL("https://example.org/page"));
+  EXPECT_TRUE(app->openURL("zelvorgames://play"));
+  EXPECT_FALSE(app->openURL("othergame://test"));
+  EXPECT_EQ(handed, (std::vector<std::string>{"https://example.org/page", "zelvorgames://play"}));
+  EXPECT_EQ(app->openedURLs().size(), 4u);
+  EXPECT_EQ(lines.size(), 1u);
+  app->setURLOpener(nullptr);
+  platform::Log::setSink(nullptr);
 }
 
 TEST_F(ApplicationTest, RotationFollowsTheAllowedOrientations) {
