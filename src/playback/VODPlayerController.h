@@ -237,6 +237,7 @@ class VODPlayerController : public QRNVideoPlayerController,
   std::shared_ptr<VODAdPlayerController> adPlayer_;
   std::shared_ptr<platform::Timer> monitoringTimer_;
   long lastTimeMonitored_ = 0;
+  long lastProgressTick_ = -1;  // the second the monitor last read, -1 before the first
   long countdownDuration_ = 0;
   long resumePosition_ = 0;
   double positionWhenBackgrounded_ = 0;

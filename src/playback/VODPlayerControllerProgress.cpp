@@ -63,10 +63,19 @@ void VODPlayerController::trackPlaybackProgressIntCurrentTime(long duration, lon
 // --- saved and uploaded progress ---
 
 void VODPlayerController::monitorSavedProgressAndDuration(long currentTime, long duration) {
-  if (currentTime % 10 == 0) {
-    AppSettings::setProgressForVideoWithProgress(videoId_, currentTime);
+  // The monitor reads the position once a second of the clock; on a busy machine a tick comes late and the
+  // position steps over a whole ten (9 then 11). Playback that stepped over one still saves it, as the tick
+  // at the ten would have: a viewer's progress must not wait ten more seconds (or be lost) for a late timer.
+  long previous = lastProgressTick_;
+  lastProgressTick_ = currentTime;
+  long mark = -1;
+  if (currentTime % 10 == 0) mark = currentTime;
+  else if (previous >= 0 && currentTime > previous && currentTime - previous <= 2 && currentTime / 10 > previous / 10)
+    mark = currentTime / 10 * 10;
+  if (mark >= 0) {
+    AppSettings::setProgressForVideoWithProgress(videoId_, mark);
     trackEvent(Event::VIDEOPROGRESS);
-    if (currentTime % 30 == 0) trackEvent(Event::PING);
+    if (mark % 30 == 0) trackEvent(Event::PING);
   }
   long interval = ServiceCallManager::instance()->videoProgressUpdateInterval();
   bool due = interval == -1 || (interval != 0 && currentTime % std::labs(interval) == 0);

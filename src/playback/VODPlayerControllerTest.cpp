@@ -313,6 +313,30 @@ TEST_F(VODPlayerControllerTest, ProgressIsStoredEveryTenSecondsWithAPingEveryThi
   EXPECT_EQ(count("PING"), 1);
 }
 
+// The monitor's one-second timer can come late on a busy machine, so that the seconds it reads step over a ten.
+TEST_F(VODPlayerControllerTest, ATenSteppedOverByALateTickIsStillStoredButNotOneJumpedBySeeking) {
+  struct Case {
+    std::vector<long> ticks;
+    long stored;  // 77: nothing stored (what was there stays)
+    int progressEvents;
+  } cases[] = {
+      {{8, 9, 11, 12}, 10, 1},     // the tick at 10 came late
+      {{9, 10, 11}, 10, 1},        // on time: stored once
+      {{19, 21, 29, 31}, 30, 2},   // two late ticks
+      {{5, 25, 26}, 77, 0},        // a seek over 10 and 20 stores neither
+      {{12, 11, 13}, 77, 0},       // a step back
+  };
+  for (const auto& c : cases) {
+    open(100, {});
+    AppSettings::setProgressForVideoWithProgress("v-1", 77);
+    events.clear();
+    for (long t : c.ticks) player->monitorSavedProgressAndDuration(t, 100);
+    EXPECT_EQ(AppSettings::getProgressForVideo("v-1"), c.stored) << ::testing::PrintToString(c.ticks);
+    EXPECT_EQ(count("VIDEOPROGRESS"), c.progressEvents) << ::testing::PrintToString(c.ticks);
+    player->releasePlayer();
+  }
+}
+
 TEST_F(VODPlayerControllerTest, BufferingEventsOnlyOnRealTransitions) {
   open(100, {});
   events.clear();
