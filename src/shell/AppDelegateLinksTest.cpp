@@ -4,6 +4,8 @@
 #include "browse/BrowseNotifications.h"
 #include "browse/ShowDetailViewController.h"
 #include "config/AppSettings.h"
+#include "live/LiveContainerViewController.h"
+#include "live/LiveViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/net/Reachability.h"
@@ -229,6 +231,31 @@ TEST_F(LinkObserverTest, LinkWhileContentPlaysOrAScreenCoversTheTabsClosesItFirs
     EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchLive});
     delegate_->setIsPlayingContent(false);
   }
+}
+
+// On a phone the live channel's full screen hides the tab bar: a link leaves full screen before it is handled,
+// so that the screen it opens is not behind a full-screen player with no tabs.
+TEST_F(LinkObserverTest, LinkWhileTheLiveChannelIsFullScreenLeavesFullScreenFirst) {
+  launch();
+  runToTheTabs();
+  EXPECT_TRUE(openURL("zelvor://live"));
+  advance(1);
+  auto container = std::dynamic_pointer_cast<LiveContainerViewController>(delegate_->tabBarSelectedViewController());
+  ASSERT_TRUE(container) << "the live tab is on show";
+  // Past the sign-in: the live screen itself, as after the congratulations clip.
+  container->didFinishPlayingCongratsVideo();
+  auto live = container->liveViewController();
+  ASSERT_EQ(container->selectedViewController(), live);
+  advance(0.5);
+  live->changeOrientationToFullscreen(true);
+  advance(0.5);
+  ASSERT_TRUE(live->isFullScreen());
+
+  posted_.clear();
+  EXPECT_TRUE(openURL("zelvor://featured"));
+  advance(0.5);
+  EXPECT_FALSE(live->isFullScreen());
+  EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchFeatured});
 }
 
 TEST_F(LinkObserverTest, LinkWhileTheParentalGateIsShownClosesTheGateAndLeavesNothingOpen) {
