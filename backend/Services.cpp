@@ -696,20 +696,20 @@ bool Services::setFaultsFromEnvironment(std::string& bad) {
   return true;
 }
 
-std::optional<std::vector<std::pair<std::string, Fault>>> Services::parseFaultList(const std::string& specs,
+std::optional<std::vector<std::pair<std::string, Fault>>> Services::parseFaultList(const std::string& faults,
                                                                                    std::string* bad) {
-  std::vector<std::pair<std::string, Fault>> faults;
-  std::istringstream words(specs);
-  std::string spec;
-  while (words >> spec) {
-    auto parsed = parseFault(spec);
+  std::vector<std::pair<std::string, Fault>> parsedFaults;
+  std::istringstream words(faults);
+  std::string text;
+  while (words >> text) {
+    auto parsed = parseFault(text);
     if (!parsed) {
-      if (bad) *bad = spec;
+      if (bad) *bad = text;
       return std::nullopt;
     }
-    faults.push_back(std::move(*parsed));
+    parsedFaults.push_back(std::move(*parsed));
   }
-  return faults;
+  return parsedFaults;
 }
 
 void Services::addMediaDirectory(const std::string& dir) {

@@ -65,12 +65,12 @@ class Services {
   // "/media/a.ts=cut:1000", "/geo=none". "ROUTE@N=..." leaves the route's first N requests alone
   // ("/layout@1=status:500"). nullopt when the text is not of that form.
   static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
-  // Sets the faults of $ZELVOR_BACKEND_FAULTS: specs as parseFault reads them, separated by blanks. False,
-  // with the spec in `bad` and no fault set, when one is not of that form.
+  // Sets the faults of $ZELVOR_BACKEND_FAULTS: faults as parseFault reads them, separated by blanks. False,
+  // with the unreadable fault in `bad` and none set, when one is not of that form.
   bool setFaultsFromEnvironment(std::string& bad);
-  // Specs separated by blanks, as $ZELVOR_BACKEND_FAULTS gives them: every spec in order (none for a blank
-  // text), or nullopt, with the first bad spec in `bad`, when one of them does not parse.
-  static std::optional<std::vector<std::pair<std::string, Fault>>> parseFaultList(const std::string& specs,
+  // Faults separated by blanks, as $ZELVOR_BACKEND_FAULTS gives them: every one in order (none for a blank
+  // text), or nullopt, with the first unreadable one in `bad`, when one of them does not parse.
+  static std::optional<std::vector<std::pair<std::string, Fault>>> parseFaultList(const std::string& faults,
                                                                                   std::string* bad = nullptr);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).

@@ -508,7 +508,7 @@ TEST_F(ServicesTest, FaultsAndTheFirstMenuItemComeFromTheEnvironment) {
   ::setenv("ZELVOR_BACKEND_FAULTS", "/layout@1=status:500  /geo=nonsense", 1);
   EXPECT_FALSE(services().setFaultsFromEnvironment(bad));
   EXPECT_EQ(bad, "/geo=nonsense");
-  EXPECT_EQ(c.Get(layout)->status, 200) << "nothing is set from a list with a bad spec";
+  EXPECT_EQ(c.Get(layout)->status, 200) << "nothing is set from a list with an unreadable fault";
   EXPECT_EQ(c.Get(layout)->status, 200);
 
   services().clearRequests();
@@ -553,7 +553,7 @@ TEST_F(ServicesTest, FaultListsParseEverySpecOrNone) {
   auto none = backend::Services::parseFaultList(" ");
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
-  // One bad spec refuses the whole list: a walk must not run against half of what it asked for.
+  // One unreadable fault refuses the whole list: a walk must not run against half of what it asked for.
   EXPECT_FALSE(backend::Services::parseFaultList("/geo=drop /layout=explode").has_value());
 }
 
