@@ -138,6 +138,8 @@ std::string hashedIdentifier(const std::string& value) {
 std::optional<std::string> loggedValue(const std::string& name, const std::string& value) {
   if (isSecretName(name)) return std::string(kRedacted);
   if (isIdentifierName(name)) return hashedIdentifier(value);
+  // A feedback ticket holds the viewer's e-mail and words: the log says that one came, not what it says.
+  if (name == "ticket") return "<ticket of " + std::to_string(value.size()) + " bytes>";
   return std::nullopt;
 }
 
@@ -491,6 +493,7 @@ Services::Services(std::string dataDir) : impl_(std::make_unique<Impl>()) {
   // The tile artwork the build draws (tools/brand-images.cpp --artwork), served under /media/artwork/.
   impl_->mediaDirs.push_back(ZELVOR_ARTWORK_DIR);
 #endif
+  if (const char* tickets = std::getenv("ZELVOR_BACKEND_TICKETS"); tickets && *tickets) impl_->ticketDir = tickets;
 }
 
 Services::~Services() { stop(); }
@@ -539,6 +542,7 @@ int Services::start(int port) {
   registerSingleSignOnRoutes(router);
   registerPickerRoutes(router);
   registerAnalyticsRoutes(router);
+  registerSupportRoutes(router);
   impl->registerDebugRoutes(router);
   registerWebRoutes(router);
   // Last: every other request is recorded (and faulted) too, then answered 404.
@@ -598,6 +602,16 @@ std::vector<RequestRecord> Services::requests() const {
 void Services::clearRequests() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->log.clear();
+}
+
+std::vector<platform::Value> Services::tickets() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->tickets;
+}
+
+void Services::setTicketFolder(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->ticketDir = dir;
 }
 
 void Services::setLogFile(const std::string& path) {

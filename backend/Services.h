@@ -9,6 +9,7 @@
 // The formats of the replies are described in docs/service-formats.md, the program in docs/backend.md.
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 #include <functional>
 #include <map>
@@ -72,6 +73,12 @@ class Services {
   // text), or nullopt, with the first unreadable one in `bad`, when one of them does not parse.
   static std::optional<std::vector<std::pair<std::string, Fault>>> parseFaultList(const std::string& faults,
                                                                                   std::string* bad = nullptr);
+
+  // Feedback tickets the ticket service has taken, oldest first: {"brand", "device", "ticket" (the ticket's
+  // JSON), "time"}. With a folder (setTicketFolder, or $ZELVOR_BACKEND_TICKETS when the server is made) each
+  // is also written there as a file of its own.
+  std::vector<platform::Value> tickets() const;
+  void setTicketFolder(const std::string& dir);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
   void addMediaDirectory(const std::string& dir);

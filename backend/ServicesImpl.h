@@ -78,6 +78,8 @@ struct Services::Impl {
   // Stream sessions, opened by the entitlement and play-manifest services, each for one stream: "vod" (every
   // on-demand video plays the one stream under /media/vod/) or "live/<network>" (a brand's live channel).
   std::map<std::string, std::string> streamSessions;  // session id -> its stream
+  std::vector<platform::Value> tickets;  // feedback tickets taken (SupportRoutes.cpp)
+  std::string ticketDir;                 // where each is also written; empty: nowhere
 
   std::string baseUrl() const;
   double now() const;
@@ -149,5 +151,6 @@ void registerSingleSignOnRoutes(Router& s);  // SingleSignOnRoutes.cpp
 void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
 void registerLiveRoutes(Router& s);      // LiveRoutes.cpp
 void registerAnalyticsRoutes(Router& s);  // AnalyticsRoutes.cpp
+void registerSupportRoutes(Router& s);    // SupportRoutes.cpp
 
 }  // namespace backend
