@@ -34,20 +34,6 @@ std::optional<std::string> readText(const std::string& path) {
   return ss.str();
 }
 
-std::string xmlEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // Writes the ticket to a file of its own in dir (made when missing), whole or not at all.
 void writeTicketFile(const std::string& dir, const std::string& id, const platform::Value& ticket) {
   std::error_code ec;
@@ -79,7 +65,7 @@ void registerSupportRoutes(Router& s) {
     std::string title = *network;
     if (auto brands = impl.readJson("brands.json"); brands && brands->contains(*network))
       title = (*brands)[*network].value("title", *network);
-    const std::string escaped = xmlEscape(title);
+    const std::string escaped = htmlEscape(title);  // the same five characters end XML text
     for (size_t at = doc->find("{title}"); at != std::string::npos; at = doc->find("{title}", at + escaped.size()))
       doc->replace(at, 7, escaped);
     res.set_content(*doc, "application/xml; charset=utf-8");
