@@ -3,6 +3,7 @@
 #include "platform/foundation/Singletons.h"
 
 #include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <mutex>
 
@@ -41,5 +42,13 @@ void Locale::setCurrent(const std::string& identifier) {
 std::string Locale::languageCode() const { return icu::Locale(identifier_.c_str()).getLanguage(); }
 
 std::string Locale::countryCode() const { return icu::Locale(identifier_.c_str()).getCountry(); }
+
+std::string Locale::uppercase(std::string_view text) const {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toUpper(icu::Locale(identifier_.c_str()))
+      .toUTF8String(out);
+  return out;
+}
 
 }  // namespace platform

@@ -21,6 +21,9 @@ class Locale {
   std::string languageCode() const;  // "en" of "en_US"
   std::string countryCode() const;   // "US" of "en_US", empty when none
 
+  // The text in capitals by this locale's rules (accented letters keep their accents, "ß" becomes "SS").
+  std::string uppercase(std::string_view text) const;
+
   bool operator==(const Locale&) const = default;
 
  private:
