@@ -5,11 +5,12 @@
 // - the time from loadUrl to the finish of that load, for a page served by the back end on loopback, in a web
 //   view that already showed a page (the engine's processes are up), and for the first load of a new web view;
 // - the first web view after the main view, in the program itself (zelvor --exit-after web-view, which loads
-//   the engine from its module as any run does): a web view asked for 150 ms after the main view's first frame
-//   loads a page of the embedded back end, then another in the same view. Printed beside that second load (the
-//   baseline) and the goal: the first web view ready for its load 150 ms after the main view, that is its first
-//   load done at most 150 ms + the baseline after the main view. Runs with the display this program uses (as
-//   on a desktop) and headless (the program starts its own Xvfb). --program-runs N (default 5), --program PATH.
+//   the engine from its module as any run does): a web view asked for 150 ms after the main view's first frame,
+//   or once the engine's warm-up is over if that is later, loads a page of the embedded back end, then another
+//   in the same view. Printed beside that second load (the baseline) and the goal: the first web view ready
+//   for its load 150 ms after the main view, that is its first load done at most 150 ms + the baseline after
+//   the main view. Runs with the display this program uses (as on a desktop) and headless (the program starts
+//   its own Xvfb). --program-runs N (default 5), --program PATH (another build, for a figure before a change).
 #include "backend/Services.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebDisplay.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -113,6 +115,7 @@ BENCHMARK(BM_FirstLoadOfANewWebView)->UseManualTime()->Unit(benchmark::kMillisec
 
 struct ProgramRun {
   double askedAt = 0, firstLoad = 0, doneAt = 0, nextLoad = 0;
+  bool prepared = false;  // the web view took the page the warm-up had made
 };
 
 // One run of the program with --exit-after web-view; nullopt when it did not print its figures.
@@ -128,8 +131,10 @@ std::optional<ProgramRun> runProgram(const std::string& program, const std::stri
     if (std::sscanf(line,
                     "web view: asked for %lf ms after the main view; first load %lf ms (done %lf ms after the main "
                     "view); next load in the same view %lf ms",
-                    &r.askedAt, &r.firstLoad, &r.doneAt, &r.nextLoad) == 4)
+                    &r.askedAt, &r.firstLoad, &r.doneAt, &r.nextLoad) == 4) {
+      r.prepared = std::strstr(line, "prepared ahead") != nullptr;
       run = r;
+    }
   }
   return pclose(out) == 0 ? run : std::nullopt;
 }
@@ -148,6 +153,7 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
   std::printf("first web view after the main view (zelvor --exit-after web-view, medians of %d runs):\n", runs);
   for (bool headless : {false, true}) {
     std::vector<double> asked, first, done, next;
+    int prepared = 0;
     for (int i = 0; i < runs; ++i) {
       auto r = runProgram(program, (dir / "data").string(), headless);
       if (!r) {
@@ -158,13 +164,14 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
       first.push_back(r->firstLoad);
       done.push_back(r->doneAt);
       next.push_back(r->nextLoad);
+      prepared += r->prepared;
     }
     if (done.empty()) continue;
     double baseline = median(next), goal = kGoalMs + baseline;
     std::printf("  %-9s asked for at +%.0f ms, first load %.1f ms, done at +%.1f ms; baseline (a load in that "
-                "view) %.1f ms; goal: done by +%.1f ms (ratio %.2f)\n",
+                "view) %.1f ms; goal: done by +%.1f ms (ratio %.2f); prepared page taken in %d of %zu runs\n",
                 headless ? "headless" : "display", median(asked), median(first), median(done), baseline, goal,
-                median(done) / goal);
+                median(done) / goal, prepared, done.size());
   }
   std::filesystem::remove_all(dir);
 }

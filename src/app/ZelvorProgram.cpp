@@ -23,6 +23,7 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "platform/web/WebWarmUp.h"
 #include "shell/AppDelegate.h"
 
 #include <chrono>
@@ -62,9 +63,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // --exit-after web-view: the first web view of the run, asked for a moment after the main view's first frame
-// (the moment a viewer could first tap), loads a page of the services and then another in the same view. The
-// figures are for bench/web: how long after the main view the first page had loaded, beside a load in a web
-// view that exists. Pages come from the services' web folder.
+// (the moment a viewer could first tap) or once the warm-up is over if that is later, loads a page of the
+// services and then another in the same view. The figures are for bench/web: how long after the main view
+// the first page had loaded, beside a load in a web view that exists. Pages come from the services' web
+// folder.
 struct LoadCount : web::WebViewDelegate {
   int finished = 0;
   int failed = 0;
@@ -78,8 +80,12 @@ constexpr double kWebLoadTimeout = 30;
 bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady_clock::time_point mainView) {
   auto& loop = platform::RunLoop::main();
   loop.runUntil([] { return false; }, kWebViewAskedAfter - secondsSince(mainView));
+  using State = web::WebWarmUp::State;
+  loop.runUntil([] { return web::WebWarmUp::state() != State::LoadingEngine && web::WebWarmUp::state() != State::Preparing; },
+                kWebLoadTimeout);
   double askedAt = secondsSince(mainView);
   auto view = std::make_shared<web::WebView>();
+  bool prepared = web::WebWarmUp::state() == State::Used;
   auto count = std::make_shared<LoadCount>();
   view->setDelegate(count);
   view->setFrame(ui::Screen::mainScreen()->bounds());
@@ -99,8 +105,8 @@ bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady
     return false;
   }
   std::printf("web view: asked for %.1f ms after the main view; first load %.1f ms (done %.1f ms after the main "
-              "view); next load in the same view %.1f ms\n",
-              askedAt * 1000, first, doneAt, next);
+              "view); next load in the same view %.1f ms; %s\n",
+              askedAt * 1000, first, doneAt, next, prepared ? "its page was prepared ahead" : "it made its page");
   return true;
 }
 
@@ -238,6 +244,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
   // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
   media::AudioSession::connectVolumeKeys();
   auto delegate = std::make_shared<AppDelegate>();
+  // The first web view should not pay for starting the browser engine: once the first screen is up, it starts
+  // off the main loop.
+  delegate->setAfterFirstScreen([] { web::WebWarmUp::start(); });
   app->setDelegate(delegate);
   // A link handed over at launch, as when another application opens one of ours.
   platform::Value launchOptions = platform::Value::object();

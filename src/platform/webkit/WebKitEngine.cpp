@@ -13,7 +13,17 @@ class WebKitEngine : public WebEngine {
   const std::string& displayReason() const override { return GtkDisplay::reason(); }
   const std::string& displayName() const override { return GtkDisplay::name(); }
   bool startedOwnDisplay() const override { return GtkDisplay::startedOwnServer(); }
-  std::unique_ptr<WebView::Impl> makePage(WebView& owner) override { return makeWebKitPage(owner); }
+  std::unique_ptr<WebView::Impl> makePage(WebView& owner) override {
+    ++pagesMade_;
+    return makeWebKitPage(owner);
+  }
+  long pagesMade() const override { return pagesMade_; }
+  void prepareDisplay(std::function<void()> done) override { GtkDisplay::prepare(std::move(done)); }
+  void makeSparePage(std::function<void(bool)> ready) override { web::makeSparePage(std::move(ready)); }
+  bool hasSparePage() const override { return web::hasSparePage(); }
+
+ private:
+  long pagesMade_ = 0;
 };
 
 // Linked into a program (the tests), the engine is there before main() and nothing is loaded. In the module
