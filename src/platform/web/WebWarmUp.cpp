@@ -91,6 +91,7 @@ void WebWarmUp::start() {
   std::thread([] {
     platform::nameThisThread("web-warmup");
     WebEngine* engine = WebEngine::shared();
+    if (engine) engine->prepareOffMainThread();
     platform::RunLoop::main().postFromAnyThread([engine] { engineLoaded(engine); });
     auto& wu = warmUp();
     {

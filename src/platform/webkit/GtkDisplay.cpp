@@ -245,6 +245,9 @@ bool ensureOnce(State& s) {
   // loaded the OpenGL driver (several hundred milliseconds under load). Unless the environment says otherwise.
   setenv("NO_AT_BRIDGE", "1", 0);
   setenv("GDK_GL", "disable", 0);
+  // Without a session bus named, GLib (in GTK and in the engine) would fork the whole process to autolaunch
+  // one for the display, each time it looks: the program never starts or autolaunches one.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (!gtk_init_check(nullptr, nullptr)) {
     s.reason = "GTK cannot open the display " + s.name;
     return false;
