@@ -81,8 +81,11 @@ bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady
   auto& loop = platform::RunLoop::main();
   loop.runUntil([] { return false; }, kWebViewAskedAfter - secondsSince(mainView));
   using State = web::WebWarmUp::State;
-  loop.runUntil([] { return web::WebWarmUp::state() != State::LoadingEngine && web::WebWarmUp::state() != State::Preparing; },
-                kWebLoadTimeout);
+  auto warmUpOver = [] {
+    auto state = web::WebWarmUp::state();
+    return state != State::LoadingEngine && state != State::Preparing;
+  };
+  loop.runUntil(warmUpOver, kWebLoadTimeout);
   double askedAt = secondsSince(mainView);
   auto view = std::make_shared<web::WebView>();
   bool prepared = web::WebWarmUp::state() == State::Used;
