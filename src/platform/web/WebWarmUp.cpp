@@ -19,7 +19,8 @@ struct WarmUp {
   long pagesBefore = 0;  // pages the engine had made when the warm-up began
   WebEngine* engine = nullptr;
   bool spareMade = false;
-  // The module's load on the warm-up thread, which exit waits for.
+  // The warm-up thread's work (the module's load, then the engine's part off the main loop), which exit waits
+  // for.
   std::mutex mutex;
   std::condition_variable loaded;
   bool threadDone = false;
@@ -91,8 +92,9 @@ void WebWarmUp::start() {
   std::thread([] {
     platform::nameThisThread("web-warmup");
     WebEngine* engine = WebEngine::shared();
-    if (engine) engine->prepareOffMainThread();
     platform::RunLoop::main().postFromAnyThread([engine] { engineLoaded(engine); });
+    // Beside the main loop's steps, which need it only for their last one.
+    if (engine) engine->prepareOffMainThread();
     auto& wu = warmUp();
     {
       std::lock_guard lock(wu.mutex);
