@@ -3,7 +3,14 @@
 //   web layer's display only, and with one web view showing a page of the back end; Xvfb, when the web layer
 //   started it, is counted apart;
 // - the time from loadUrl to the finish of that load, for a page served by the back end on loopback, in a web
-//   view that already showed a page (the engine's processes are up), and for the first load of a new web view.
+//   view that already showed a page (the engine's processes are up), and for the first load of a new web view;
+// - the first web view after the main view, in the program itself (zelvor --exit-after web-view, which loads
+//   the engine from its module as any run does): a web view asked for 150 ms after the main view's first frame,
+//   or once the engine's warm-up is over if that is later, loads a page of the embedded back end, then another
+//   in the same view. Printed beside that second load (the baseline) and the goal: the first web view ready
+//   for its load 150 ms after the main view, that is its first load done at most 150 ms + the baseline after
+//   the main view. Runs with the display this program uses (as on a desktop) and headless (the program starts
+//   its own Xvfb). --program-runs N (default 5), --program PATH (another build, for a figure before a change).
 #include "backend/Services.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebDisplay.h"
@@ -11,10 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -101,9 +113,80 @@ void BM_FirstLoadOfANewWebView(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLoadOfANewWebView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+struct ProgramRun {
+  double askedAt = 0, firstLoad = 0, doneAt = 0, nextLoad = 0;
+  bool prepared = false;  // the web view took the page the warm-up had made
+};
+
+// One run of the program with --exit-after web-view; nullopt when it did not print its figures.
+std::optional<ProgramRun> runProgram(const std::string& program, const std::string& dataDir, bool headless) {
+  std::string command = (headless ? "env -u DISPLAY -u XAUTHORITY " : "") + program +
+                        " --data-dir " + dataDir + " --exit-after web-view 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return std::nullopt;
+  std::optional<ProgramRun> run;
+  char line[1024];
+  while (std::fgets(line, sizeof line, out)) {
+    ProgramRun r;
+    if (std::sscanf(line,
+                    "web view: asked for %lf ms after the main view; first load %lf ms (done %lf ms after the main "
+                    "view); next load in the same view %lf ms",
+                    &r.askedAt, &r.firstLoad, &r.doneAt, &r.nextLoad) == 4) {
+      r.prepared = std::strstr(line, "prepared ahead") != nullptr;
+      run = r;
+    }
+  }
+  return pclose(out) == 0 ? run : std::nullopt;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void firstWebViewAfterTheMainView(const std::string& program, int runs) {
+  auto dir = std::filesystem::temp_directory_path() / ("web_bench." + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // One untimed run fills the data directory, as on any day after the first start.
+  runProgram(program, (dir / "data").string(), false);
+  constexpr double kGoalMs = 150;
+  std::printf("first web view after the main view (zelvor --exit-after web-view, medians of %d runs):\n", runs);
+  for (bool headless : {false, true}) {
+    std::vector<double> asked, first, done, next;
+    int prepared = 0;
+    for (int i = 0; i < runs; ++i) {
+      auto r = runProgram(program, (dir / "data").string(), headless);
+      if (!r) {
+        std::fprintf(stderr, "web_bench: a run of %s did not load its pages\n", program.c_str());
+        continue;
+      }
+      asked.push_back(r->askedAt);
+      first.push_back(r->firstLoad);
+      done.push_back(r->doneAt);
+      next.push_back(r->nextLoad);
+      prepared += r->prepared;
+    }
+    if (done.empty()) continue;
+    double baseline = median(next), goal = kGoalMs + baseline;
+    std::printf("  %-9s asked for at +%.0f ms, first load %.1f ms, done at +%.1f ms; baseline (a load in that "
+                "view) %.1f ms; goal: done by +%.1f ms (ratio %.2f); prepared page taken in %d of %zu runs\n",
+                headless ? "headless" : "display", median(asked), median(first), median(done), baseline, goal,
+                median(done) / goal, prepared, done.size());
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string program = ZELVOR_PROGRAM;
+  int programRuns = 5;
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--program-runs") programRuns = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--program") program = argv[i + 1];
+  }
+
   backend::Services backendServices;
   if (backendServices.start(0) < 0) return 1;
   services = &backendServices;
@@ -130,6 +213,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  firstWebViewAfterTheMainView(program, programRuns);
   view.reset();
   finish.reset();
   backendServices.stop();

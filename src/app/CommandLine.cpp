@@ -25,7 +25,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
                "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
-               "              [--exit-after main-view|SECONDS | --script FILE] [--open-url URL]\n");
+               "              [--exit-after main-view|web-view|SECONDS | --script FILE] [--open-url URL]\n");
 }
 
 bool parseCommandLine(int argc, char** argv, Options& o) {
@@ -39,7 +39,7 @@ bool parseCommandLine(int argc, char** argv, Options& o) {
     else if (a == "--config-url" && !v.empty()) o.configUrl = v;
     else if (a == "--data-dir" && !v.empty()) o.dataDir = v;
     else if (a == "--screenshot" && !v.empty()) o.screenshot = v;
-    else if (a == "--exit-after" && (v == "main-view" || isNumber(v))) o.exitAfter = v;
+    else if (a == "--exit-after" && (v == "main-view" || v == "web-view" || isNumber(v))) o.exitAfter = v;
     else if (a == "--script" && !v.empty()) o.script = v;
     else if (a == "--open-url" && !v.empty()) o.openUrl = v;
     else return false;

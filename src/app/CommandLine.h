@@ -14,7 +14,7 @@ struct Options {
   std::string configUrl;   // empty: the embedded back end
   std::string dataDir;     // empty: the default data directory
   std::string screenshot;  // written when the program exits on its own
-  std::string exitAfter;   // "", "main-view" or a number of seconds
+  std::string exitAfter;   // "", "main-view", "web-view" or a number of seconds
   std::string script;      // a script of taps; the program exits when it ends
   std::string openUrl;     // a link handed to the application at launch
 };

@@ -22,8 +22,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebWarmUp.h"
 #include "shell/AppDelegate.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +56,69 @@ bool writeScreenshot(const std::shared_ptr<ui::Window>& window, const std::strin
   }
   std::printf("screenshot: %s (%dx%d pixels)\n", path.c_str(), bitmap->width, bitmap->height);
   return true;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// --exit-after web-view: the first web view of the run, asked for a moment after the main view's first frame
+// (the moment a viewer could first tap) or once the warm-up is over if that is later, loads a page of the
+// services and then another in the same view. The figures are for bench/web: how long after the main view
+// the first page had loaded, beside a load in a web view that exists. Pages come from the services' web
+// folder.
+struct LoadCount : web::WebViewDelegate {
+  int finished = 0;
+  int failed = 0;
+  void webViewDidFinishLoad(web::WebView&) override { ++finished; }
+  void webViewDidFailLoadWithError(web::WebView&, const platform::Error&) override { ++failed; }
+};
+
+constexpr double kWebViewAskedAfter = 0.15;
+constexpr double kWebLoadTimeout = 30;
+
+bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady_clock::time_point mainView) {
+  auto& loop = platform::RunLoop::main();
+  loop.runUntil([] { return false; }, kWebViewAskedAfter - secondsSince(mainView));
+  using State = web::WebWarmUp::State;
+  auto warmUpOver = [] {
+    auto state = web::WebWarmUp::state();
+    return state != State::LoadingEngine && state != State::Preparing;
+  };
+  loop.runUntil(warmUpOver, kWebLoadTimeout);
+  double askedAt = secondsSince(mainView);
+  auto view = std::make_shared<web::WebView>();
+  bool prepared = web::WebWarmUp::state() == State::Used;
+  auto count = std::make_shared<LoadCount>();
+  view->setDelegate(count);
+  view->setFrame(ui::Screen::mainScreen()->bounds());
+  view->layoutIfNeeded();
+  auto load = [&](const std::string& page) {
+    int before = count->finished;
+    auto start = std::chrono::steady_clock::now();
+    view->loadUrl(pagesBase + page);
+    bool done = loop.runUntil([&] { return count->finished > before || count->failed; }, kWebLoadTimeout);
+    return done && !count->failed ? secondsSince(start) * 1000 : -1;
+  };
+  double first = load("/web/terms.html");
+  double doneAt = secondsSince(mainView) * 1000;
+  double next = first >= 0 ? load("/web/privacy.html") : -1;
+  if (first < 0 || next < 0) {
+    std::printf("web view: a load failed or did not finish in %.0f s\n", kWebLoadTimeout);
+    return false;
+  }
+  std::printf("web view: asked for %.1f ms after the main view; first load %.1f ms (done %.1f ms after the main "
+              "view); next load in the same view %.1f ms; %s\n",
+              askedAt * 1000, first, doneAt, next, prepared ? "its page was prepared ahead" : "it made its page");
+  return true;
+}
+
+// The services' origin ("http://host:port") from the configuration URL.
+std::string originOf(const std::string& url) {
+  auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  auto path = url.find('/', scheme + 3);
+  return path == std::string::npos ? url : url.substr(0, path);
 }
 
 // Reads and parses the script before anything starts, so that a mistyped one costs nothing.
@@ -181,6 +247,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
   // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
   media::AudioSession::connectVolumeKeys();
   auto delegate = std::make_shared<AppDelegate>();
+  // The first web view should not pay for starting the browser engine: once the first screen is up, it starts
+  // off the main loop.
+  delegate->setAfterFirstScreen([] { web::WebWarmUp::start(); });
   app->setDelegate(delegate);
   // A link handed over at launch, as when another application opens one of ours.
   platform::Value launchOptions = platform::Value::object();
@@ -196,7 +265,7 @@ extern "C" int zelvor_main(int argc, char** argv) {
   int status = 0;
   if (!o.script.empty()) {
     status = runScript(o.script, std::move(scriptSteps), delegate);
-  } else if (o.exitAfter == "main-view") {
+  } else if (o.exitAfter == "main-view" || o.exitAfter == "web-view") {
     auto mainViewShown = [&] {
       auto mc = delegate->mainContainerViewController();
       return mc && mc->loadCompletedCount() > 0;
@@ -206,7 +275,12 @@ extern "C" int zelvor_main(int argc, char** argv) {
     // The turn that showed the main view ends with its layout pass; the first frame is drawn from it.
     if (auto window = delegate->window(); ended && window) ui::Renderer::snapshotWindow(*window);
     if (ended && mainViewShown()) {
+      auto mainView = std::chrono::steady_clock::now();
       std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
+      std::fflush(stdout);
+      if (o.exitAfter == "web-view" &&
+          !firstWebViewAfterMainView(services ? services->baseUrl() : originOf(o.configUrl), mainView))
+        status = 1;
     } else if (startupFailed()) {
       std::printf("start-up error: %s\n", delegate->loadingErrorViewController()->errorMessage().c_str());
       status = 1;

@@ -186,6 +186,12 @@ void AppDelegate::setMainView() {
   endStartupTimeLimit();
   trackAppStart();
   if (mainContainer_) mainContainer_->onConfigServicesLoadCompleted();
+  if (!firstScreenShown_ && mainContainer_) {
+    firstScreenShown_ = true;
+    // The window's layout pass is already posted for this turn: after it, one more turn.
+    if (auto work = afterFirstScreen_)
+      platform::RunLoop::main().post([work] { platform::RunLoop::main().post(work); });
+  }
 }
 
 void AppDelegate::trackAppStart() {

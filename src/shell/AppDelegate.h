@@ -16,6 +16,7 @@
 #include "shell/MainContainerViewController.h"
 #include "shell/ModeScreens.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,10 @@ class AppDelegate : public ui::ApplicationDelegate,
   // True while a start sequence runs and has reached neither the main view nor a screen that ends it.
   bool isStartupPending() const { return startupTimer_ != nullptr; }
   void setMainView();
+  // Work for once the first screen is up: it runs once, in the turn after the one that first showed the main
+  // view (that turn ends with the layout pass its first frame is drawn from), so it never delays that frame.
+  // The program starts its warm-ups there (the first web view's).
+  void setAfterFirstScreen(std::function<void()> work) { afterFirstScreen_ = std::move(work); }
   void trackAppStart();
   void setMaintenanceMode(const std::string& message);
   void setUpdateMode(const std::string& url);
@@ -176,6 +181,8 @@ class AppDelegate : public ui::ApplicationDelegate,
   void endStartupTimeLimit();
   void startupTimeLimitPassed();
   bool trackedAppStart_ = false;
+  bool firstScreenShown_ = false;
+  std::function<void()> afterFirstScreen_;
   std::optional<platform::ObserverToken> parsingErrorToken_;
   std::optional<platform::ObserverToken> stopContentToken_;
 };

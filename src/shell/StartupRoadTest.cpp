@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
+#include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
 #include "shell/AppLaunchTest.h"
 
@@ -287,6 +288,43 @@ TEST_F(StartupRoadTest, AModelWhoseAlertWasRefusedReportsAgainLater) {
   geo->makeGeoRequest();
   ASSERT_TRUE(runUntil([&] { return UniversalAlert::isAlertVisible(); }, kPatience));
   EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle(), "Error Retrieving Data");
+}
+
+// The work for once the first screen is up (the program starts the web engine's warm-up there): a start that
+// ends on the error screen never runs it; the start that reaches the main view runs it once, in a turn after
+// the one that showed the main view, whose layout pass has then laid out the tab bar.
+TEST_F(StartupRoadTest, WorkForAfterTheFirstScreenWaitsForTheMainViewsFirstLayoutAndRunsOnce) {
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  int runs = 0;
+  bool mainViewWhenRun = false;
+  double tabBarWidthWhenRun = 0;
+  delegate_ = std::make_shared<AppDelegate>();
+  delegate_->setAfterFirstScreen([&] {
+    ++runs;
+    mainViewWhenRun = mainViewShown();
+    auto mc = delegate_->mainContainerViewController();
+    if (auto tabs = mc ? mc->tabBarViewController() : nullptr) tabBarWidthWhenRun = tabs->view()->frame().size.width;
+  });
+  auto app = ui::Application::sharedApplication();
+  app->setDelegate(delegate_);
+  app->launchWithOptions();
+  settleNetwork();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience));
+  advance(1);
+  EXPECT_EQ(runs, 0);
+
+  services().clearFaults();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
+  EXPECT_EQ(runs, 0);  // not in the turn that showed the main view
+  ASSERT_TRUE(runUntil([&] { return runs > 0; }, kPatience));
+  EXPECT_TRUE(mainViewWhenRun);
+  EXPECT_GT(tabBarWidthWhenRun, 0);
+  advance(2);
+  runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(StartupRoadTest, ParsingErrorScreenStartsUpAgainOnTheNextReturnToTheForeground) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramModule.h"
 
+#include <mutex>
 #include <string>
 
 namespace web {
@@ -13,14 +14,15 @@ namespace {
 WebEngine* (*linkedIn)() = nullptr;
 
 struct Loaded {
+  std::mutex mutex;
   bool tried = false;
   WebEngine* engine = nullptr;
   std::string whyNot;
 };
 
 Loaded& loaded() {
-  static Loaded l;
-  return l;
+  static Loaded* l = new Loaded;  // never destroyed: the warm-up thread may use it during exit
+  return *l;
 }
 
 WebEngine* loadModule(std::string& whyNot) {
@@ -35,6 +37,7 @@ void WebEngine::setLinkedIn(WebEngine* (*factory)()) { linkedIn = factory; }
 
 WebEngine* WebEngine::shared() {
   auto& l = loaded();
+  std::lock_guard lock(l.mutex);
   if (!l.tried) {
     l.tried = true;
     l.engine = linkedIn ? linkedIn() : loadModule(l.whyNot);
@@ -43,6 +46,16 @@ WebEngine* WebEngine::shared() {
   return l.engine;
 }
 
-const std::string& WebEngine::whyNot() { return loaded().whyNot; }
+WebEngine* WebEngine::ifLoaded() {
+  auto& l = loaded();
+  std::lock_guard lock(l.mutex);
+  return l.engine;
+}
+
+const std::string& WebEngine::whyNot() {
+  auto& l = loaded();
+  std::lock_guard lock(l.mutex);
+  return l.whyNot;
+}
 
 }  // namespace web

@@ -12,6 +12,7 @@
 
 #include "platform/web/WebView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,12 +68,29 @@ class WebEngine {
   virtual const std::string& displayReason() const = 0;
   virtual const std::string& displayName() const = 0;
   virtual bool startedOwnDisplay() const = 0;
-  // A page for the web view; null when there is no display.
+  // A page for the web view (the spare page when there is one); null when there is no display.
   virtual std::unique_ptr<WebView::Impl> makePage(WebView& owner) = 0;
+  // How many pages makePage made.
+  virtual long pagesMade() const = 0;
+
+  // Getting the next web view ready before it is asked for (WebWarmUp.h), in steps that each leave the main
+  // loop soon. prepareDisplay: starts the display server when one is needed, done() on the main loop once it
+  // is up or failed (at once when none is needed); ensureDisplay() then only opens the display.
+  virtual void prepareDisplay(std::function<void()> done) = 0;
+  // The part of that work that may run on any thread: the warm-up thread runs it after loading the module,
+  // while the main loop takes the steps below.
+  virtual void prepareOffMainThread() = 0;
+  // Makes a spare page and starts its web process; ready(true) once that process answered, false when there
+  // is no display.
+  virtual void makeSparePage(std::function<void(bool)> ready) = 0;
+  virtual bool hasSparePage() const = 0;
 
   // The engine of the process: the one linked in, else the module beside the program, loaded on the first
-  // call. Null when neither is there; whyNot() then says why. Main thread.
+  // call. Null when neither is there; whyNot() then says why. Any thread; a call while another thread loads
+  // the module waits for that load.
   static WebEngine* shared();
+  // The engine when it is loaded already; null otherwise (never loads it).
+  static WebEngine* ifLoaded();
   static const std::string& whyNot();
   // Called by an engine linked into the program, before main().
   static void setLinkedIn(WebEngine* (*factory)());

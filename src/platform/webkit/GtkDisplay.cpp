@@ -1,6 +1,7 @@
 #include "platform/webkit/GtkDisplay.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <gtk/gtk.h>
 
@@ -15,14 +16,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <fstream>
-#include <mutex>
 #include <string>
+#include <vector>
 
 namespace web {
 
 namespace {
+
+// How long Xvfb may take to report its display (it compiles its keymap first: over a second under load).
+constexpr double kServerTimeout = 15;
 
 struct State {
   bool tried = false;
@@ -32,6 +38,18 @@ struct State {
   std::string name;
   pid_t xvfb = -1;
   std::string authDir;
+  std::string authFile;
+  // An Xvfb started but not heard from yet: the pipe it writes its display number to, what it wrote so far,
+  // when it is given up, and what waits for it.
+  bool starting = false;
+  bool serverReady = false;  // the server step is over (a server is up, or none was needed, or it failed)
+  bool serverOk = false;
+  int pipe = -1;
+  std::string number;
+  std::chrono::steady_clock::time_point deadline;
+  std::uint64_t watch = 0;
+  std::uint64_t timeout = 0;
+  std::vector<std::function<void()>> waiting;
 };
 
 State& state() {
@@ -94,15 +112,15 @@ bool writeAuthority(const std::string& dir, std::string& path) {
   return ok;
 }
 
-bool startXvfb(State& s) {
+// Forks the Xvfb; its display number comes later on s.pipe.
+bool spawnXvfb(State& s) {
   char dirTemplate[] = "/tmp/zelvor-display-XXXXXX";
   if (!mkdtemp(dirTemplate)) {
     s.reason = "cannot make a folder for the display's cookie";
     return false;
   }
   s.authDir = dirTemplate;
-  std::string authFile;
-  if (!writeAuthority(s.authDir, authFile)) {
+  if (!writeAuthority(s.authDir, s.authFile)) {
     s.reason = "cannot write the display's cookie";
     return false;
   }
@@ -121,7 +139,8 @@ bool startXvfb(State& s) {
     return false;
   }
   if (pid == 0) {
-    // The server must not outlive us, even when we crash.
+    // The server must not outlive us, even when we crash. (It is forked from the main thread, which lives as
+    // long as the process: the signal follows the thread that forked.)
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(126);
     fcntl(fds[1], F_SETFD, 0);
@@ -133,54 +152,102 @@ bool startXvfb(State& s) {
     }
     // Large enough for a tablet window at three pixels a point; nothing listens on TCP.
     execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "3100x3100x24", "-nolisten", "tcp",
-           "-auth", authFile.c_str(), "-noreset", static_cast<char*>(nullptr));
+           "-auth", s.authFile.c_str(), "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
   s.xvfb = pid;
-  std::string number;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  s.pipe = fds[0];
+  s.starting = true;
+  s.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(kServerTimeout * 1000));
+  return true;
+}
+
+// Reads what the server wrote; true once its display number is complete or it will never come. Waits for it
+// when `wait`, else takes only what is there.
+bool readServerNumber(State& s, bool wait) {
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    int r = poll(&p, 1, int(left.count()));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(s.deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return true;
+    pollfd p{s.pipe, POLLIN, 0};
+    int r = poll(&p, 1, wait ? int(left.count()) : 0);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    if (r < 0) return true;
+    if (r == 0) return wait;
     char c;
-    ssize_t n = read(fds[0], &c, 1);
+    ssize_t n = read(s.pipe, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') break;
-    number.push_back(c);
+    if (n <= 0 || c == '\n') return true;
+    s.number.push_back(c);
   }
-  close(fds[0]);
-  if (number.empty()) {
+}
+
+// The server step is over: the display is known (DISPLAY set for GTK and the engine's processes), or why not.
+void finishServer(State& s) {
+  auto& loop = platform::RunLoop::main();
+  if (s.watch) loop.unwatchFd(s.watch);
+  if (s.timeout) loop.cancelRealTimeout(s.timeout);
+  s.watch = s.timeout = 0;
+  if (s.pipe >= 0) close(s.pipe);
+  s.pipe = -1;
+  s.starting = false;
+  s.serverReady = true;
+  if (s.number.empty()) {
     int status = 0;
-    bool exited = waitpid(pid, &status, WNOHANG) == pid;
+    bool exited = waitpid(s.xvfb, &status, WNOHANG) == s.xvfb;
     if (exited) s.xvfb = -1;
     s.reason = exited && WIFEXITED(status) && WEXITSTATUS(status) == 127
                    ? "Xvfb is not installed (the web views need a display; scripts/setup installs it)"
                    : "Xvfb did not report a display";
-    return false;
+    stopXvfb();
+  } else {
+    s.name = ":" + s.number;
+    setenv("DISPLAY", s.name.c_str(), 1);
+    setenv("XAUTHORITY", s.authFile.c_str(), 1);
+    s.own = true;
+    s.serverOk = true;
   }
-  s.name = ":" + number;
-  setenv("DISPLAY", s.name.c_str(), 1);
-  setenv("XAUTHORITY", authFile.c_str(), 1);
-  s.own = true;
-  std::atexit(stopXvfb);
-  return true;
+  // Posted: ensure() may be finishing the step, and what waits calls ensure() in turn.
+  for (auto& w : s.waiting) loop.post(std::move(w));
+  s.waiting.clear();
 }
 
-bool ensureOnce(State& s) {
+// The display in DISPLAY, else an Xvfb started now: afterwards either the server step is over or s.starting
+// (the server has yet to answer).
+void beginServer(State& s) {
+  if (s.serverReady || s.starting) return;
   const char* display = std::getenv("DISPLAY");
   if (display && *display) {
     s.name = display;
-  } else if (!startXvfb(s)) {
-    stopXvfb();
-    return false;
+    s.serverReady = s.serverOk = true;
+    return;
   }
+  static bool exitHook = (std::atexit(stopXvfb), true);
+  (void)exitHook;
+  if (!spawnXvfb(s)) {
+    s.serverReady = true;
+    stopXvfb();
+  }
+}
+
+bool ensureOnce(State& s) {
+  beginServer(s);
+  if (s.starting) {
+    readServerNumber(s, true);
+    finishServer(s);
+  }
+  if (!s.serverOk) return false;
   // GTK only on X: a stray WAYLAND_DISPLAY must not pull it elsewhere.
   gdk_set_allowed_backends("x11");
+  // Nobody looks at our GTK windows (the pages are drawn into the application's own views), so GTK's
+  // accessibility bridge and its OpenGL set-up only cost time on the main loop: the bridge looks for the
+  // session bus (forking the whole process to ask for one where there is none), and opening the display
+  // loaded the OpenGL driver (several hundred milliseconds under load). Unless the environment says otherwise.
+  setenv("NO_AT_BRIDGE", "1", 0);
+  setenv("GDK_GL", "disable", 0);
+  // Without a session bus named, GLib (in GTK and in the engine) would fork the whole process to autolaunch
+  // one for the display, each time it looks: the program never starts or autolaunches one.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (!gtk_init_check(nullptr, nullptr)) {
     s.reason = "GTK cannot open the display " + s.name;
     return false;
@@ -198,6 +265,27 @@ bool GtkDisplay::ensure() {
     if (!s.ok) platform::Log::linef("web: no display for web views: %s", s.reason.c_str());
   }
   return s.ok;
+}
+
+void GtkDisplay::prepare(std::function<void()> done) {
+  auto& s = state();
+  beginServer(s);
+  if (!s.starting) {
+    done();
+    return;
+  }
+  s.waiting.push_back(std::move(done));
+  if (s.watch) return;
+  auto& loop = platform::RunLoop::main();
+  s.watch = loop.watchFd(s.pipe, platform::RunLoop::kRead | platform::RunLoop::kError, [](int, unsigned) {
+    auto& st = state();
+    if (st.starting && readServerNumber(st, false)) finishServer(st);
+  });
+  s.timeout = loop.addRealTimeout(kServerTimeout, [] {
+    auto& st = state();
+    st.timeout = 0;
+    if (st.starting) finishServer(st);
+  });
 }
 
 const std::string& GtkDisplay::reason() { return state().reason; }

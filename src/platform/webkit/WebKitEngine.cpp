@@ -2,9 +2,24 @@
 #include "platform/webkit/GtkDisplay.h"
 #include "platform/webkit/WebKitPage.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 namespace web {
 
 namespace {
+
+// The engine loads the OpenGL driver (through EGL) on the main loop when it starts its first web process:
+// hundreds of milliseconds of dynamic loading there (Mesa's driver brings LLVM), over a second under load.
+// Loaded here first, on the warm-up thread, that step finds it in place. The display is kept for the run, so
+// that the driver stays loaded.
+void loadGraphicsDriver() {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return;
+  EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display != EGL_NO_DISPLAY) eglInitialize(display, nullptr, nullptr);
+}
 
 // The web engine on WebKitGTK: GTK on the display of GtkDisplay, one WebKitPage per web view.
 class WebKitEngine : public WebEngine {
@@ -13,7 +28,18 @@ class WebKitEngine : public WebEngine {
   const std::string& displayReason() const override { return GtkDisplay::reason(); }
   const std::string& displayName() const override { return GtkDisplay::name(); }
   bool startedOwnDisplay() const override { return GtkDisplay::startedOwnServer(); }
-  std::unique_ptr<WebView::Impl> makePage(WebView& owner) override { return makeWebKitPage(owner); }
+  std::unique_ptr<WebView::Impl> makePage(WebView& owner) override {
+    ++pagesMade_;
+    return makeWebKitPage(owner);
+  }
+  long pagesMade() const override { return pagesMade_; }
+  void prepareDisplay(std::function<void()> done) override { GtkDisplay::prepare(std::move(done)); }
+  void prepareOffMainThread() override { loadGraphicsDriver(); }
+  void makeSparePage(std::function<void(bool)> ready) override { web::makeSparePage(std::move(ready)); }
+  bool hasSparePage() const override { return web::hasSparePage(); }
+
+ private:
+  long pagesMade_ = 0;
 };
 
 // Linked into a program (the tests), the engine is there before main() and nothing is loaded. In the module

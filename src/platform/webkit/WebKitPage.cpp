@@ -1,6 +1,7 @@
 #include "platform/webkit/WebKitPage.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/webkit/GtkDisplay.h"
 
 #include <cairo.h>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace web {
 
@@ -126,9 +129,16 @@ struct Pending {
 
 }  // namespace
 
+// The engine's objects of one page, made before a web view may exist to own them.
+struct PageParts {
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+};
+
 class WebKitPage : public WebView::Impl {
  public:
-  explicit WebKitPage(WebView& owner);
+  WebKitPage(WebView& owner, PageParts parts);
   ~WebKitPage() override;
 
   void loadUrl(const std::string& url) override { webkit_web_view_load_uri(view, url.c_str()); }
@@ -360,7 +370,9 @@ std::shared_ptr<platform::Bitmap> bitmapOf(cairo_surface_t* surface) {
 
 }  // namespace
 
-WebKitPage::WebKitPage(WebView& owner) : WebView::Impl(owner) {
+namespace {
+
+PageParts makeParts() {
   // Software compositing is enough for our pages and costs a third of the CPU under a virtual display.
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
 
@@ -378,13 +390,42 @@ WebKitPage::WebKitPage(WebView& owner) : WebView::Impl(owner) {
       "enable-media-stream", FALSE, "enable-javascript", TRUE, "enable-webgl", TRUE, "enable-webaudio", TRUE,
       "media-playback-requires-user-gesture", FALSE, nullptr));
 
-  content = webkit_user_content_manager_new();
-  cancellable = g_cancellable_new();
-  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                      "user-content-manager", content, nullptr));
+  PageParts parts;
+  parts.content = webkit_user_content_manager_new();
+  parts.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                            "user-content-manager", parts.content, nullptr));
   g_object_unref(settings);
   g_object_unref(context);
 
+  // A plain toplevel window: the engine does not load media in offscreen ones. Placed out of sight in case
+  // the display is a real one.
+  parts.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(parts.window), FALSE);
+  gtk_window_set_accept_focus(GTK_WINDOW(parts.window), FALSE);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(parts.window), TRUE);
+  gtk_container_add(GTK_CONTAINER(parts.window), GTK_WIDGET(parts.view));
+  gtk_window_set_default_size(GTK_WINDOW(parts.window), kInitialPixelWidth, kInitialPixelHeight);
+  gtk_window_move(GTK_WINDOW(parts.window), -20000, -20000);
+  gtk_widget_show_all(parts.window);
+  return parts;
+}
+
+// The page made ahead of the first web view (makeSparePage), until a web view takes it.
+struct Spare {
+  std::optional<PageParts> parts;
+  std::function<void(bool)> ready;  // until its web process answers
+};
+
+Spare& spare() {
+  static Spare s;
+  return s;
+}
+
+}  // namespace
+
+WebKitPage::WebKitPage(WebView& owner, PageParts parts)
+    : WebView::Impl(owner), window(parts.window), view(parts.view), content(parts.content) {
+  cancellable = g_cancellable_new();
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -402,17 +443,6 @@ WebKitPage::WebKitPage(WebView& owner) : WebView::Impl(owner) {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
-
-  // A plain toplevel window: the engine does not load media in offscreen ones. Placed out of sight in case
-  // the display is a real one.
-  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-  gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_window_set_default_size(GTK_WINDOW(window), kInitialPixelWidth, kInitialPixelHeight);
-  gtk_window_move(GTK_WINDOW(window), -20000, -20000);
-  gtk_widget_show_all(window);
 }
 
 WebKitPage::~WebKitPage() {
@@ -492,7 +522,48 @@ void WebKitPage::resize(int pixelWidth, int pixelHeight, double zoom) {
 
 std::unique_ptr<WebView::Impl> makeWebKitPage(WebView& owner) {
   if (!GtkDisplay::ensure()) return nullptr;
-  return std::make_unique<WebKitPage>(owner);
+  auto& s = spare();
+  if (s.parts) {
+    auto parts = *s.parts;
+    s.parts.reset();
+    return std::make_unique<WebKitPage>(owner, parts);
+  }
+  return std::make_unique<WebKitPage>(owner, makeParts());
 }
+
+void makeSparePage(std::function<void(bool)> ready) {
+  auto& s = spare();
+  if (s.parts || !GtkDisplay::ensure()) {
+    ready(s.parts.has_value());
+    return;
+  }
+  s.parts = makeParts();
+  s.ready = std::move(ready);
+  // The web process starts in a turn of its own: making the engine's first view and starting its first
+  // process are the two longest steps on the main loop.
+  platform::RunLoop::main().post([] {
+    auto& sp = spare();
+    if (!sp.parts) {
+      // A web view took the page first; its loads start the process.
+      if (auto done = std::exchange(sp.ready, nullptr)) done(true);
+      return;
+    }
+    // The view starts its web process for its first navigation, or for a script: an empty one starts it now
+    // and answers once it runs, without a load (the page keeps no history of it).
+    webkit_web_view_evaluate_javascript(
+        sp.parts->view, "0", 1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          keepContext(value);
+          if (value) g_object_unref(value);
+          if (error) g_error_free(error);
+          if (auto done = std::exchange(spare().ready, nullptr)) done(true);
+        },
+        nullptr);
+  });
+}
+
+bool hasSparePage() { return spare().parts.has_value(); }
 
 }  // namespace web
