@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocaleServices.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MemoryUse.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
@@ -193,6 +194,7 @@ extern "C" int zelvor_main(int argc, char** argv) {
     app::usage();
     return 2;
   }
+  platform::limitHeapArenas();
   // Fonts and locale data load beside the back end's start and the stores, off the main loop; the first text
   // measured and the first date read would otherwise load them on it.
   ui::FontSystem::warmUp();

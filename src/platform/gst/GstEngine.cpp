@@ -6,6 +6,7 @@
 #include "platform/media/BufferingMonitor.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/gst/DecodebinEosGuard.h"
+#include "platform/gst/GstDecoderChoice.h"
 #include "platform/gst/GstErrors.h"
 #include "platform/gst/GstPipelineDisposer.h"
 #include "platform/gst/GstSourceGuard.h"
@@ -26,18 +27,22 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 
 namespace media {
 
 namespace {
 
-// The plugins of a first HLS play (libav's decoders above all): loading them is most of the cost of a first play.
+// The plugins of a first HLS play (the decoders above all): loading them is most of the cost of a first play.
 void loadGstPluginsOnce() {
-  for (const char* name : {"playbin3", "souphttpsrc", "hlsdemux2", "tsdemux", "qtdemux", "h264parse", "aacparse",
-                           "avdec_h264", "avdec_aac", "videoconvert", "videoscale", "appsink", "fakesink"}) {
-    if (GstElement* e = gst_element_factory_make(name, nullptr)) {
+  std::vector<std::string> names{"playbin3",  "souphttpsrc", "hlsdemux2",    "tsdemux", "qtdemux",
+                                 "h264parse", "aacparse",    "videoconvert", "videoscale", "appsink", "fakesink"};
+  for (auto& decoder : preferredDecoders()) names.push_back(std::move(decoder));
+  for (const auto& name : names) {
+    if (GstElement* e = gst_element_factory_make(name.c_str(), nullptr)) {
       gst_object_ref_sink(e);
       gst_object_unref(e);
     }
@@ -895,7 +900,10 @@ void postFirstFrame(const SharedRef& shared) {
 
 std::unique_ptr<MediaEngine> makeGstEngine() { return std::make_unique<GstEngine>(); }
 
-void startGst() { gst_init(nullptr, nullptr); }
+void startGst() {
+  gst_init(nullptr, nullptr);
+  preferLeanDecoders();
+}
 
 void loadGstPlugins() { loadGstPluginsOnce(); }
 

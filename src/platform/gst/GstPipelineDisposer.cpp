@@ -1,5 +1,6 @@
 #include "platform/gst/GstPipelineDisposer.h"
 #include "platform/foundation/ThreadName.h"
+#include "platform/foundation/MemoryUse.h"
 
 #include <algorithm>
 #include <atomic>
@@ -154,6 +155,8 @@ void stop(std::shared_ptr<GstPipelineDisposer::State> s, std::uint64_t id, GstEl
   platform::nameThisThread("media-stop");
   gst_element_set_state(pipeline, GST_STATE_NULL);
   gst_object_unref(pipeline);
+  // The pipeline's frames and queues went back to the arenas of its streaming threads: return them.
+  platform::releaseFreeMemory();
   std::lock_guard lock(s->mutex);
   if (s->stopping.erase(id) > 0) --s->outstanding;  // else taken for hung meanwhile, and counted then
   s->changed.notify_all();

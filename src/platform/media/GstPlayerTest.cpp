@@ -113,6 +113,25 @@ TEST_F(GstPlayerTest, ClipFilePlaysToItsEndWithObserversAndFrames) {
   EXPECT_NE(item->accessLog()->events().back().URI.find("clip.mp4"), std::string::npos);
 }
 
+TEST_F(GstPlayerTest, TheFormatsWePlayNeverLoadLibavWhereTheSmallDecodersAreInstalled) {
+  // libav's plugin maps its codec, format and filter libraries with all theirs (tens of megabytes): an H.264
+  // and AAC clip, and the framework's warm-up before it, play on the small decoders instead.
+  ensureFrameworkStarted();
+  for (const char* decoder : {"openh264dec", "faad"}) {
+    GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), decoder);
+    if (!feature) GTEST_SKIP() << decoder << " is not installed";
+    gst_object_unref(feature);
+  }
+  auto player = Player::playerWithURL(kFixtures + "/clip.mp4");
+  ASSERT_TRUE(runUntil([&] { return player->currentVideoFrame() != nullptr; }, 15));
+  ASSERT_TRUE(playToEnd(player, 20));
+  ASSERT_TRUE(runUntil([] { return isWarm(); }, 15));
+  GstPlugin* libav = gst_registry_find_plugin(gst_registry_get(), "libav");
+  if (!libav) return;  // not installed at all
+  EXPECT_FALSE(gst_plugin_is_loaded(libav));
+  gst_object_unref(libav);
+}
+
 TEST_F(GstPlayerTest, ThePictureFollowsPlaybackWhenLookedAtEveryOtherFrame) {
   // The decoder frees each picture as the next arrives, and the next one often takes the freed one's
   // address: looked at every second frame (25 fps), a picture told apart by its address stayed on screen.
