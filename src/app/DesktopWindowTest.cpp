@@ -22,8 +22,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,22 +57,25 @@ bool onPath(const std::string& name) {
 // A child process that ends with the test (and with this process, whatever happens to it).
 struct Child {
   pid_t pid = -1;
-  int out = -1;  // its standard output, when taken
+  std::string outputFile;  // where its standard output and error go, when given
   std::string seen;
 
-  static Child start(const std::vector<std::string>& argv, bool takeOutput, int keepFd = -1) {
+  // keepFd stays open in the child (the display's number comes back through it).
+  static Child start(const std::vector<std::string>& argv, const std::string& outputFile = {}, int keepFd = -1) {
     Child c;
-    int fds[2] = {-1, -1};
-    if (takeOutput && pipe2(fds, O_CLOEXEC) != 0) return c;
+    c.outputFile = outputFile;
     pid_t parent = getpid();
     c.pid = fork();
     if (c.pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(126);
       if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
-      if (takeOutput) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
+      // A file, not a pipe: a pipe nobody reads for a while would hold the program up once full.
+      if (!outputFile.empty()) {
+        int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) _exit(125);
+        dup2(fd, 1);
+        dup2(fd, 2);
       }
       std::vector<char*> args;
       for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -78,29 +83,22 @@ struct Child {
       execvp(args[0], args.data());
       _exit(127);
     }
-    if (takeOutput) {
-      close(fds[1]);
-      c.out = fds[0];
-    }
     return c;
+  }
+
+  void readOutput() {
+    std::ifstream in(outputFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    seen = text.str();
   }
 
   // Reads what the child wrote until `text` shows or the time is up.
   bool waitForOutput(const std::string& text, double timeout) {
     double end = now() + timeout;
-    while (seen.find(text) == std::string::npos) {
-      double left = end - now();
-      if (left <= 0 || out < 0) return false;
-      pollfd p{out, POLLIN, 0};
-      if (poll(&p, 1, int(left * 1000) + 1) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = read(out, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(out);
-        out = -1;
-        return seen.find(text) != std::string::npos;
-      }
-      seen.append(buffer, size_t(n));
+    while (readOutput(), seen.find(text) == std::string::npos) {
+      if (now() > end) return false;
+      pause(0.1);
     }
     return true;
   }
@@ -128,8 +126,6 @@ struct Child {
       }
       pid = -1;
     }
-    if (out >= 0) close(out);
-    out = -1;
   }
 };
 
@@ -219,11 +215,18 @@ class DesktopWindowTest : public ::testing::Test {
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     xvfb_ = Child::start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
                           "tcp", "-noreset"},
-                         false, fds[1]);
+                         {}, fds[1]);
     close(fds[1]);
-    xvfb_.out = fds[0];
-    ASSERT_TRUE(xvfb_.waitForOutput("\n", 15)) << "Xvfb did not report a display";
-    display_ = ":" + xvfb_.seen.substr(0, xvfb_.seen.find('\n'));
+    // Xvfb writes its display's number and a new line once it takes connections.
+    std::string number;
+    for (char c; number.find('\n') == std::string::npos;) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 15000) <= 0 || read(fds[0], &c, 1) != 1) break;
+      number.push_back(c);
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report a display";
+    display_ = ":" + number.substr(0, number.find('\n'));
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     x_ = XOpenDisplay(display_.c_str());
@@ -231,7 +234,7 @@ class DesktopWindowTest : public ::testing::Test {
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(x_, &event, &error, &major, &minor));
     // Xvfb has only its built-in core fonts; the window manager's default is not one of them.
-    if (onPath("evilwm")) wm_ = Child::start({"evilwm", "-fn", "fixed"}, false);
+    if (onPath("evilwm")) wm_ = Child::start({"evilwm", "-fn", "fixed"});
   }
 
   void TearDown() override {
@@ -252,7 +255,9 @@ class DesktopWindowTest : public ::testing::Test {
 TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   std::string data = dataFolder + "/desktop-window";
   ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
-  app_ = Child::start({programPath, "--brand", "004", "--device", "phone", "--data-dir", data}, true);
+  ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+  app_ = Child::start({programPath, "--brand", "004", "--device", "phone", "--data-dir", data + "/data"},
+                      data + "/output.txt");
   ASSERT_TRUE(app_.waitForOutput("main view: ", 90)) << app_.seen;
   Window w = 0;
   ASSERT_TRUE(waitFor([&] { return (w = findWindow(x_, DefaultRootWindow(x_), "Zelvor Channel")) != 0; }, 10));
@@ -342,7 +347,7 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   XSendEvent(x_, w, False, NoEventMask, &e);
   XSync(x_, False);
   EXPECT_EQ(app_.waitForExit(30), 0);
-  app_.waitForOutput("\x04", 1);  // what is left of its output
+  app_.readOutput();
   EXPECT_NE(app_.seen.find("applicationDidEnterBackground"), std::string::npos) << app_.seen;
   EXPECT_NE(app_.seen.find("applicationWillTerminate"), std::string::npos);
   EXPECT_EQ(findWindow(x_, DefaultRootWindow(x_), "Zelvor Channel"), Window(0)) << "the window outlived the program";

@@ -1,5 +1,6 @@
 // ui::DesktopWindow on GTK 3 (the module zelvor-window.so): one toplevel window with a drawing area that shows
 // the key window rendered at the window's own pixel size, and turns the desktop's input into touches and keys.
+// Ctrl+R, or Rotate in the right button's menu, turns the device.
 //
 // Frames: the key window is rendered again when something may have changed (often while things move or a
 // video plays, rarely when all is still) and compared with the frame on screen; only the band of rows that
@@ -14,6 +15,7 @@
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/KeyPress.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <gtk/gtk.h>
@@ -293,8 +295,37 @@ class GtkDesktopWindow : public DesktopWindow {
     checkSoon();
   }
 
+  // Turning the device between upright and on its side: the interface follows when the screen allows the new
+  // orientation, and the window with it (followRotation).
+  void turnDevice() {
+    auto device = Device::currentDevice();
+    auto o = device->orientation();
+    bool onItsSide = o == DeviceOrientation::LandscapeLeft || o == DeviceOrientation::LandscapeRight;
+    device->setOrientation(onItsSide ? DeviceOrientation::Portrait : DeviceOrientation::LandscapeLeft);
+    checkSoon();
+  }
+
+  // The window's own menu (the right button): what a person does to the device rather than on its screen.
+  void showMenu(GdkEvent* event) {
+    if (!menu_) {
+      menu_ = gtk_menu_new();
+      GtkWidget* turn = gtk_menu_item_new_with_label("Rotate (Ctrl+R)");
+      g_signal_connect(turn, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer self) {
+                         static_cast<GtkDesktopWindow*>(self)->turnDevice();
+                       }), this);
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu_), turn);
+      gtk_widget_show_all(menu_);
+      gtk_menu_attach_to_widget(GTK_MENU(menu_), area_, nullptr);
+    }
+    gtk_menu_popup_at_pointer(GTK_MENU(menu_), event);
+  }
+
   static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     auto* self = static_cast<GtkDesktopWindow*>(data);
+    if (e->button == 3 && e->type == GDK_BUTTON_PRESS && !self->pointerTouch_) {
+      self->showMenu(reinterpret_cast<GdkEvent*>(e));
+      return TRUE;
+    }
     // A touch screen's touches come as touch events; GTK's pointer copies of them are dropped.
     if (e->button != 1 || fromTouchScreen(reinterpret_cast<GdkEvent*>(e))) return FALSE;
     Point p = self->toPoints(e->x, e->y);
@@ -389,6 +420,10 @@ class GtkDesktopWindow : public DesktopWindow {
   // Keys go to the key window as the scripts' keys do: a press on press, a release on release.
   static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* self = static_cast<GtkDesktopWindow*>(data);
+    if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_r || e->keyval == GDK_KEY_R)) {
+      if (e->type == GDK_KEY_PRESS) self->turnDevice();
+      return TRUE;
+    }
     auto press = keyOf(e);
     auto key = Application::sharedApplication()->keyWindow();
     if (!press || !key) return FALSE;
@@ -403,6 +438,7 @@ class GtkDesktopWindow : public DesktopWindow {
   std::shared_ptr<bool> alive_;
   GtkWidget* window_ = nullptr;
   GtkWidget* area_ = nullptr;
+  GtkWidget* menu_ = nullptr;  // made on first use; destroyed with the area it is attached to
   Size points_;
   std::shared_ptr<platform::Timer> checkTimer_;
   double busyUntil_ = 0;
