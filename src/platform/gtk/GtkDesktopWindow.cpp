@@ -2,8 +2,8 @@
 // the key window rendered at the window's own pixel size, and turns the desktop's input into touches and keys.
 // Ctrl+R, or Rotate in the right button's menu, turns the device.
 //
-// Frames: the key window is rendered again when something may have changed (often while things move or a
-// video plays, rarely when all is still) and compared with the frame on screen; only the band of rows that
+// Frames: the key window is rendered again when something may have changed (on every frame of the display
+// while things move or a video plays, ten times a second when all is still) and compared with the frame on screen; only the band of rows that
 // differs is drawn again, and nothing at all when the frame is the same. A video layer's new picture is a
 // changed frame, so the window follows the video's own rate.
 
@@ -33,9 +33,8 @@ namespace ui {
 
 namespace {
 
-// How often the key window is looked at while something moves (about a display's refresh), and while all is
-// still. After a change or an input event it is looked at often for a while.
-constexpr double kBusyInterval = 1.0 / 60;
+// How often the key window is looked at while all is still. After a change or an input event it is looked at
+// on every frame of the display for a while.
 constexpr double kIdleInterval = 0.1;
 constexpr double kBusyAfterChange = 0.5;
 // A wheel notch, or one unit of a touchpad's smooth scroll, drags by this many points; a wheel drag ends when
@@ -85,6 +84,7 @@ class GtkDesktopWindow : public DesktopWindow {
   ~GtkDesktopWindow() override {
     *alive_ = false;
     if (checkTimer_) checkTimer_->invalidate();
+    if (tickId_ && area_) gtk_widget_remove_tick_callback(area_, tickId_);
     endWheelDrag();
     endPointerTouch(/*cancel=*/true);
     if (window_) gtk_widget_destroy(window_);
@@ -141,6 +141,7 @@ class GtkDesktopWindow : public DesktopWindow {
   int pixelHeight() const override {
     return area_ ? gtk_widget_get_allocated_height(area_) * gtk_widget_get_scale_factor(area_) : 0;
   }
+  unsigned long framesShown() const override { return framesShown_; }
 
  private:
   // The screen's points at one window pixel a point, made smaller to fit the desktop's work area.
@@ -187,16 +188,32 @@ class GtkDesktopWindow : public DesktopWindow {
     scheduleCheck(0);
   }
 
+  // While things move the window looks on every tick of GTK's frame clock, in its update phase, so that a
+  // changed frame is painted in the same frame; at rest, and as a fallback when the clock stops (a window out
+  // of sight), the timer looks every kIdleInterval.
   void check() {
+    look();
+    scheduleCheck(kIdleInterval);
+    if (busy() && !tickId_ && area_) tickId_ = gtk_widget_add_tick_callback(area_, &GtkDesktopWindow::onTick, this, nullptr);
+  }
+
+  static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    auto* self = static_cast<GtkDesktopWindow*>(data);
+    self->look();
+    if (self->busy()) return G_SOURCE_CONTINUE;
+    self->tickId_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+
+  bool busy() const { return monotonicSeconds() < busyUntil_ || pointerTouch_ || wheelDragging_; }
+
+  void look() {
     auto key = Application::sharedApplication()->keyWindow();
-    if (key && area_) {
-      key->layoutIfNeeded();
-      Size points = key->bounds().size;
-      if (!(points == points_) && points.width > 0 && points.height > 0) followRotation(points);
-      renderIfChanged(*key);
-    }
-    bool busy = monotonicSeconds() < busyUntil_ || pointerTouch_ || wheelDragging_;
-    scheduleCheck(busy ? kBusyInterval : kIdleInterval);
+    if (!key || !area_) return;
+    key->layoutIfNeeded();
+    Size points = key->bounds().size;
+    if (!(points == points_) && points.width > 0 && points.height > 0) followRotation(points);
+    renderIfChanged(*key);
   }
 
   // The application turned its interface: the window turns with it, at the same pixels per point.
@@ -255,6 +272,7 @@ class GtkDesktopWindow : public DesktopWindow {
     if (!surface_) return;
     cairo_set_source_surface(cr, surface_, left_, top_);
     cairo_paint(cr);
+    ++framesShown_;
   }
 
   void releaseSurface() {
@@ -441,12 +459,14 @@ class GtkDesktopWindow : public DesktopWindow {
   GtkWidget* menu_ = nullptr;  // made on first use; destroyed with the area it is attached to
   Size points_;
   std::shared_ptr<platform::Timer> checkTimer_;
+  guint tickId_ = 0;
   double busyUntil_ = 0;
   // The frame on screen, its surface, and where and how it was drawn.
   std::shared_ptr<platform::Bitmap> shown_;
   cairo_surface_t* surface_ = nullptr;
   double left_ = 0, top_ = 0, scale_ = 0;
   int factor_ = 1;
+  unsigned long framesShown_ = 0;
   // Input.
   EventInjector input_;
   Point pointer_;

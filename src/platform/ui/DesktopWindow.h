@@ -29,6 +29,8 @@ class DesktopWindow {
   // The window's size in pixels of the display now.
   virtual int pixelWidth() const = 0;
   virtual int pixelHeight() const = 0;
+  // How many times the window has drawn a new frame so far.
+  virtual unsigned long framesShown() const = 0;
 };
 
 }  // namespace ui
