@@ -280,8 +280,9 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   EXPECT_LT(home.width, home.height) << "the phone stands upright";
   double perPoint = home.width / 375.0;
 
-  // The wheel drags the screen up to its last rows, where it stops moving.
-  pointerTo(x_, w, home.width / 2, home.height / 2);
+  // The wheel drags the screen up to its last rows, where it stops moving. The pointer stands below the
+  // slideshow, whose pages turn by themselves.
+  pointerTo(x_, w, int(187 * perPoint), int(560 * perPoint));
   Capture last = home;
   bool moved = false, atEnd = false;
   for (int round = 0; round < 8 && !atEnd; ++round) {
