@@ -1,8 +1,9 @@
 // The desktop window (platform/ui/DesktopWindow.h) on the display in DISPLAY, else on an Xvfb of its own:
 //
-// - Window/frame-to-window: the toolkit's grid scrolled by one frame, to that frame drawn in the window and the
-//   display server done with it: the window's wait for its next look (it looks every 1/60 s while things
-//   move), the render at the window's scale, the comparison with the frame on screen and the drawing;
+// - Window/frame-to-window: the toolkit's grid scrolled by one frame, to that frame painted in the window and
+//   the display server done with it: the window's wait for its next look (every 1/60 s while things move; the
+//   scroll comes right after a look, so the whole interval), the render at the window's scale, the comparison
+//   with the frame on screen and the painting;
 // - Window/render-in-memory: the same scrolled frame rendered at the same scale, in memory only;
 // - Window/video: a 25 frames-a-second clip playing in the window, once per iteration; the counters give the
 //   frames the window drew per second of playback beside the clip's own rate.

@@ -2,8 +2,8 @@
 // the key window rendered at the window's own pixel size, and turns the desktop's input into touches and keys.
 // Ctrl+R, or Rotate in the right button's menu, turns the device.
 //
-// Frames: the key window is rendered again when something may have changed (on every frame of the display
-// while things move or a video plays, ten times a second when all is still) and compared with the frame on screen; only the band of rows that
+// Frames: the key window is rendered again when something may have changed (sixty times a second while things
+// move or a video plays, ten times a second when all is still) and compared with the frame on screen; only the band of rows that
 // differs is drawn again, and nothing at all when the frame is the same. A video layer's new picture is a
 // changed frame, so the window follows the video's own rate.
 
@@ -33,8 +33,9 @@ namespace ui {
 
 namespace {
 
-// How often the key window is looked at while all is still. After a change or an input event it is looked at
-// on every frame of the display for a while.
+// How often the key window is looked at while something moves (about a display's refresh), and while all is
+// still. After a change or an input event it is looked at often for a while.
+constexpr double kBusyInterval = 1.0 / 60;
 constexpr double kIdleInterval = 0.1;
 constexpr double kBusyAfterChange = 0.5;
 // A wheel notch, or one unit of a touchpad's smooth scroll, drags by this many points; a wheel drag ends when
@@ -84,7 +85,6 @@ class GtkDesktopWindow : public DesktopWindow {
   ~GtkDesktopWindow() override {
     *alive_ = false;
     if (checkTimer_) checkTimer_->invalidate();
-    if (tickId_ && area_) gtk_widget_remove_tick_callback(area_, tickId_);
     endWheelDrag();
     endPointerTouch(/*cancel=*/true);
     if (window_) gtk_widget_destroy(window_);
@@ -188,21 +188,9 @@ class GtkDesktopWindow : public DesktopWindow {
     scheduleCheck(0);
   }
 
-  // While things move the window looks on every tick of GTK's frame clock, in its update phase, so that a
-  // changed frame is painted in the same frame; at rest, and as a fallback when the clock stops (a window out
-  // of sight), the timer looks every kIdleInterval.
   void check() {
     look();
-    scheduleCheck(kIdleInterval);
-    if (busy() && !tickId_ && area_) tickId_ = gtk_widget_add_tick_callback(area_, &GtkDesktopWindow::onTick, this, nullptr);
-  }
-
-  static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
-    auto* self = static_cast<GtkDesktopWindow*>(data);
-    self->look();
-    if (self->busy()) return G_SOURCE_CONTINUE;
-    self->tickId_ = 0;
-    return G_SOURCE_REMOVE;
+    scheduleCheck(busy() ? kBusyInterval : kIdleInterval);
   }
 
   bool busy() const { return monotonicSeconds() < busyUntil_ || pointerTouch_ || wheelDragging_; }
@@ -257,13 +245,29 @@ class GtkDesktopWindow : public DesktopWindow {
     factor_ = factor;
     scale_ = scale;
     busyUntil_ = monotonicSeconds() + kBusyAfterChange;
-    if (whole) {
-      gtk_widget_queue_draw(area_);
-    } else {
-      int y0 = int(std::floor(top + double(first) / factor));
-      int y1 = int(std::ceil(top + double(last + 1) / factor));
-      gtk_widget_queue_draw_area(area_, 0, y0, width, y1 - y0);
+    int y0 = 0, y1 = height;
+    if (!whole) {
+      y0 = int(std::floor(top + double(first) / factor));
+      y1 = int(std::ceil(top + double(last + 1) / factor));
     }
+    paintNow({0, y0, width, y1 - y0});
+  }
+
+  // Paints the band at once rather than from GTK's frame clock: the clock's paint runs from an idle source of
+  // GLib's main context, below the priority of the sockets, timers and bus watches the run loop also serves, and
+  // a busy program would put it off again and again.
+  void paintNow(cairo_rectangle_int_t band) {
+    GdkWindow* target = gtk_widget_get_window(area_);
+    if (!target || !gtk_widget_get_mapped(area_)) {
+      gtk_widget_queue_draw_area(area_, band.x, band.y, band.width, band.height);
+      return;
+    }
+    cairo_region_t* region = cairo_region_create_rectangle(&band);
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(target, region);
+    draw(gdk_drawing_context_get_cairo_context(context));
+    gdk_window_end_draw_frame(target, context);
+    cairo_region_destroy(region);
+    gdk_display_flush(gdk_window_get_display(target));
   }
 
   void draw(cairo_t* cr) {
@@ -459,7 +463,6 @@ class GtkDesktopWindow : public DesktopWindow {
   GtkWidget* menu_ = nullptr;  // made on first use; destroyed with the area it is attached to
   Size points_;
   std::shared_ptr<platform::Timer> checkTimer_;
-  guint tickId_ = 0;
   double busyUntil_ = 0;
   // The frame on screen, its surface, and where and how it was drawn.
   std::shared_ptr<platform::Bitmap> shown_;
