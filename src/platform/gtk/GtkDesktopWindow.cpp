@@ -80,13 +80,14 @@ std::optional<KeyPress> keyOf(const GdkEventKey* key) {
 
 class GtkDesktopWindow : public DesktopWindow {
  public:
-  GtkDesktopWindow(std::function<void()> closed) : closed_(std::move(closed)), alive_(std::make_shared<bool>(true)) {}
+  explicit GtkDesktopWindow(std::function<void()> closed) : closed_(std::move(closed)), alive_(std::make_shared<bool>(true)) {}
 
   ~GtkDesktopWindow() override {
-    *alive_ = false;
-    if (checkTimer_) checkTimer_->invalidate();
+    // A touch still down ends first: the views must not keep it.
     endWheelDrag();
     endPointerTouch(/*cancel=*/true);
+    *alive_ = false;
+    if (checkTimer_) checkTimer_->invalidate();
     if (window_) gtk_widget_destroy(window_);
     releaseSurface();
   }
