@@ -24,13 +24,19 @@ const std::map<std::string, std::string>& brandFolders() {
 void usage() {
   std::fprintf(stderr,
                "usage: zelvor [--brand 004|009|008] [--device phone|tablet] [--orientation portrait|landscape]\n"
-               "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png]\n"
-               "              [--exit-after main-view|web-view|SECONDS | --script FILE] [--open-url URL]\n");
+               "              [--config-url URL] [--data-dir DIR] [--screenshot FILE.png] [--headless]\n"
+               "              [--exit-after main-view|web-view|SECONDS | --script FILE] [--open-url URL]\n"
+               "With DISPLAY or WAYLAND_DISPLAY set, the application opens in a window unless --headless,\n"
+               "--script or --exit-after is given.\n");
 }
 
 bool parseCommandLine(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     std::string v = argv[++i];
     if (a == "--brand" && brandFolders().count(v)) o.brand = v;

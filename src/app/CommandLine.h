@@ -17,6 +17,7 @@ struct Options {
   std::string exitAfter;   // "", "main-view", "web-view" or a number of seconds
   std::string script;      // a script of taps; the program exits when it ends
   std::string openUrl;     // a link handed to the application at launch
+  bool headless = false;   // no window even on a desktop
 };
 
 // The brands by generic number, with their resource folders.

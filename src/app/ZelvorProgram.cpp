@@ -18,6 +18,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/DesktopMediaControls.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopWindow.h"
 #include "platform/ui/FontSystem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
@@ -201,9 +202,11 @@ extern "C" int zelvor_main(int argc, char** argv) {
   platform::LocaleServices::warmUp();
   std::vector<ui::ScriptStep> scriptSteps;
   if (!o.script.empty() && !loadScript(o.script, scriptSteps)) return 2;
-  // Outside URLs leave the program only for a person at a desktop: read before anything starts a display of
-  // its own, and never for a script or a timed run, which keep everything in memory.
-  bool desktopSession = clients::DesktopUrlOpener::hasDesktopSession() && o.script.empty() && o.exitAfter.empty();
+  // A person at a desktop gets the application in a window, and outside URLs leave the program only for them:
+  // read before anything starts a display of its own, and never for a script, a timed run or --headless, which
+  // keep everything in memory.
+  bool desktopSession = clients::DesktopUrlOpener::hasDesktopSession() && o.script.empty() && o.exitAfter.empty() &&
+                        !o.headless;
   if (!o.dataDir.empty()) {
     if (!platform::Paths::makeDirectories(o.dataDir)) {
       std::fprintf(stderr, "zelvor: cannot use data directory %s\n", o.dataDir.c_str());
@@ -258,14 +261,50 @@ extern "C" int zelvor_main(int argc, char** argv) {
   if (!o.openUrl.empty()) launchOptions[ui::kApplicationLaunchOptionsURLKey] = o.openUrl;
   app->launchWithOptions(launchOptions);
   // The desktop's media keys and panels reach the players when the session has a bus.
-  auto brandName = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("BrandName");
-  if (media::DesktopMediaControls::start(brandName.is_string() ? brandName.get<std::string>() : "Zelvor",
-                                         "zelvor.instance" + std::to_string(getpid())))
+  auto brandValue = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("BrandName");
+  std::string brandName = brandValue.is_string() ? brandValue.get<std::string>() : "Zelvor";
+  if (media::DesktopMediaControls::start(brandName, "zelvor.instance" + std::to_string(getpid())))
     std::printf("desktop media controls: %s\n", media::DesktopMediaControls::busName().c_str());
 
   auto& loop = platform::RunLoop::main();
+  std::unique_ptr<ui::DesktopWindow> desktopWindow;
+  bool windowOpen = false;
+  if (desktopSession) {
+    std::string whyNot;
+    // Closing the window is the person leaving the application: it goes to the background (where what it
+    // keeps is written) and is told it terminates, then the loop ends.
+    desktopWindow = ui::DesktopWindow::open(
+        brandName, [&windowOpen, app] {
+          if (!windowOpen) return;
+          app->enterBackground();
+          app->terminate();
+          windowOpen = false;
+        },
+        whyNot);
+    windowOpen = desktopWindow != nullptr;
+    if (desktopWindow) loop.runUntil([&] { return desktopWindow->pixelWidth() > 1; }, 2);
+    if (desktopWindow)
+      std::printf("window: %dx%d pixels\n", desktopWindow->pixelWidth(), desktopWindow->pixelHeight());
+    else
+      std::fprintf(stderr, "zelvor: no window (%s); running without one\n", whyNot.c_str());
+    std::fflush(stdout);
+  }
   int status = 0;
-  if (!o.script.empty()) {
+  if (windowOpen) {
+    // Until the window is closed; the first time the main view shows is said once, for whoever watches.
+    bool told = false;
+    while (windowOpen) {
+      loop.runOnce(1.0);
+      if (auto mc = delegate->mainContainerViewController(); !told && mc && mc->isSplashFinished()) {
+        told = true;
+        std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
+        std::fflush(stdout);
+      }
+    }
+    // What the background and termination posted runs before the program leaves.
+    loop.runOnce(0);
+    desktopWindow.reset();
+  } else if (!o.script.empty()) {
     status = runScript(o.script, std::move(scriptSteps), delegate);
   } else if (o.exitAfter == "main-view" || o.exitAfter == "web-view") {
     auto mainViewShown = [&] {

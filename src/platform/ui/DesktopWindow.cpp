@@ -1,0 +1,25 @@
+#include "platform/ui/DesktopWindow.h"
+
+#include "platform/foundation/ProgramModule.h"
+
+#include <cstdlib>
+
+namespace ui {
+
+bool DesktopWindow::hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, std::function<void()> closed,
+                                                   std::string& whyNot) {
+  auto entry = reinterpret_cast<decltype(&zelvor_desktop_window)>(
+      platform::ProgramModule::entryPoint("zelvor-window.so", "zelvor_desktop_window", whyNot));
+  if (!entry) return nullptr;
+  return std::unique_ptr<DesktopWindow>(entry(title, std::move(closed), whyNot));
+}
+
+}  // namespace ui
