@@ -113,6 +113,16 @@ TEST_F(LiveViewControllerTest, TheRoadEndsInTheChannelStreamWithTheSessionKeyAnd
   EXPECT_TRUE(screen->liveView()->scheduleErrorView()->isHidden());
 }
 
+TEST_F(LiveViewControllerTest, AnAuthorisationTheServiceFailsLeavesTheErrorPanelInTheVideosPlace) {
+  services().setFault("/entitlement/auth", {backend::Fault::Status, 500});
+  show();
+  ASSERT_TRUE(runUntil([&] { return client->resources.size() == 1; }));
+  grantLastResource();
+  ASSERT_TRUE(runUntil([&] { return screen->isDisplayingPlayerError(); }));
+  EXPECT_FALSE(screen->liveView()->livePlayerErrorView()->errorMessageLabel()->text().empty());
+  EXPECT_TRUE(!screen->playerController() || screen->playerController()->contentURL().empty()) << "no stream";
+}
+
 TEST_F(LiveViewControllerTest, ARatingChangeAuthorisesAgainWithoutANewStreamAndARefusalStopsThePlayer) {
   playLive();
   auto player = screen->playerController();
