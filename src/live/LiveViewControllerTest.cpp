@@ -119,7 +119,11 @@ TEST_F(LiveViewControllerTest, AnAuthorisationTheServiceFailsLeavesTheErrorPanel
   ASSERT_TRUE(runUntil([&] { return client->resources.size() == 1; }));
   grantLastResource();
   ASSERT_TRUE(runUntil([&] { return screen->isDisplayingPlayerError(); }));
-  EXPECT_FALSE(screen->liveView()->livePlayerErrorView()->errorMessageLabel()->text().empty());
+  auto panel = screen->liveView()->livePlayerErrorView();
+  EXPECT_FALSE(panel->errorMessageLabel()->text().empty());
+  window->layoutIfNeeded();
+  EXPECT_EQ(panel->frame().size.width, screen->liveView()->videoContainerView()->frame().size.width) << "the whole video's place";
+  EXPECT_EQ(panel->frame().size.height, screen->liveView()->videoContainerView()->frame().size.height);
   EXPECT_TRUE(!screen->playerController() || screen->playerController()->contentURL().empty()) << "no stream";
 }
 
