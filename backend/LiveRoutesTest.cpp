@@ -277,6 +277,33 @@ TEST_F(LiveRoutesTest, TheScheduleModuleAndTheStreamsMetadataAgree) {
   EXPECT_EQ(get("/module/live-schedule?brand=004&device=nope")->status, 400);
 }
 
+// Every brand airs its own channel: no show is on two brands' schedules, and the stream's asset information
+// knows each brand's programmes.
+TEST_F(LiveRoutesTest, EachBrandHasAScheduleOfItsOwn) {
+  std::map<std::string, std::string> owner;  // show title -> the brand whose schedule lists it
+  for (const std::string network : {"004", "009", "008"}) {
+    SCOPED_TRACE(network);
+    Value reply = getJson("/module/live-schedule?brand=" + network + "&device=003_1&layouttype=live&offset=-0400");
+    const Value& tiles = reply["tilegroup"]["tiles"]["tile"];
+    ASSERT_TRUE(tiles.is_array());
+    ASSERT_FALSE(tiles.empty());
+    std::set<std::string> shows;
+    for (const auto& tile : tiles) shows.insert(tile["video"]["showtitle"].get<std::string>());
+    EXPECT_EQ(shows.size(), 5u) << "a cycle of five programmes";
+    for (const auto& show : shows) {
+      auto [it, fresh] = owner.emplace(show, network);
+      EXPECT_TRUE(fresh) << show << " is on the schedules of " << it->second << " and " << network;
+    }
+    // The first brand airs the shared schedule; the others their own.
+    const Value data = readJson(network == "004" ? std::string("live/schedule.json") : network + "/live/schedule.json");
+    ASSERT_TRUE(data.contains("programmes"));
+    for (const auto& programme : data["programmes"]) {
+      Value info = getJson("/uplynk/player/assetinfo/" + programme["asset"].get<std::string>() + ".json");
+      EXPECT_EQ(info["desc"], programme["showtitle"].get<std::string>() + ": " + programme["title"].get<std::string>());
+    }
+  }
+}
+
 TEST_F(LiveRoutesTest, EveryAssetOfTheStreamHasItsInformation) {
   std::set<std::string> seen;
   std::set<std::string> ads;

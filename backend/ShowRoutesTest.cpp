@@ -137,6 +137,41 @@ TEST_F(ShowRoutesTest, EveryShowPageIsUnderASlideshowOfThatShow) {
   }
 }
 
+// A collection tile of the home screen opens a page of its own: under the collection's own slide (its picture
+// and title, the header of the page), groups that the module service answers with tiles.
+TEST_F(ShowRoutesTest, EveryCollectionHasAPageUnderItsOwnSlide) {
+  for (const char* network : kBrands) {
+    const Value home = module(network, "featured-collections");
+    const Value* tiles = platform::findPath(home, "tilegroup.tiles.tile");
+    ASSERT_TRUE(tiles && tiles->is_array());
+    size_t collections = 0;
+    for (const auto& tile : *tiles) {
+      if (tile.value("type", "") != "collection") continue;
+      ++collections;
+      const std::string id = tile["link"]["value"].get<std::string>(), title = tile.value("title", "");
+      SCOPED_TRACE(std::string(network) + " " + id + " " + title);
+      Value page = layout(network, "collection&collection=" + id);
+      ASSERT_EQ(platform::findPath(page, "collection.id") ? page["collection"]["id"] : Value(), Value(id)) << "a page of its own";
+      const Value& modules = page["modules"];
+      ASSERT_TRUE(modules.is_array() && modules.size() >= 2);
+      ASSERT_EQ(modules[0].value("type", ""), "slideshow");
+      const Value slideshow = module(network, modules[0]["id"].get<std::string>());
+      const Value* slides = platform::findPath(slideshow, "slideshow.slides.slide");
+      ASSERT_TRUE(slides && slides->is_array() && slides->size() == 1u);
+      EXPECT_EQ((*slides)[0].value("title", ""), title);
+      const Value* pictures = platform::findPath((*slides)[0], "images.image");
+      EXPECT_TRUE(pictures && pictures->is_array() && !pictures->empty());
+      for (size_t i = 1; i < modules.size(); ++i) {
+        ASSERT_EQ(modules[i].value("type", ""), "tilegroup");
+        const Value group = module(network, modules[i]["id"].get<std::string>());
+        const Value* groupTiles = platform::findPath(group, "tilegroup.tiles.tile");
+        EXPECT_TRUE(groupTiles && groupTiles->is_array() && !groupTiles->empty()) << modules[i]["id"];
+      }
+    }
+    EXPECT_GT(collections, 0u) << network;
+  }
+}
+
 TEST_F(ShowRoutesTest, VideosAreSpanishInTheSpanishSectionOnly) {
   for (const char* network : kBrands) {
     SCOPED_TRACE(network);

@@ -28,11 +28,14 @@ struct Brand {
   const char* subtitle;  // the badge's second line
   unsigned light, dark;  // background colours, 0xRRGGBB
   unsigned accent;       // bubbles and the spinner
+  unsigned ground;       // a pale hill along the splash's bottom, 0 for none
 };
 
-const Brand kBrands[] = {{"zev", "Zelvor Channel", "channel", 0x7A2FD0, 0x3A0772, 0xFFC83D},
-                         {"zqv", "Zelvor QV", "QV", 0x5EC0EC, 0x1F6FB8, 0xFFFFFF},
-                         {"zsp", "Zelvor Sprig", "sprig", 0x2C87D5, 0x1C5197, 0x9BE15D}};
+// The third brand writes its splash's small print (the advertising disclosure, the copyright line) in a dark
+// grey: its splash rests them on a pale green hill, which the other brands, with light small print, do without.
+const Brand kBrands[] = {{"zev", "Zelvor Channel", "channel", 0x7A2FD0, 0x3A0772, 0xFFC83D, 0},
+                         {"zqv", "Zelvor QV", "QV", 0x5EC0EC, 0x1F6FB8, 0xFFFFFF, 0},
+                         {"zsp", "Zelvor Sprig", "sprig", 0x2C87D5, 0x1C5197, 0x9BE15D, 0xE6F6D8}};
 
 constexpr int kSplashW = 720, kSplashH = 1280;  // portrait, like the phones the splash was made for
 constexpr double kFps = 25;
@@ -50,8 +53,8 @@ double easeOutBack(double v) {
 }
 
 // The brand's gradient with bubbles drifting upwards; `phase` in [0, 1) moves them one full period, so the
-// same picture comes back at phase 1.
-void background(cairo_t* cr, const Brand& b, double w, double h, double phase) {
+// same picture comes back at phase 1. The splash's pictures also draw the brand's hill (`ground`).
+void background(cairo_t* cr, const Brand& b, double w, double h, double phase, bool ground = false) {
   linearGradient(cr, 0, 0, b.light, 0, h, b.dark);
   cairo_paint(cr);
   // Fixed bubbles (x, y as fractions, radius as a fraction of the width, drift periods per loop).
@@ -71,6 +74,22 @@ void background(cairo_t* cr, const Brand& b, double w, double h, double phase) {
     cairo_arc(cr, fx * w, fy * h, 3 + 3 * twinkle, 0, 2 * M_PI);
     rgb(cr, b.accent, 0.25 + 0.45 * twinkle);
     cairo_fill(cr);
+  }
+  if (ground && b.ground) {
+    // Two rolling hills, the far one fainter, under the small print: it sits some 8 % of the picture's height
+    // above the bottom on phones, and some 17 % on tablets, whose wider screens crop the picture's ends.
+    for (int layer = 0; layer < 2; ++layer) {
+      double top = h * (layer == 0 ? 0.745 : 0.77);
+      double rise = h * 0.02;
+      cairo_move_to(cr, 0, top + (layer == 0 ? rise : 0));
+      cairo_curve_to(cr, w * 0.3, top - rise * (layer == 0 ? 1.0 : 0.2), w * 0.65, top + rise * 1.5,
+                     w, top + (layer == 0 ? -rise * 0.5 : rise));
+      cairo_line_to(cr, w, h);
+      cairo_line_to(cr, 0, h);
+      cairo_close_path(cr);
+      rgb(cr, b.ground, layer == 0 ? 0.45 : 1.0);
+      cairo_fill(cr);
+    }
   }
 }
 
@@ -110,7 +129,7 @@ const double kNameY = kBadgeY + kBadgeR + 70;
 
 // Intro: the badge drops in and lands with a bounce, the name fades in under it; rests on the last frame.
 void introFrame(cairo_t* cr, const Brand& b, double t) {
-  background(cr, b, kSplashW, kSplashH, std::fmod(t / kLoopSeconds, 1.0));
+  background(cr, b, kSplashW, kSplashH, std::fmod(t / kLoopSeconds, 1.0), true);
   double drop = easeOutBack(t / 1.4);
   double y = -kBadgeR * 1.2 + (kBadgeY + kBadgeR * 1.2) * drop;
   double squash = t > 1.0 && t < 1.6 ? 1 + 0.05 * std::sin((t - 1.0) / 0.6 * M_PI) : 1;
@@ -125,7 +144,7 @@ void introFrame(cairo_t* cr, const Brand& b, double t) {
 // Loop: the resting picture breathing gently; its start equals the intro's end, its end its start.
 void loopFrame(cairo_t* cr, const Brand& b, double t) {
   double phase = t / kLoopSeconds;
-  background(cr, b, kSplashW, kSplashH, std::fmod(phase + kIntroSeconds / kLoopSeconds, 1.0));
+  background(cr, b, kSplashW, kSplashH, std::fmod(phase + kIntroSeconds / kLoopSeconds, 1.0), true);
   double s = 1 + 0.04 * std::sin(2 * M_PI * phase);
   cairo_save(cr);
   cairo_translate(cr, kSplashW / 2.0, kBadgeY);
@@ -138,7 +157,7 @@ void loopFrame(cairo_t* cr, const Brand& b, double t) {
 // Exit: the badge grows and the whole picture dissolves into what lies under the splash.
 void exitFrame(cairo_t* cr, const Brand& b, double v) {
   cairo_push_group(cr);
-  background(cr, b, kSplashW, kSplashH, std::fmod(kIntroSeconds / kLoopSeconds, 1.0));
+  background(cr, b, kSplashW, kSplashH, std::fmod(kIntroSeconds / kLoopSeconds, 1.0), true);
   double s = 1 + 0.6 * easeOut(v);
   cairo_save(cr);
   cairo_translate(cr, kSplashW / 2.0, kBadgeY);

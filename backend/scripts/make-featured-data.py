@@ -15,6 +15,7 @@ pages are grids of 16:9 tiles: they get 16:9 copies of the two home modules the 
 ("show-new" of featured-new, "collection-shows" of featured-shows) and page layouts of their own that name them.
 """
 import copy
+import glob
 import json
 import os
 import sys
@@ -146,6 +147,49 @@ def refresh_existing(brand, name):
     write_home(brand, name, doc)
 
 
+def slide_images(brand, slide_id):
+    sizes = (("high", 1280, 1024), ("medium", 960, 768), ("low", 640, 512))
+    return {"image": [{"type": "slide", "quality": q, "width": w, "height": h,
+                       "value": "{base}/media/artwork/%s-slide-%d-%s.png" % (brand, slide_id, q)}
+                      for q, w, h in sizes]}
+
+
+def show_page_of(brand, title):
+    """The id of the brand's show page whose show has this title, or None."""
+    for path in sorted(glob.glob(os.path.join(ROOT, brand, "layout", "show-s-*.json"))):
+        with open(path) as f:
+            page = json.load(f)
+        if page.get("show", {}).get("tracktitle") == title.lower():
+            return page["show"]["id"]
+    return None
+
+
+def write_collection_page(brand, tile):
+    """A collection's own page: its header slide (the collection's picture and title), the episodes of its show
+    when the brand has a page for that show, then the brand's shows."""
+    sid, title = tile["link"]["value"], tile["title"]
+    show_title = title[len("Best of "):] if title.startswith("Best of ") else title
+    show_id = show_page_of(brand, show_title)
+    slide = {"id": tile["id"], "type": "show", "title": title, "text": title, "text2": "A collection of favourites",
+             "alttext": title, "accesslevel": 0, "overlayEnabled": True, "images": slide_images(brand, tile["id"]),
+             "show": {"title": show_title, "tracktitle": show_title.lower()}}
+    if show_id:
+        slide["link"] = {"type": "show", "value": show_id, "target": "_self", "external": False}
+        slide["show"]["id"] = show_id
+    slideshow_id = "collection-%s-slideshow" % sid
+    write(os.path.join(ROOT, brand, "module", slideshow_id + ".json"),
+          {"id": slideshow_id, "type": "slideshow", "title": title,
+           "slideshow": {"brand": brand, "delay": {"unit": "millisecond", "value": 5000}, "autoplay": False,
+                         "slides": {"slide": [slide]}}})
+    modules = [{"type": "slideshow", "id": slideshow_id}]
+    if show_id:
+        modules.append({"type": "tilegroup", "id": "show-%s-episodes" % show_id})
+    modules.append({"type": "tilegroup", "id": "collection-shows" if brand in SQUARE_HOME else "featured-shows"})
+    write(os.path.join(ROOT, brand, "layout", "collection-%s.json" % sid),
+          {"type": "collection", "collection": {"id": sid, "tracktitle": title.lower()},
+           "style": {"background": ""}, "modules": modules}, indent=2)
+
+
 def main():
     for brand, shows in SHOWS.items():
         refresh_existing(brand, "featured-new")
@@ -176,6 +220,9 @@ def main():
         collections += [show_tile(brand, base + 420 + i, show, "show", new_days=-i) for i, show in enumerate(shows[:4])]
         collections.append(view_more(brand, base + 499, "shows"))
         write_home(brand, "featured-collections", module("featured-collections", "Collections", collections))
+        for tile in collections:
+            if tile["type"] == "collection":
+                write_collection_page(brand, tile)
 
         # Every way a link tile goes: the in-app web page, out of the application behind the parental gate
         # ("_app" and "_blank" with the external flag), and a link into the application.

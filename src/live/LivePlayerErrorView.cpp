@@ -11,7 +11,7 @@ using namespace ui;
 std::shared_ptr<LivePlayerErrorView> LivePlayerErrorView::initView() {
   auto view = std::make_shared<LivePlayerErrorView>();
   view->setBackgroundColor(ZelvorColors::liveScreenAltBackgroundColor());
-  view->setTranslatesAutoresizingMaskIntoConstraints(false);
+  // Its frame comes from the live view's layout (the video's place); only its content is laid out by constraints.
   view->addSubview(view->containerView());
   view->containerView()->addSubview(view->errorTitleLabel());
   view->containerView()->addSubview(view->errorMessageLabel());

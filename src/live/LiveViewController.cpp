@@ -305,6 +305,13 @@ void LiveViewController::videoChannelDataModelDidTryStreamOverCellular(VideoChan
   launchWiFiQualityOffErrorDialog();
 }
 
+// An authorisation the service could not answer (its own alert tells the viewer) leaves the error panel in the
+// video's place, not a loading video that never comes.
+void LiveViewController::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId requestId) {
+  if (requestId != RequestId::kEntitlement) return;
+  showEntitlementErrorWithMessage(errorMessage(kEntitlementErrorCode));
+}
+
 // --- player events ---
 
 void LiveViewController::livePlayerControllerDidStartPlaying(LivePlayerController&) {

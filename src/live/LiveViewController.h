@@ -96,6 +96,7 @@ class LiveViewController : public ui::ViewController,
                                                                         const std::string& code,
                                                                         const std::string& message) override;
   void videoChannelDataModelDidTryStreamOverCellular(VideoChannelDataModel& model) override;
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
   void addAuthorizationObservers();
   void onAdobePassAuthorized(const platform::Notification& n);
   void onAdobePassFailed(const platform::Notification& n);

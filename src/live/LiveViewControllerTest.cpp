@@ -113,6 +113,20 @@ TEST_F(LiveViewControllerTest, TheRoadEndsInTheChannelStreamWithTheSessionKeyAnd
   EXPECT_TRUE(screen->liveView()->scheduleErrorView()->isHidden());
 }
 
+TEST_F(LiveViewControllerTest, AnAuthorisationTheServiceFailsLeavesTheErrorPanelInTheVideosPlace) {
+  services().setFault("/entitlement/auth", {backend::Fault::Status, 500});
+  show();
+  ASSERT_TRUE(runUntil([&] { return client->resources.size() == 1; }));
+  grantLastResource();
+  ASSERT_TRUE(runUntil([&] { return screen->isDisplayingPlayerError(); }));
+  auto panel = screen->liveView()->livePlayerErrorView();
+  EXPECT_FALSE(panel->errorMessageLabel()->text().empty());
+  window->layoutIfNeeded();
+  EXPECT_EQ(panel->frame().size.width, screen->liveView()->videoContainerView()->frame().size.width) << "the whole video's place";
+  EXPECT_EQ(panel->frame().size.height, screen->liveView()->videoContainerView()->frame().size.height);
+  EXPECT_TRUE(!screen->playerController() || screen->playerController()->contentURL().empty()) << "no stream";
+}
+
 TEST_F(LiveViewControllerTest, ARatingChangeAuthorisesAgainWithoutANewStreamAndARefusalStopsThePlayer) {
   playLive();
   auto player = screen->playerController();

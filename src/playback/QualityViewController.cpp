@@ -129,12 +129,18 @@ void QualityViewController::buildViews() {
 
 void QualityViewController::layoutSection(const std::shared_ptr<View>& panel, double width) {
   // Rows from top to bottom in the order the panel holds them: the section title, then headings and choices.
+  // A title on a band of its own spans the panel's top edge to edge.
   double y = 10;
   for (const auto& v : panel->subviews()) {
     bool title = v == imageQualityTitle_ || v == videoQualityTitle_;
     bool heading = std::dynamic_pointer_cast<Label>(v) && !title;
     double h = title ? kTitleHeight : heading ? kHeadingHeight : kRowHeight;
-    v->setFrame({{kMargin, y}, {width - 2 * kMargin, h}});
+    if (title && v->backgroundColor()) {
+      v->setFrame({{0, 0}, {width, y + h}});
+      y += 6;
+    } else {
+      v->setFrame({{kMargin, y}, {width - 2 * kMargin, h}});
+    }
     y += h;
   }
   Rect f = panel->frame();
@@ -236,9 +242,17 @@ void QualityViewController::applyStyle() {
     if (brand) label->setTextColor(*brand);
     label->setFont(ZelvorFonts::settingsVideoImageQualityButtonGroupTitleFont());
   }
+  // The section titles are white on the phones of two brands: there each title stands on a band of the brand
+  // colour across the top of its white panel, so that it shows.
+  auto titleColor = ZelvorColors::settingsVideoImageQualityTitleFontColor();
+  bool onBand = titleColor == Color::whiteColor() && brand;
   for (const auto& label : {imageQualityTitle_, videoQualityTitle_}) {
-    if (auto color = ZelvorColors::settingsVideoImageQualityTitleFontColor()) label->setTextColor(*color);
+    if (titleColor) label->setTextColor(*titleColor);
     label->setFont(ZelvorFonts::settingsVideoImageQualityTitleFont());
+    if (onBand) {
+      label->setBackgroundColor(*brand);
+      label->setTextAlignment(TextAlignment::Center);
+    }
   }
   if (!deviceSupportsCellular_) disableCellSettings();
 }

@@ -160,6 +160,26 @@ TEST_F(QualityViewControllerTest, PushedShowsBackWhichPops) {
   EXPECT_EQ(nav->topViewController(), root);
 }
 
+// Every brand's section titles show: their colour differs from what lies behind them (their own band, else
+// their white panel), on phones and tablets alike.
+TEST_F(QualityViewControllerTest, SectionTitlesStandOutFromWhatIsBehindThem) {
+  for (long brand : {0L, 1L, 2L}) {
+    for (bool tablet : {false, true}) {
+      SCOPED_TRACE(std::to_string(brand) + (tablet ? " tablet" : " phone"));
+      use(brand, tablet);
+      auto quality = make(true);
+      presentOverRoot(quality);
+      for (const auto& title : {quality->imageQualityTitle(), quality->videoQualityTitle()}) {
+        ASSERT_TRUE(title && title->superview());
+        auto behind = title->backgroundColor() ? title->backgroundColor() : title->superview()->backgroundColor();
+        ASSERT_TRUE(behind);
+        EXPECT_NE(title->textColor(), *behind) << title->text();
+        EXPECT_LE(title->frame().maxX(), title->superview()->bounds().width()) << "inside its panel";
+      }
+    }
+  }
+}
+
 TEST_F(QualityViewControllerTest, TabletsKeepLandscapeAndPhonesPortrait) {
   EXPECT_EQ(make(true)->supportedInterfaceOrientations(), ui::InterfaceOrientationMaskPortrait);
   use(0, true);
