@@ -305,6 +305,14 @@ void LiveViewController::videoChannelDataModelDidTryStreamOverCellular(VideoChan
   launchWiFiQualityOffErrorDialog();
 }
 
+void LiveViewController::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId requestId) {
+  if (requestId != RequestId::kChannels && requestId != RequestId::kEntitlement) return;
+  // A stream that still plays (a later run of the road failed) is left alone; the request base has already
+  // shown its alert and recorded the error event.
+  if (playerIsPlaying()) return;
+  showEntitlementErrorWithMessage(errorMessage(kEntitlementErrorCode));
+}
+
 // --- player events ---
 
 void LiveViewController::livePlayerControllerDidStartPlaying(LivePlayerController&) {
