@@ -209,6 +209,12 @@ TEST_F(LiveViewControllerTest, AFailedChannelOrEntitlementRequestPutsTheErrorPan
     }
     EXPECT_TRUE(runUntil([&] { return screen->isDisplayingPlayerError(); }));
     EXPECT_EQ(screen->liveView()->livePlayerErrorView()->errorMessageLabel()->text(), unavailable);
+    // The panel covers the whole picture, not just the width of its text.
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->liveView()->livePlayerErrorView()->bounds().size.width,
+              screen->liveView()->videoContainerView()->bounds().size.width);
+    EXPECT_EQ(screen->liveView()->livePlayerErrorView()->bounds().size.height,
+              screen->liveView()->videoContainerView()->bounds().size.height);
     hide();
     if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
   }
