@@ -137,6 +137,22 @@ TEST_F(ShowRoutesTest, EveryShowPageIsUnderASlideshowOfThatShow) {
   }
 }
 
+TEST_F(ShowRoutesTest, AnIdWithoutAPageOfItsOwnHasNoPageRatherThanAnotherPagesLayout) {
+  httplib::Client c("127.0.0.1", services().port());
+  for (const char* network : kBrands) {
+    // The home's collection and show tiles that have no page in the data ("Best of ..." and the like), an
+    // unknown id, no id, and an id that names no file.
+    for (const std::string& query : {"collection&collection=s-" + std::string(network) + "-2400",
+                                     "show&show=s-" + std::string(network) + "-2420", std::string("show&show=s-9999"),
+                                     std::string("show"), std::string("collection&collection=..%2Fallshows")}) {
+      SCOPED_TRACE(std::string(network) + " " + query);
+      auto r = c.Get("/layout?brand=" + std::string(network) + "&device=003_2&authlevel=0&type=" + query);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 404) << r->body;
+    }
+  }
+}
+
 TEST_F(ShowRoutesTest, VideosAreSpanishInTheSpanishSectionOnly) {
   for (const char* network : kBrands) {
     SCOPED_TRACE(network);
