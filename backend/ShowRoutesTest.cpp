@@ -137,19 +137,49 @@ TEST_F(ShowRoutesTest, EveryShowPageIsUnderASlideshowOfThatShow) {
   }
 }
 
-TEST_F(ShowRoutesTest, AnIdWithoutAPageOfItsOwnHasNoPageRatherThanAnotherPagesLayout) {
+// The home's show and collection tiles open pages of their own ("Best of <show>": that show's slideshow and
+// groups); an id without a page has none (404), never a shared page with the home's modules standing in.
+TEST_F(ShowRoutesTest, HomeTilesOpenPagesOfTheirOwnAndAnIdWithoutOneHasNoPage) {
   httplib::Client c("127.0.0.1", services().port());
+  auto status = [&](const std::string& network, const std::string& query) {
+    auto r = c.Get("/layout?brand=" + network + "&device=003_2&authlevel=0&type=" + query);
+    return r ? r->status : 0;
+  };
   for (const char* network : kBrands) {
-    // The home's collection and show tiles that have no page in the data ("Best of ..." and the like), an
-    // unknown id, no id, and an id that names no file.
-    for (const std::string& query : {"collection&collection=s-" + std::string(network) + "-2400",
-                                     "show&show=s-" + std::string(network) + "-2420", std::string("show&show=s-9999"),
-                                     std::string("show"), std::string("collection&collection=..%2Fallshows")}) {
-      SCOPED_TRACE(std::string(network) + " " + query);
-      auto r = c.Get("/layout?brand=" + std::string(network) + "&device=003_2&authlevel=0&type=" + query);
-      ASSERT_TRUE(r);
-      EXPECT_EQ(r->status, 404) << r->body;
+    SCOPED_TRACE(network);
+    auto grid = showsOf(module(network, "allshows-grid"));
+    std::map<std::string, std::string> idOfTitle;
+    for (const auto& [id, title] : grid) idOfTitle[title] = id;
+    int pages = 0;
+    for (const char* home : {"featured-collections", "featured-shows"}) {
+      Value group = module(network, home);
+      const Value* tiles = platform::findPath(group, "tilegroup.tiles.tile");
+      ASSERT_TRUE(tiles && tiles->is_array());
+      for (const auto& tile : *tiles) {
+        std::string kind = tile.value("type", "");
+        if (kind != "show" && kind != "collection") continue;
+        std::string id = tile["link"]["value"].get<std::string>(), title = tile.value("title", "");
+        SCOPED_TRACE(kind + " " + id + " " + title);
+        std::string query = kind + "&" + kind + "=" + id;
+        std::string show = title.rfind("Best of ", 0) == 0 ? title.substr(8) : title;
+        if (!idOfTitle.count(show)) {
+          EXPECT_EQ(status(network, query), 404);
+          continue;
+        }
+        Value page = layout(network, query);
+        ASSERT_EQ(platform::findPath(page, kind + ".id") ? page[kind]["id"] : Value(), Value(id));
+        const Value& modules = page["modules"];
+        ASSERT_TRUE(modules.is_array() && !modules.empty());
+        EXPECT_EQ(modules[0].value("id", ""), "show-" + idOfTitle[show] + "-slideshow");
+        for (const auto& m : modules) EXPECT_EQ(m.value("id", "").rfind("featured-", 0), std::string::npos) << m.dump();
+        ++pages;
+      }
     }
+    EXPECT_GE(pages, 8) << "the Best of collections and show tiles of the brand's shows";
+    // An unknown id, no id, and an id that names no file.
+    for (const std::string& query : {std::string("show&show=s-9999"), std::string("show"),
+                                     std::string("collection&collection=..%2Fallshows")})
+      EXPECT_EQ(status(network, query), 404) << query;
   }
 }
 

@@ -163,8 +163,9 @@ TEST_F(ShowDetailViewControllerTest, FailedModulesStillCountSoThePageFinishesWit
 }
 
 TEST_F(ShowDetailViewControllerTest, AnIdWithoutAPageShowsThePageEmptyAndAFailedReloadKeepsContent) {
-  // A collection tile of the home ("Best of ...") whose id has no page: nothing stands in for it.
-  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-004-2400", TileTypeCollection,
+  // A collection tile of the home whose id has no page (the summer playlist of "Top Shows"): nothing stands
+  // in for it.
+  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("pl-004-summer", TileTypeCollection,
                                                                                  "featured"));
   ASSERT_TRUE(runUntil([&] { return loads_ >= 1; }, 10)) << "the page finished loading";
   advance(1);
