@@ -290,10 +290,15 @@ void Services::Impl::registerServiceRoutes(Router& s) {
         })) {
       return replyError(res, 400, "missing or bad layout type");
     }
-    auto layout = readBrandJson(who->first.network, who->second, "layout/" + type + ".json");
-    // A show or collection with a page of its own ("show=s-1001") has its own layout; others share the type's.
-    auto read = [&](const std::string& rel) { return readBrandJson(who->first.network, who->second, rel); };
-    if (auto own = pageLayout(read, type, queryValue(q, type))) layout = own;
+    // A show or collection page ("show=s-1001") has a layout of its own or none: no shared page stands in.
+    std::optional<platform::Value> layout;
+    if (isPageLayoutType(type)) {
+      auto read = [&](const std::string& rel) { return readBrandJson(who->first.network, who->second, rel); };
+      layout = pageLayout(read, type, queryValue(q, type));
+      if (!layout) return replyError(res, 404, "no page for this " + type);
+    } else {
+      layout = readBrandJson(who->first.network, who->second, "layout/" + type + ".json");
+    }
     if (!layout) return replyError(res, 404, "no layout of type " + type);
     long size = toLong(queryValue(q, "size"), 0);
     if (size > 0 && layout->contains("modules") && (*layout)["modules"].is_array()) {

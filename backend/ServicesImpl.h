@@ -142,6 +142,8 @@ std::string formatServiceTime(double seconds, int offsetMinutes);
 void registerAdsRoutes(Router& s);  // AdsRoutes.cpp
 void registerPlaybackRoutes(Router& s);  // PlaybackRoutes.cpp
 void registerSlideRoutes(Router& s);  // SlideRoutes.cpp
+// Whether a layout type is that of a show or collection page, whose layout is the page's own (ShowRoutes.cpp).
+bool isPageLayoutType(const std::string& type);
 // The layout of one show or collection page ("layout/show-<id>.json"), when the data holds one (ShowRoutes.cpp).
 // read: the brand's data file at a path relative to its data folder.
 std::optional<platform::Value> pageLayout(const std::function<std::optional<platform::Value>(const std::string&)>& read,

@@ -140,10 +140,12 @@ TEST_F(ServicesTest, StartUpLayoutLeadsToTheMenuModuleOfTheDevice) {
 }
 
 TEST_F(ServicesTest, PageLayoutsNameModulesThatAnswer) {
-  for (const std::string type : {"featured", "allshows", "en_espanol", "live", "show", "collection"}) {
-    SCOPED_TRACE(type);
-    Value layout = get("/layout?brand=009&device=002&authlevel=0&type=" + type);
-    EXPECT_EQ(layout["type"], type);
+  // Show and collection pages are those of an id with a page of its own.
+  for (const std::string query : {"featured", "allshows", "en_espanol", "live", "show&show=s-2001",
+                                  "collection&collection=s-009-2400"}) {
+    SCOPED_TRACE(query);
+    Value layout = get("/layout?brand=009&device=002&authlevel=0&type=" + query);
+    EXPECT_EQ(layout["type"], query.substr(0, query.find('&')));
     ASSERT_FALSE(layout["modules"].empty());
     for (const auto& m : layout["modules"]) {
       if (m["type"] == "profilelist") {  // the viewer's own list, answered at its link with a token

@@ -172,6 +172,52 @@ TEST_F(ShowRoutesTest, EveryCollectionHasAPageUnderItsOwnSlide) {
   }
 }
 
+// The home's show tiles open their shows' own pages; an id without a page has none (404), never a shared page
+// with the home's modules standing in.
+TEST_F(ShowRoutesTest, HomeShowTilesOpenTheShowsOwnPagesAndAnIdWithoutOneHasNoPage) {
+  httplib::Client c("127.0.0.1", services().port());
+  auto status = [&](const std::string& network, const std::string& query) {
+    auto r = c.Get("/layout?brand=" + network + "&device=003_2&authlevel=0&type=" + query);
+    return r ? r->status : 0;
+  };
+  for (const char* network : kBrands) {
+    SCOPED_TRACE(network);
+    auto grid = showsOf(module(network, "allshows-grid"));
+    std::map<std::string, std::string> idOfTitle;
+    for (const auto& [id, title] : grid) idOfTitle[title] = id;
+    int pages = 0;
+    for (const char* home : {"featured-collections", "featured-shows"}) {
+      Value group = module(network, home);
+      const Value* tiles = platform::findPath(group, "tilegroup.tiles.tile");
+      ASSERT_TRUE(tiles && tiles->is_array());
+      for (const auto& tile : *tiles) {
+        std::string kind = tile.value("type", "");
+        if (kind != "show") continue;  // collections: EveryCollectionHasAPageUnderItsOwnSlide
+        std::string id = tile["link"]["value"].get<std::string>(), title = tile.value("title", "");
+        SCOPED_TRACE(kind + " " + id + " " + title);
+        std::string query = kind + "&" + kind + "=" + id;
+        const std::string& show = title;
+        if (!idOfTitle.count(show)) {
+          EXPECT_EQ(status(network, query), 404);
+          continue;
+        }
+        Value page = layout(network, query);
+        ASSERT_EQ(platform::findPath(page, kind + ".id") ? page[kind]["id"] : Value(), Value(id));
+        const Value& modules = page["modules"];
+        ASSERT_TRUE(modules.is_array() && !modules.empty());
+        EXPECT_EQ(modules[0].value("id", ""), "show-" + idOfTitle[show] + "-slideshow");
+        for (const auto& m : modules) EXPECT_EQ(m.value("id", "").rfind("featured-", 0), std::string::npos) << m.dump();
+        ++pages;
+      }
+    }
+    EXPECT_GE(pages, 4) << "the show tiles of the brand's shows";
+    // An unknown id, no id, and an id that names no file.
+    for (const std::string& query : {std::string("show&show=s-9999"), std::string("show"),
+                                     std::string("collection&collection=..%2Fallshows")})
+      EXPECT_EQ(status(network, query), 404) << query;
+  }
+}
+
 TEST_F(ShowRoutesTest, VideosAreSpanishInTheSpanishSectionOnly) {
   for (const char* network : kBrands) {
     SCOPED_TRACE(network);

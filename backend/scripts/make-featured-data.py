@@ -10,9 +10,13 @@ The two modules other tests read (featured-new, featured-shows) keep their tiles
 pictures, sizes, durations and dates are brought to this form.
 
 Brand 008's home screen is a grid of square tiles (the other brands show rows of 16:9 tiles), so its home
-modules name square pictures ("<net>-<tile id>-square-<quality>.png", as wide as high). Its show and collection
-pages are grids of 16:9 tiles: they get 16:9 copies of the two home modules the common page layouts name
-("show-new" of featured-new, "collection-shows" of featured-shows) and page layouts of their own that name them.
+modules name square pictures ("<net>-<tile id>-square-<quality>.png", as wide as high).
+
+The "Collections" row leads to pages of the brand's shows: its show tiles name the shows' own ids, and each
+collection gets a page of its own ("layout/collection-<id>.json"): a header slide with the collection's title
+and picture, the episodes of its show when the brand has that show's page, then the brand's shows (the
+all-shows grid on a square-home brand, whose home rows are square). Run make-show-data.py first: the show pages
+are read from its output. An id without a page has none (the back end answers 404), never another page's layout.
 """
 import copy
 import glob
@@ -33,8 +37,6 @@ SHOWS = {
 
 
 SQUARE_HOME = {"008"}
-# 16:9 copies for the pages of a square-home brand: (home module, copy, page layout type).
-PAGE_COPIES = [("featured-new", "show-new", "show"), ("featured-shows", "collection-shows", "collection")]
 
 
 def images(brand, key):
@@ -69,8 +71,8 @@ def video_tile(brand, tile_id, show, number, minutes, access=0, air=-40, expires
             "link": {"type": "video", "value": vid, "target": "_self", "external": False}, "video": video}
 
 
-def show_tile(brand, tile_id, show, kind="show", new_days=None):
-    sid = "s-%s-%d" % (brand, tile_id)
+def show_tile(brand, tile_id, show, kind="show", new_days=None, sid=None):
+    sid = sid or "s-%s-%d" % (brand, tile_id)
     record = {"id": sid, "title": show, "tracktitle": show.lower()}
     if new_days is not None:
         record["latestepisodeairdate"] = "{day:%s}" % new_days
@@ -111,21 +113,18 @@ def write(path, value, indent=1):
 
 
 def write_home(brand, name, doc):
-    """Writes a home module: square pictures on a square-home brand, with the 16:9 copy its pages need."""
+    """Writes a home module: square pictures on a square-home brand."""
     mod = os.path.join(ROOT, brand, "module")
     if brand in SQUARE_HOME:
-        for home, page_copy, page_type in PAGE_COPIES:
-            if home != name:
-                continue
-            write(os.path.join(mod, page_copy + ".json"), dict(doc, id=page_copy))
-            with open(os.path.join(ROOT, "common", "layout", page_type + ".json")) as f:
-                layout = json.load(f)
-            for m in layout["modules"]:
-                if m.get("id") == home:
-                    m["id"] = page_copy
-            write(os.path.join(ROOT, brand, "layout", page_type + ".json"), layout, indent=2)
         doc = squared(doc)
     write(os.path.join(mod, name + ".json"), doc)
+
+
+def brand_show_ids(brand):
+    """Title -> id of the brand's own shows (its all-shows grid)."""
+    with open(os.path.join(ROOT, brand, "module", "allshows-grid.json")) as f:
+        grid = json.load(f)
+    return {t["title"]: t["show"]["id"] for t in grid["tilegroup"]["tiles"]["tile"] if t.get("type") == "show"}
 
 
 def refresh_existing(brand, name):
@@ -184,7 +183,7 @@ def write_collection_page(brand, tile):
     modules = [{"type": "slideshow", "id": slideshow_id}]
     if show_id:
         modules.append({"type": "tilegroup", "id": "show-%s-episodes" % show_id})
-    modules.append({"type": "tilegroup", "id": "collection-shows" if brand in SQUARE_HOME else "featured-shows"})
+    modules.append({"type": "tilegroup", "id": "allshows-grid" if brand in SQUARE_HOME else "featured-shows"})
     write(os.path.join(ROOT, brand, "layout", "collection-%s.json" % sid),
           {"type": "collection", "collection": {"id": sid, "tracktitle": title.lower()},
            "style": {"background": ""}, "modules": modules}, indent=2)
@@ -216,8 +215,12 @@ def main():
         games.append(view_more(brand, base + 399, "games"))
         write_home(brand, "featured-games", module("featured-games", "Games", games, ("#3FA34D", "#FFFFFF")))
 
+        own = brand_show_ids(brand)
         collections = [show_tile(brand, base + 400 + i, "Best of " + show, "collection") for i, show in enumerate(shows)]
-        collections += [show_tile(brand, base + 420 + i, show, "show", new_days=-i) for i, show in enumerate(shows[:4])]
+        for old in glob.glob(os.path.join(ROOT, brand, "layout", "collection-*.json")):
+            os.remove(old)
+        collections += [show_tile(brand, base + 420 + i, show, "show", new_days=-i, sid=own.get(show))
+                        for i, show in enumerate(shows[:4])]
         collections.append(view_more(brand, base + 499, "shows"))
         write_home(brand, "featured-collections", module("featured-collections", "Collections", collections))
         for tile in collections:

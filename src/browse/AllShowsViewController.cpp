@@ -63,7 +63,13 @@ void AllShowsViewController::viewWillDisappear(bool animated) {
 void AllShowsViewController::onAppDidBecomeActive() { mainModel_->getLayoutData(menuModelType_); }
 
 void AllShowsViewController::layoutDataReady(const platform::Value& modules) {
-  if (!modules.is_array()) return;
+  // A layout that names nothing this grid shows asks for no module, so no round would ever complete: the
+  // page is loaded as it is, empty (the grid's no-content message), and as the first screen it ends
+  // start-up now rather than leaving the splash up until the container gives up waiting.
+  if (!modules.is_array() || modules.empty()) {
+    onAllModuleComponentsReady(platform::Value::array());
+    return;
+  }
   for (const auto& module : modules) {
     std::optional<std::string> id;
     if (const platform::Value* v = platform::find(module, "id"); v && v->is_string()) id = v->get<std::string>();

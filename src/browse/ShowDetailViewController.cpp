@@ -132,13 +132,21 @@ void ShowDetailViewController::handleTileTapShouldTrack(const std::shared_ptr<Ti
 
 void ShowDetailViewController::layoutDataReadyWithStyle(const platform::Value& modules, const platform::Value&) {
   if (!showModel_) return;
-  if (modules.is_array()) {
+  bool any = modules.is_array() && !modules.empty();
+  if (any) {
+    awaitingModules_ = true;
     for (const auto& module : modules) showModel_->getModuleDataForIdSize(module, tileGroupSize_);
   }
   if (!showModel_->trackTitle().empty()) trackPageStart(showModel_->trackTitle());
+  // No page for this id (or one naming nothing the page shows): no module will come, so a page that has
+  // shown nothing yet shows itself empty (its no-content message) rather than staying blank. A page with
+  // content keeps it, and a failure during a round of module requests leaves that round to finish.
+  if (!any && !awaitingModules_ && !hasShownLoad_) onAllModuleComponentsReady(platform::Value::array());
 }
 
 void ShowDetailViewController::onAllModuleComponentsReady(const platform::Value& modules) {
+  awaitingModules_ = false;
+  hasShownLoad_ = true;
   if (showDetailGridView_) {
     showDetailGridView_->groupedGridViewDataSource()->updateTileGroupsWithModuleComponents(modules);
     showDetailGridView_->slideShowViewDataSource()->updateSlidesWithModuleComponents(modules);

@@ -111,4 +111,7 @@ class ShowDetailViewController : public ui::ViewController,
   long tileGroupSize_ = 0;
   std::optional<std::string> collectionName_;
   std::string menuModelType_;
+  // Module replies of the current layout are still expected; the page has shown a load (content or empty).
+  bool awaitingModules_ = false;
+  bool hasShownLoad_ = false;
 };

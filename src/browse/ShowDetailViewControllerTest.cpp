@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "shell/DeepLinkManager.h"
+#include "shell/UniversalAlert.h"
 #include "signin/SettingsMVPDPickerViewController.h"
 #include "testing/BackendFixture.h"
 
@@ -159,6 +160,32 @@ TEST_F(ShowDetailViewControllerTest, FailedModulesStillCountSoThePageFinishesWit
     EXPECT_EQ(view->noContentLabel()->isHidden(), !c.empty);
     EXPECT_EQ(view->trayView()->alpha(), 1) << "not left transparent";
   }
+}
+
+TEST_F(ShowDetailViewControllerTest, AnIdWithoutAPageShowsThePageEmptyAndAFailedReloadKeepsContent) {
+  // A collection tile of the home whose id has no page (the summer playlist of "Top Shows"): nothing stands
+  // in for it.
+  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("pl-004-summer", TileTypeCollection,
+                                                                                 "featured"));
+  ASSERT_TRUE(runUntil([&] { return loads_ >= 1; }, 10)) << "the page finished loading";
+  advance(1);
+  auto view = page_->showDetailTrayView();
+  EXPECT_EQ(requestsTo("/module").size(), 0u);
+  EXPECT_TRUE(view->trayViewDataSource()->tileGroups().empty());
+  EXPECT_FALSE(view->noContentLabel()->isHidden());
+  EXPECT_EQ(view->trayView()->alpha(), 1) << "not left transparent";
+  if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
+
+  // A page with content whose layout fails on a later appearance keeps what it shows.
+  open(ShowDetailViewController::initWithShowIdTileGroupContentTypeMenuModelType("s-1001", TileTypeShow, "allshows"));
+  ASSERT_TRUE(runUntil([&] { return loads_ >= 2; }, 10));
+  services().setFault("/layout", backend::Fault{backend::Fault::Status, 500});
+  page_->viewWillAppear(false);
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/layout").size() == 3; }, 10));
+  runUntil([] { return false; }, 0.3);
+  EXPECT_EQ(page_->showDetailTrayView()->trayViewDataSource()->tileGroups().size(), 3u);
+  EXPECT_TRUE(page_->showDetailTrayView()->noContentLabel()->isHidden());
+  if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
 TEST_F(ShowDetailViewControllerTest, ATappedPageLoadsItsLayoutAndTheEmptyMessageGoesWithContent) {

@@ -108,6 +108,11 @@ TEST_F(PageModelsTest, ShowModelLayoutPagesAndUnknownModules) {
   auto model = ShowModel::initWithShow("show-7");
   model->setTileType(4);
   model->setShowModelDelegate(std::static_pointer_cast<ShowModelDelegate>(recorder_));
+  // The page's layout names two modules the back end serves (the data has no page for this id).
+  backend::Fault page{backend::Fault::Body};
+  page.body = R"({"type":"show","show":{"tracktitle":"Show Page"},"style":{"background":"#222244"},)"
+              R"("modules":[{"type":"slideshow","id":"featured-slideshow"},{"type":"tilegroup","id":"featured-new"}]})";
+  services().setFault("/layout", page);
   model->getLayoutData();
   ASSERT_TRUE(runUntil([&] { return !recorder_->layouts.empty(); }));
   auto layoutRequest = requestsTo("/layout").back();

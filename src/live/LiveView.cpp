@@ -164,6 +164,9 @@ std::shared_ptr<ScheduleErrorView> LiveView::scheduleErrorView() {
 std::shared_ptr<LivePlayerErrorView> LiveView::livePlayerErrorView() {
   if (!livePlayerErrorView_) {
     livePlayerErrorView_ = LivePlayerErrorView::initView();
+    // This view places the panel by its frame (over the video, in layoutSubviews): without the frame's own
+    // constraints the layout would size the panel to its text and leave part of the picture uncovered.
+    livePlayerErrorView_->setTranslatesAutoresizingMaskIntoConstraints(true);
     livePlayerErrorView_->setHidden(true);
   }
   return livePlayerErrorView_;

@@ -305,10 +305,11 @@ void LiveViewController::videoChannelDataModelDidTryStreamOverCellular(VideoChan
   launchWiFiQualityOffErrorDialog();
 }
 
-// An authorisation the service could not answer (its own alert tells the viewer) leaves the error panel in the
-// video's place, not a loading video that never comes.
 void LiveViewController::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId requestId) {
-  if (requestId != RequestId::kEntitlement) return;
+  if (requestId != RequestId::kChannels && requestId != RequestId::kEntitlement) return;
+  // A stream that still plays (a later run of the road failed) is left alone; the request base has already
+  // shown its alert and recorded the error event.
+  if (playerIsPlaying()) return;
   showEntitlementErrorWithMessage(errorMessage(kEntitlementErrorCode));
 }
 

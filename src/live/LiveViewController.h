@@ -96,6 +96,8 @@ class LiveViewController : public ui::ViewController,
                                                                         const std::string& code,
                                                                         const std::string& message) override;
   void videoChannelDataModelDidTryStreamOverCellular(VideoChannelDataModel& model) override;
+  // The channel or entitlement request failed (its alert is the request base's): the stream cannot start, so
+  // the error panel takes the video's place until the road runs again.
   void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
   void addAuthorizationObservers();
   void onAdobePassAuthorized(const platform::Notification& n);

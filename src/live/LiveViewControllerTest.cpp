@@ -12,6 +12,7 @@
 #include "live/LivePlayerErrorView.h"
 #include "live/LiveView.h"
 #include "shell/AppDelegate.h"
+#include "shell/ErrorViewModel.h"
 #include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
 #include "signin/SignInNotifications.h"
@@ -204,6 +205,46 @@ TEST_F(LiveViewControllerTest, ReturningFromTheBackgroundShowsResumeAndFetchesAN
   runUntil([] { return false; }, 0.3);
   EXPECT_EQ(requestsTo("/layout").size(), layouts);
   EXPECT_FALSE(screen->resumingFromBackground());
+}
+
+TEST_F(LiveViewControllerTest, AFailedChannelOrEntitlementRequestPutsTheErrorPanelInTheVideosPlace) {
+  const std::string unavailable = ErrorViewModel::initWithCode(LiveViewController::kEntitlementErrorCode).message;
+  ASSERT_FALSE(unavailable.empty());
+  for (const char* route : {"/channels", "/entitlement/auth"}) {
+    SCOPED_TRACE(route);
+    services().clearFaults();
+    services().setFault(route, {backend::Fault::Status, 500});
+    screen = std::make_shared<LiveViewController>();
+    client->resources.clear();
+    show();
+    if (std::string(route) == "/entitlement/auth") {
+      ASSERT_TRUE(runUntil([&] { return client->resources.size() == 1; }));
+      grantLastResource();
+    }
+    EXPECT_TRUE(runUntil([&] { return screen->isDisplayingPlayerError(); }));
+    EXPECT_EQ(screen->liveView()->livePlayerErrorView()->errorMessageLabel()->text(), unavailable);
+    // The panel covers the whole picture, not just the width of its text.
+    window->layoutIfNeeded();
+    EXPECT_EQ(screen->liveView()->livePlayerErrorView()->bounds().size.width,
+              screen->liveView()->videoContainerView()->bounds().size.width);
+    EXPECT_EQ(screen->liveView()->livePlayerErrorView()->bounds().size.height,
+              screen->liveView()->videoContainerView()->bounds().size.height);
+    hide();
+    if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
+  }
+}
+
+TEST_F(LiveViewControllerTest, AFailedEntitlementWhileTheStreamPlaysLeavesThePictureUncovered) {
+  playLive();
+  ASSERT_TRUE(runUntil([&] { return screen->playerController()->isPlaying(); }, 10));
+  services().setFault("/entitlement/auth", {backend::Fault::Status, 500});
+  advance(LiveViewController::kReauthorizationInterval);
+  ASSERT_TRUE(runUntil([&] { return client->resources.size() == 2; }));
+  grantLastResource();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/entitlement/auth").size() == 2; }));
+  runUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(screen->isDisplayingPlayerError());
+  if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
 TEST_F(LiveViewControllerTest, TheNextAirTimeDelayComesFromTheServerTime) {

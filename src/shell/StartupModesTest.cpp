@@ -136,6 +136,28 @@ TEST_F(StartupModesTest, AnyFirstScreenReportingItsContentEndsStartUp) {
   EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
 }
 
+// All shows is the first tab and its layout names nothing the grid shows: no module is asked for, and the
+// empty grid still ends start-up at once (the clock stands still, so no fallback timer can end it).
+TEST_F(StartupModesTest, AnAllShowsFirstScreenWithNothingToShowEndsStartUpAtOnce) {
+  ::setenv("ZELVOR_BACKEND_MENU_FIRST", "allshows", 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("ZELVOR_BACKEND_MENU_FIRST"); }
+  } unset;
+  backend::Fault nothingToShow{backend::Fault::Body};
+  nothingToShow.body = R"({"type":"allshows","modules":[{"type":"schedule","id":"live-schedule"}]})";
+  nothingToShow.after = 1;  // the start-up road's own layout comes first
+  services().setFault("/layout", nothingToShow);
+  launch();
+  ASSERT_TRUE(runUntil([&] {
+    auto mc = delegate_->mainContainerViewController();
+    return mc && mc->isInitialLoadComplete();
+  }, 15));
+  EXPECT_FALSE(delegate_->isStartingUp());
+  EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  EXPECT_EQ(requestsTo("/layout").size(), 2u);
+  EXPECT_TRUE(requestsTo("/module/allshows-grid").empty());
+}
+
 TEST_F(StartupModesTest, TheStartUpErrorScreenTakesTheWindowWithoutTheAlertOfTheOldRoot) {
   // Start-up ends when the home screen's layout arrives, which it asks for once the main view shows (after
   // the road's own layout). That reply is held back, so start-up still runs when the main view shows,
