@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebView.h"
+#include "platform/webkit/WebKitEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,7 @@ BENCHMARK(BM_FirstLoadOfANewWebView)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::registerWebKitEngine();
   backend::Services backendServices;
   if (backendServices.start(0) < 0) return 1;
   services = &backendServices;

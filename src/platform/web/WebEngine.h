@@ -74,7 +74,7 @@ class WebEngine {
   // call. Null when neither is there; whyNot() then says why. Main thread.
   static WebEngine* shared();
   static const std::string& whyNot();
-  // Called by an engine linked into the program, before main().
+  // Called by an engine linked into the program, before anything asks for the engine.
   static void setLinkedIn(WebEngine* (*factory)());
 };
 
