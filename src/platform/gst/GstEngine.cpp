@@ -420,37 +420,42 @@ class GstEngine : public MediaEngine {
       return;
     }
     pipeline_ = pipeline;
-    // The bus is watched on GLib's default context, which the main run loop pumps on every turn: messages
-    // arrive on the main thread, in order, without a timer of ours (the manual clock of tests cannot hold
-    // them back). Watched before it starts, so that no message of the pipeline comes before it is known.
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
-                                      deleteSharedRef);
-    gst_object_unref(bus);
     applyVolume();
     auto shared = shared_;
     onWorker([pipeline, shared] {
-      if (gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE) return;
-      // The reason waits on the bus (a missing file, say); take it from there so the item hears it (unless
-      // the bus watch took it first and failed the item with it).
-      GstBus* b = gst_element_get_bus(pipeline);
-      GstMessage* m = gst_bus_pop_filtered(b, GST_MESSAGE_ERROR);
-      gst_object_unref(b);
-      platform::Error e = platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened");
+      bool failed = gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE;
+      platform::RunLoop::main().postFromAnyThread([shared, failed] {
+        if (GstEngine* e = shared->engine) e->pipelineStarted(failed);
+      });
+    });
+  }
+
+  void pipelineStarted(bool failed) {
+    if (!pipeline_) return;
+    // The bus is watched on GLib's default context, which the main run loop pumps on every turn: messages
+    // arrive on the main thread, in order, without a timer of ours (the manual clock of tests cannot hold
+    // them back). Watched once the start has returned: what the pipeline said meanwhile waits on the bus,
+    // and a failed start's reason is taken from there first.
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    std::optional<platform::Error> failure;
+    if (failed && !errorSeen_) {
+      // The reason waits on the bus (a missing file, say); take it from there so the item hears it.
+      GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+      failure = platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened");
       if (m) {
         GError* err = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(m, &err, &debug);
-        e = mapGstError(err, debug ? debug : "");
+        failure = mapGstError(err, debug ? debug : "");
         if (err) g_error_free(err);
         g_free(debug);
         gst_message_unref(m);
       }
-      platform::RunLoop::main().postFromAnyThread([shared, e] {
-        if (GstEngine* self = shared->engine)
-          if (!self->errorSeen_) self->fail(e);
-      });
-    });
+    }
+    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
+                                      deleteSharedRef);
+    gst_object_unref(bus);
+    if (failure) fail(*failure);  // last: the item may release the player
   }
 
   // Calls that may wait on the pipeline run on the worker, in the order given (GstPipelineWorker.h).
