@@ -630,6 +630,13 @@ class GstEngine : public MediaEngine {
         if (errorSeen_ || pendingFailure_) break;
         // Stream addresses may carry session keys in their query: log the path only.
         platform::Log::line("media: " + what + " (" + url_.substr(0, url_.find('?')) + ")");
+        if (!ready_ && !reopenedAfterEarlyEnd_ && isDemuxerEarlyEnd(msg)) {
+          // Likely the demuxer's own early end (GstErrors.h): once more, with what the first one read
+          // neither held back as a bad segment's nor kept.
+          reopenedAfterEarlyEnd_ = true;
+          reopen(startSeconds_, shared_->shortReadAhead);
+          break;
+        }
         if (context.segment && segmentFailed(e)) break;
         fail(e);
         break;
@@ -839,12 +846,14 @@ class GstEngine : public MediaEngine {
     waitingSince_ = 0;
     drainPosition_ = from;
     drainMovedAt_ = steadySeconds();
-    if (!shared_->shortReadAhead) reopenWithShortReadAhead(from);
+    if (!shared_->shortReadAhead) reopen(from, true);
     watchDrain();
     return true;
   }
 
-  void reopenWithShortReadAhead(double from) {
+  // A new pipeline in place of the current one, from `from`; `shortReadAhead`: its HLS demuxer reads only a
+  // little ahead of playback.
+  void reopen(double from, bool shortReadAhead) {
     cancelTick();
     if (watchId_) g_source_remove(watchId_);
     watchId_ = 0;
@@ -853,7 +862,7 @@ class GstEngine : public MediaEngine {
     seekRefused_ = nullptr;
     disposePipeline(true);
     shared_ = std::make_shared<Shared>();
-    shared_->shortReadAhead = true;
+    shared_->shortReadAhead = shortReadAhead;
     {
       // The picture shown stays until the new pipeline has one.
       std::scoped_lock lock(old->mutex, shared_->mutex);
@@ -935,6 +944,7 @@ class GstEngine : public MediaEngine {
   double metadataSkipUpTo_ = -1;    // markers up to here came from an earlier pipeline
   double startSeconds_ = 0;
   bool initialSeekDone_ = false;
+  bool reopenedAfterEarlyEnd_ = false;
   bool ready_ = false;
   bool errorSeen_ = false;
   bool eos_ = false;

@@ -497,6 +497,39 @@ TEST_F(GstPlayerTest, MakingStartingAndReleasingAPipelineNeverWaitsOnTheMainThre
       << "status " << long(player->currentItem()->status()) << " at " << player->currentTime().seconds();
 }
 
+TEST_F(GstPlayerTest, APlaylistTheDemuxerGivesUpOnWithEveryDownloadAnsweredIsOpenedOnceMore) {
+  // GStreamer 1.22.0's HLS demuxer fails a short playlist it read to its end before exposing its outputs
+  // with "Couldn't download fragments" and HTTP 200, as it fails a segment cut short: under load, ads of
+  // one or two segments were skipped that way. Before readiness the player opens such a source once more.
+  // Here the first segment is cut short until the second opening asks for the playlist.
+  auto requestsOf = [&](const std::string& path) {
+    int n = 0;
+    for (const auto& r : services().requests()) n += r.path == path;
+    return n;
+  };
+  services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Cut, 0, 0, {}, 50000});
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  auto item = player->currentItem();
+  bool ended = false;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      AVPlayerItemDidPlayToEndTimeNotification, item, [&](const platform::Notification&) { ended = true; });
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return requestsOf("/media/hls/index.m3u8") >= 2 || item->status() == PlayerItemStatus::Failed; }, 20));
+  services().clearFaults();
+  EXPECT_TRUE(runUntil([&] { return ended || item->status() == PlayerItemStatus::Failed; }, 30));
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedDescription() : "");
+  EXPECT_GT(requestsOf("/media/hls/a000.ts"), 1);
+  // A missing segment (404) is not opened again: it fails at once.
+  services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Status, 404});
+  services().clearRequests();
+  auto missing = Player::playerWithURL(http("hls/index.m3u8"));
+  missing->play();
+  ASSERT_TRUE(runUntil([&] { return missing->currentItem()->status() == PlayerItemStatus::Failed; }, 20));
+  EXPECT_EQ(requestsOf("/media/hls/index.m3u8"), 1);
+}
+
 TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {
   auto player = Player::playerWithURL(http("hls/index.m3u8"));
   int stalls = 0;
