@@ -9,6 +9,7 @@
 // A first play can only be measured once per process: those cases run this program again as a child
 // ("--first-play=cold|warm") and read the seconds it prints.
 #include "backend/Services.h"
+#include "platform/gst/GstBackend.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/media/Player.h"
@@ -107,6 +108,7 @@ BENCHMARK(BM_HlsFirstPlayAfterWarmUp)->UseManualTime()->Iterations(5)->Unit(benc
 BENCHMARK(BM_HlsLaterPlays)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  media::registerGstBackend();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-play=cold") == 0) return firstPlay(false);
     if (std::strcmp(argv[i], "--first-play=warm") == 0) return firstPlay(true);

@@ -22,7 +22,7 @@ function(zelvor_warnings target)
 endfunction()
 
 function(zelvor_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(sources "")
   set(tests "")
@@ -40,6 +40,10 @@ function(zelvor_library target)
   if(ZELVOR_TESTS AND tests)
     add_executable(${target}_tests ${tests})
     target_link_libraries(${target}_tests PRIVATE ${target} zelvor_testing ${ARG_TEST_DEPS})
+    # ENGINE_TESTS: the engine folder's CMakeLists.txt gives the program its main() (zelvor_engine_tests).
+    if(NOT ARG_ENGINE_TESTS)
+      target_link_libraries(${target}_tests PRIVATE GTest::gtest_main)
+    endif()
     zelvor_warnings(${target}_tests)
     # Leak suppressions for the libraries under us are compiled in (RunLoop.cpp), so any way of running a
     # test binary gets them.
@@ -50,7 +54,7 @@ endfunction()
 # zelvor_engine_module(<target> <module file> DEPS <library it serves> PRIVATE_DEPS <the engine's own libraries>)
 #   An engine kept out of the program's start (platform/web/WebEngine.h): every *.cpp of the calling folder
 #   compiled once, then built as the module <module file>.so beside the program, which loads it when first
-#   needed, and as the static library <target> that other programs link whole (zelvor_link_engines). The
+#   needed, and as the static library <target> that other programs link and register (zelvor_engine_tests). The
 #   module is linked to the engine's own libraries only: it finds the code of the layers under it in the
 #   program, so it is compiled with their headers alone.
 function(zelvor_engine_module target module)
@@ -72,12 +76,24 @@ function(zelvor_engine_module target module)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# The engines the application loads as modules beside itself (platform/web/WebEngine.h, platform/media/MediaBackend.h) are linked whole into
-# every other program that needs them (tests, benchmarks): each registers itself before main().
-function(zelvor_link_engines target)
-  foreach(engine platform_webkit platform_gst)
-    if(TARGET ${engine})
-      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${engine}>")
+# zelvor_engine_tests(<test program> <engine libraries...>)
+#   The engines the application loads as modules beside itself (platform/web/WebEngine.h,
+#   platform/media/MediaBackend.h) are linked into the test programs that need them as plain static libraries:
+#   the program's main() (src/testing/main/EngineTestMain.cpp) registers each one named here before the tests
+#   run. The benchmarks' mains call the same registration functions themselves.
+function(zelvor_engine_tests target)
+  set(main ${CMAKE_SOURCE_DIR}/src/testing/main/EngineTestMain.cpp)
+  target_sources(${target} PRIVATE ${main})
+  # Compiled on its own: its definitions differ from program to program.
+  set_source_files_properties(${main} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  foreach(engine ${ARGN})
+    target_link_libraries(${target} PRIVATE ${engine})
+    if(engine STREQUAL "platform_gst")
+      target_compile_definitions(${target} PRIVATE ZELVOR_TEST_GST=1)
+    elseif(engine STREQUAL "platform_webkit")
+      target_compile_definitions(${target} PRIVATE ZELVOR_TEST_WEBKIT=1)
+    else()
+      message(FATAL_ERROR "zelvor_engine_tests: no registration known for ${engine}")
     endif()
   endforeach()
 endfunction()

@@ -11,9 +11,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gst/GstBackend.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/media/Player.h"
 #include "platform/net/Reachability.h"
+#include "platform/webkit/WebKitEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +115,8 @@ inline double mediaFirstFrame(const std::string& url) {
 
 // Runs the registered benchmarks, then prints each road's mean over the media layer's.
 inline int runAndPrintRatios(int argc, char** argv) {
+  media::registerGstBackend();
+  web::registerWebKitEngine();
   platform::RunLoop::main();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -11,6 +11,8 @@
 #include "browse/FeaturedView.h"
 #include "browse/TileCell.h"
 #include "platform/foundation/Paths.h"
+#include "platform/gst/GstBackend.h"
+#include "platform/webkit/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Renderer.h"
@@ -180,6 +182,8 @@ void BM_GridScrollLayoutAndRender(benchmark::State& state) { gridScroll(state, 1
 }  // namespace
 
 int main(int argc, char** argv) {
+  media::registerGstBackend();
+  web::registerWebKitEngine();
   // The cells read the viewer's stored progress: a data folder of this run's own.
   auto dir = std::filesystem::temp_directory_path() / ("featured-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

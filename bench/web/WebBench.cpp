@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebView.h"
+#include "platform/webkit/WebKitEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,6 +180,7 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::registerWebKitEngine();
   std::string program = ZELVOR_PROGRAM;
   int programRuns = 5;
   for (int i = 1; i + 1 < argc; ++i) {

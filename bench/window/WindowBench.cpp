@@ -12,6 +12,7 @@
 #include "GridScroll.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/gst/GstBackend.h"
 #include "platform/media/Player.h"
 #include "platform/media/PlayerLayerAttachment.h"
 #include "platform/ui/DesktopWindow.h"
@@ -154,6 +155,7 @@ BENCHMARK(BM_Video)->Name("Window/video")->UseManualTime()->Iterations(3)->Unit(
 
 int main(int argc, char** argv) {
   platform::RunLoop::main();  // the calling thread is the main thread
+  media::registerGstBackend();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,3 +1,4 @@
+#include "platform/gst/GstBackend.h"
 #include "platform/gst/GstEngine.h"
 #include "platform/media/MediaBackend.h"
 
@@ -13,11 +14,9 @@ class GstBackend : public MediaBackend {
   SourceInfo inspect(const std::string& url) override { return inspectGstURL(url); }
 };
 
-// Linked into a program (the tests), the backend is there before main() and nothing is loaded. In the module
-// this runs while the program loads it, after it chose the module: it changes nothing.
-[[maybe_unused]] const bool kRegistered = (MediaBackend::setLinkedIn(zelvor_media_backend), true);
-
 }  // namespace
+
+void registerGstBackend() { MediaBackend::setLinkedIn(zelvor_media_backend); }
 
 }  // namespace media
 

@@ -9,6 +9,7 @@
 #include "platform/gst/GstDecoderChoice.h"
 #include "platform/gst/GstErrors.h"
 #include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstPipelineWorker.h"
 #include "platform/gst/GstSourceGuard.h"
 
 #include <gst/app/gstappsink.h>
@@ -347,6 +348,39 @@ std::shared_ptr<const platform::Bitmap> bitmapOf(GstSample* sample) {
   return bmp;
 }
 
+// ---- Making a pipeline (on the worker) -----------------------------------------------------------------
+
+// playbin3 with our sinks, probes and guards, not yet started; null when playbin3 is missing.
+GstElement* buildPipeline(const SharedRef& shared, const std::string& url) {
+  GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
+  if (!pipeline) return nullptr;
+  gst_object_ref_sink(pipeline);
+  GstElement* vsink = gst_element_factory_make("appsink", nullptr);
+  GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+  g_object_set(vsink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE,
+               nullptr);
+  gst_caps_unref(caps);
+  GstAppSinkCallbacks cbs{};
+  cbs.new_preroll = onPreroll;
+  cbs.new_sample = onSample;
+  gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &cbs, newSharedRef(shared), deleteSharedRef);
+  // No sound device is assumed: audio is decoded and clocked, then dropped.
+  GstElement* asink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(asink, "sync", TRUE, nullptr);
+  g_object_set(pipeline, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
+  g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared),
+                        GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
+  // Media from the web never reaches a local file, whatever its playlists name.
+  GstSourceGuard::attach(pipeline, url);
+  // playbin3 makes its decoding bin when it is made, before anyone can hear of it.
+  GstIterator* children = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  gst_iterator_foreach(
+      children, [](const GValue* v, gpointer) { DecodebinEosGuard::attach(GST_ELEMENT(g_value_get_object(v))); },
+      nullptr);
+  gst_iterator_free(children);
+  return pipeline;
+}
+
 // ---- The engine ---------------------------------------------------------------------------------------
 
 class GstEngine : public MediaEngine {
@@ -365,63 +399,90 @@ class GstEngine : public MediaEngine {
     });
   }
 
+  // Makes the pipeline on the worker; it comes back to pipelineBuilt() on the main thread, where it is
+  // watched and then started (on the worker again).
   void openPipeline() {
-    const std::string& url = url_;
     unansweredSources_.clear();
-    pipeline_ = gst_element_factory_make("playbin3", nullptr);
-    if (!pipeline_) {
-      failLater(platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available"));
+    auto shared = shared_;
+    auto strand = strand_;
+    std::string url = url_;
+    GstPipelineWorker::shared().run(strand_, [shared, strand, url] {
+      GstElement* pipeline = buildPipeline(shared, url);
+      platform::RunLoop::main().postFromAnyThread([shared, strand, pipeline] {
+        if (GstEngine* e = shared->engine) {
+          e->pipelineBuilt(pipeline);
+        } else if (pipeline) {
+          // Closed meanwhile: never started, nothing to stop.
+          GstPipelineWorker::shared().run(strand, [pipeline] { gst_object_unref(pipeline); });
+        }
+      });
+    });
+  }
+
+  void pipelineBuilt(GstElement* pipeline) {
+    if (!pipeline) {
+      fail(platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available"));
       return;
     }
-    gst_object_ref_sink(pipeline_);
-    GstElement* vsink = gst_element_factory_make("appsink", nullptr);
-    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
-    g_object_set(vsink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE,
-                 nullptr);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks cbs{};
-    cbs.new_preroll = onPreroll;
-    cbs.new_sample = onSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &cbs, newSharedRef(shared_), deleteSharedRef);
-    // No sound device is assumed: audio is decoded and clocked, then dropped.
-    GstElement* asink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(asink, "sync", TRUE, nullptr);
-    g_object_set(pipeline_, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
-    g_signal_connect_data(pipeline_, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared_),
-                          GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));
-    // Media from the web never reaches a local file, whatever its playlists name.
-    GstSourceGuard::attach(pipeline_, url);
-    // playbin3 makes its decoding bin when it is made, before anyone can hear of it.
-    GstIterator* children = gst_bin_iterate_recurse(GST_BIN(pipeline_));
-    gst_iterator_foreach(
-        children, [](const GValue* v, gpointer) { DecodebinEosGuard::attach(GST_ELEMENT(g_value_get_object(v))); },
-        nullptr);
-    gst_iterator_free(children);
+    pipeline_ = pipeline;
     applyVolume();
+    auto shared = shared_;
+    onWorker([pipeline, shared] {
+      bool failed = gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE;
+      platform::RunLoop::main().postFromAnyThread([shared, failed] {
+        if (GstEngine* e = shared->engine) e->pipelineStarted(failed);
+      });
+    });
+  }
+
+  void pipelineStarted(bool failed) {
+    if (!pipeline_) return;
     // The bus is watched on GLib's default context, which the main run loop pumps on every turn: messages
     // arrive on the main thread, in order, without a timer of ours (the manual clock of tests cannot hold
-    // them back).
+    // them back). Watched once the start has returned: what the pipeline said meanwhile waits on the bus,
+    // and a failed start's reason is taken from there first.
     GstBus* bus = gst_element_get_bus(pipeline_);
-    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
-                                      deleteSharedRef);
-    gst_object_unref(bus);
-    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE && !errorSeen_) {
+    std::optional<platform::Error> failure;
+    if (failed && !errorSeen_) {
       // The reason waits on the bus (a missing file, say); take it from there so the item hears it.
-      GstBus* b = gst_element_get_bus(pipeline_);
-      GstMessage* m = gst_bus_pop_filtered(b, GST_MESSAGE_ERROR);
-      gst_object_unref(b);
-      platform::Error e = platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened");
+      GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+      failure = platform::Error::make("AVFoundationErrorDomain", -11800, "The media could not be opened");
       if (m) {
         GError* err = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(m, &err, &debug);
-        e = mapGstError(err, debug ? debug : "");
+        failure = mapGstError(err, debug ? debug : "");
         if (err) g_error_free(err);
         g_free(debug);
         gst_message_unref(m);
       }
-      failLater(e);
     }
+    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
+                                      deleteSharedRef);
+    gst_object_unref(bus);
+    if (failure) fail(*failure);  // last: the item may release the player
+  }
+
+  // Calls that may wait on the pipeline run on the worker, in the order given (GstPipelineWorker.h).
+  void onWorker(std::function<void()> task) { GstPipelineWorker::shared().run(strand_, std::move(task)); }
+
+  // Seeks on the worker; a seek the pipeline refuses comes back to `refused` on the main thread, unless
+  // another seek was asked for meanwhile or the engine closed.
+  void seekOnWorker(double seconds, GstSeekFlags flags, std::function<void()> refused) {
+    GstElement* pipeline = pipeline_;
+    auto shared = shared_;
+    std::uint64_t serial = ++seekSerial_;
+    seekRefused_ = std::move(refused);
+    onWorker([pipeline, shared, serial, seconds, flags] {
+      if (gst_element_seek_simple(pipeline, GST_FORMAT_TIME, flags, gint64(seconds * GST_SECOND))) return;
+      platform::RunLoop::main().postFromAnyThread([shared, serial] {
+        GstEngine* e = shared->engine;
+        if (!e || e->seekSerial_ != serial || !e->seekRefused_) return;
+        auto refused = std::move(e->seekRefused_);
+        e->seekRefused_ = nullptr;
+        refused();
+      });
+    });
   }
 
   void setRate(double rate) override {
@@ -461,12 +522,12 @@ class GstEngine : public MediaEngine {
     lastPosition_ = seconds;
     eos_ = false;
     auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | (accurate ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT));
-    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, flags, gint64(seconds * GST_SECOND))) {
+    seekOnWorker(seconds, flags, [this] {
       seeking_ = false;
       auto d = std::move(seekDone_);
       seekDone_ = nullptr;
-      if (d) platform::RunLoop::main().post([d] { d(false); });
-    }
+      if (d) d(false);
+    });
   }
 
   double position() const override {
@@ -520,13 +581,23 @@ class GstEngine : public MediaEngine {
     listener_.reset();
     seekDone_ = nullptr;
     pendingSeekDone_ = nullptr;
+    seekRefused_ = nullptr;
+    // A pipeline still being made is dropped when it comes back (openPipeline).
+    disposePipeline(ready_ || errorSeen_ || eos_);
+  }
+
+  // Stopping a pipeline joins its threads and can block, for good in some states (a demuxer that has just
+  // started, a source still being typed): never on the main thread. Handed over on the worker, after the
+  // calls given before (a start, a state change) are done.
+  void disposePipeline(bool settled) {
     GstElement* p = pipeline_;
     pipeline_ = nullptr;
     if (!p) return;
-    // Stopping a pipeline joins its threads and can block, for good in some states (a demuxer that has
-    // just started, a source still being typed): never on the main thread.
     auto shared = shared_;
-    GstPipelineDisposer::shared().dispose(p, ready_ || errorSeen_ || eos_, playingSet_, [shared] { return shared->lastDataAt.load(); });
+    bool playing = playingSet_;
+    onWorker([p, settled, playing, shared] {
+      GstPipelineDisposer::shared().dispose(p, settled, playing, [shared] { return shared->lastDataAt.load(); });
+    });
   }
 
   // Main thread (posted from streaming threads)
@@ -564,6 +635,13 @@ class GstEngine : public MediaEngine {
         if (errorSeen_ || pendingFailure_) break;
         // Stream addresses may carry session keys in their query: log the path only.
         platform::Log::line("media: " + what + " (" + url_.substr(0, url_.find('?')) + ")");
+        if (!ready_ && !reopenedAfterEarlyEnd_ && isDemuxerEarlyEnd(msg)) {
+          // Likely the demuxer's own early end (GstErrors.h): once more, with what the first one read
+          // neither held back as a bad segment's nor kept.
+          reopenedAfterEarlyEnd_ = true;
+          reopen(startSeconds_, shared_->shortReadAhead);
+          break;
+        }
         if (context.segment && segmentFailed(e)) break;
         fail(e);
         break;
@@ -623,11 +701,29 @@ class GstEngine : public MediaEngine {
       // A pipeline reopened while playing has prerolled at the start: on to where playback stood.
       double at = *resumeAt_;
       resumeAt_.reset();
-      if (at > 0.01 && gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
-                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                               gint64(at * GST_SECOND)))
-        return;  // seeking_ stays set: the seek's own ASYNC_DONE ends it
+      if (at > 0.01) {
+        // seeking_ stays set: the seek's own ASYNC_DONE ends it, or its refusal
+        seekOnWorker(at, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), [this] { seekFinished(); });
+        return;
+      }
     }
+    if (seeking_) {
+      seekFinished();
+      return;
+    }
+    if (ready_) return;
+    if (startSeconds_ > 0 && !initialSeekDone_) {
+      initialSeekDone_ = true;
+      seeking_ = true;
+      lastPosition_ = startSeconds_;
+      seekDone_ = [this](bool) { becomeReady(); };
+      seekOnWorker(startSeconds_, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), [this] { seekFinished(); });
+      return;
+    }
+    becomeReady();
+  }
+
+  void seekFinished() {
     if (seeking_) {
       seeking_ = false;
       gint64 pos = 0;
@@ -637,19 +733,7 @@ class GstEngine : public MediaEngine {
       seekDone_ = nullptr;
       applyState();
       if (done) done(true);
-      return;
     }
-    if (ready_) return;
-    if (startSeconds_ > 0 && !initialSeekDone_) {
-      initialSeekDone_ = true;
-      seeking_ = true;
-      lastPosition_ = startSeconds_;
-      gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                              gint64(startSeconds_ * GST_SECOND));
-      seekDone_ = [this](bool) { becomeReady(); };
-      return;
-    }
-    becomeReady();
   }
 
   void becomeReady() {
@@ -733,11 +817,17 @@ class GstEngine : public MediaEngine {
   void applyState() {
     if (!pipeline_ || !ready_ || errorSeen_ || seeking_) return;
     playingSet_ = rate_ > 0 && !eos_;
-    gst_element_set_state(pipeline_, playingSet_ ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    GstElement* p = pipeline_;
+    GstState state = playingSet_ ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+    onWorker([p, state] { gst_element_set_state(p, state); });
   }
 
   void applyVolume() {
-    if (pipeline_) g_object_set(pipeline_, "volume", volume_, "mute", muted_ ? TRUE : FALSE, nullptr);
+    if (!pipeline_) return;
+    GstElement* p = pipeline_;
+    double volume = volume_;
+    gboolean muted = muted_ ? TRUE : FALSE;
+    onWorker([p, volume, muted] { g_object_set(p, "volume", volume, "mute", muted, nullptr); });
   }
 
   void cancelTick() {
@@ -761,22 +851,23 @@ class GstEngine : public MediaEngine {
     waitingSince_ = 0;
     drainPosition_ = from;
     drainMovedAt_ = steadySeconds();
-    if (!shared_->shortReadAhead) reopenWithShortReadAhead(from);
+    if (!shared_->shortReadAhead) reopen(from, true);
     watchDrain();
     return true;
   }
 
-  void reopenWithShortReadAhead(double from) {
+  // A new pipeline in place of the current one, from `from`; `shortReadAhead`: its HLS demuxer reads only a
+  // little ahead of playback.
+  void reopen(double from, bool shortReadAhead) {
     cancelTick();
     if (watchId_) g_source_remove(watchId_);
     watchId_ = 0;
     auto old = shared_;
     old->engine = nullptr;  // late messages and posts of the old pipeline do nothing
-    GstElement* p = pipeline_;
-    pipeline_ = nullptr;
-    GstPipelineDisposer::shared().dispose(p, true, playingSet_, [old] { return old->lastDataAt.load(); });
+    seekRefused_ = nullptr;
+    disposePipeline(true);
     shared_ = std::make_shared<Shared>();
-    shared_->shortReadAhead = true;
+    shared_->shortReadAhead = shortReadAhead;
     {
       // The picture shown stays until the new pipeline has one.
       std::scoped_lock lock(old->mutex, shared_->mutex);
@@ -838,16 +929,10 @@ class GstEngine : public MediaEngine {
     if (auto l = listener_.lock()) l->engineDidFail(e);
   }
 
-  void failLater(platform::Error e) {
-    errorSeen_ = true;
-    auto shared = shared_;
-    platform::RunLoop::main().post([shared, e] {
-      if (GstEngine* self = shared->engine)
-        if (auto l = self->listener_.lock()) l->engineDidFail(e);
-    });
-  }
-
   SharedRef shared_;
+  std::shared_ptr<GstPipelineWorker::Strand> strand_ = GstPipelineWorker::shared().makeStrand();
+  std::uint64_t seekSerial_ = 0;
+  std::function<void()> seekRefused_;  // of the latest seek given to the worker
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::weak_ptr<MediaEngineListener> listener_;
   std::string url_;
@@ -864,6 +949,7 @@ class GstEngine : public MediaEngine {
   double metadataSkipUpTo_ = -1;    // markers up to here came from an earlier pipeline
   double startSeconds_ = 0;
   bool initialSeekDone_ = false;
+  bool reopenedAfterEarlyEnd_ = false;
   bool ready_ = false;
   bool errorSeen_ = false;
   bool eos_ = false;

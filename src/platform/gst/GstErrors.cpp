@@ -62,4 +62,13 @@ bool isUnansweredRequest(GstMessage* message) {
          status == 0;
 }
 
+bool isDemuxerEarlyEnd(GstMessage* message) {
+  if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return false;
+  if (enclosingHlsDemuxer(GST_MESSAGE_SRC(message)) != GST_ELEMENT(GST_MESSAGE_SRC(message))) return false;
+  const GstStructure* details = nullptr;
+  gst_message_parse_error_details(message, &details);
+  guint status = 0;
+  return details && gst_structure_get_uint(details, "http-status-code", &status) && status == 200;
+}
+
 }  // namespace media

@@ -33,4 +33,10 @@ GstElement* enclosingHlsDemuxer(GstObject* element);
 // element that posted it is a connection failure.
 bool isUnansweredRequest(GstMessage* message);
 
+// An error the HLS demuxer posts with every download of the stream answered (HTTP 200 in its details): on
+// GStreamer 1.22.0 a short playlist read to its end before the demuxer has exposed its outputs fails this
+// way ("Couldn't download fragments", the text of a missing segment), under load on a fast network. A
+// segment cut short looks the same. Worth one more opening before readiness; a missing segment (404) is not.
+bool isDemuxerEarlyEnd(GstMessage* message);
+
 }  // namespace media

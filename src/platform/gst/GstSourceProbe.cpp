@@ -36,10 +36,9 @@ void countTracks(GstStreamCollection* collection, SourceInfo& info) {
         info.tracks.push_back({id++, type == GST_STREAM_TYPE_VIDEO ? "vide" : "soun"});
 }
 
-}  // namespace
-
-SourceInfo inspectGstURL(const std::string& url) {
-  ensureFrameworkStarted();
+// One opening of the source; `earlyEnd`: it failed as the HLS demuxer fails a playlist it read to its end
+// too soon (GstErrors.h).
+SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
   SourceInfo info;
   GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
   if (!pipeline) {
@@ -97,6 +96,7 @@ SourceInfo inspectGstURL(const std::string& url) {
         context.segment = enclosingHlsDemuxer(GST_MESSAGE_SRC(m)) != nullptr;
         context.unanswered = unanswered.count(GST_MESSAGE_SRC(m)) > 0;
         info.error = mapGstError(err, debug ? debug : "", context);
+        earlyEnd = isDemuxerEarlyEnd(m);
         if (err) g_error_free(err);
         g_free(debug);
         settled = true;
@@ -120,6 +120,19 @@ SourceInfo inspectGstURL(const std::string& url) {
   // Stopping joins the pipeline's threads and can hang on this GStreamer right after a start: the
   // disposal thread does it once the pipeline is quiet.
   GstPipelineDisposer::shared().dispose(pipeline, settled, false, {});
+  return info;
+}
+
+}  // namespace
+
+SourceInfo inspectGstURL(const std::string& url) {
+  ensureFrameworkStarted();
+  bool earlyEnd = false;
+  SourceInfo info = inspectOnce(url, earlyEnd);
+  if (earlyEnd) {
+    earlyEnd = false;
+    info = inspectOnce(url, earlyEnd);
+  }
   return info;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstPipelineWorker.h"
 #include "platform/gst/GstSourceGuard.h"
 #include "platform/media/Player.h"
 #include "testing/BackendFixture.h"
@@ -474,6 +475,78 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return player->currentTime().seconds() > 0.2; }, 20))
       << "status " << long(item->status()) << (item->error() ? " " + item->error()->localizedDescription() : "");
   setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+TEST_F(GstPlayerTest, MakingStartingAndReleasingAPipelineNeverWaitsOnTheMainThread) {
+  // The pipeline work of players (making, starting, seeking, releasing) runs on the pipeline worker, and
+  // its results come back to the main loop. With the worker held up, as by a pipeline whose elements are
+  // slow to make or whose state change waits on a lock, every player call returns and the loop turns.
+  media::warmUp();
+  ASSERT_TRUE(runUntil([] { return media::isWarm(); }, 30));
+  auto& worker = media::GstPipelineWorker::shared();
+  worker.holdForTesting(true);
+  auto turns = [&](int n) {
+    int fired = 0;
+    for (int i = 0; i < n; ++i) platform::RunLoop::main().post([&] { ++fired; });
+    return runUntil([&] { return fired == n; }, 5);
+  };
+  auto held = Player::playerWithURL(http("hls/index.m3u8"));
+  auto item = held->currentItem();
+  held->play();
+  EXPECT_TRUE(turns(3));
+  EXPECT_TRUE(runUntil([&] { return worker.pendingCount() > 0; }, 5)) << "the pipeline was made on the main thread";
+  held->seekToTime(MediaTime::make(1, 1));
+  held->pause();
+  EXPECT_TRUE(turns(3));
+  EXPECT_EQ(item->status(), PlayerItemStatus::Unknown);  // nothing has come back
+  held.reset();
+  EXPECT_TRUE(turns(3));
+  // Let go, the held work is done in order: the released player's pipeline, made meanwhile, is dropped.
+  worker.holdForTesting(false);
+  EXPECT_TRUE(runUntil([&] { return worker.pendingCount() == 0 && media::GstPipelineDisposer::shared().pendingCount() == 0; }, 30));
+  EXPECT_EQ(item->status(), PlayerItemStatus::Unknown);
+  // A player made with the worker held plays once it runs, its state and seek given in order.
+  worker.holdForTesting(true);
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  player->play();
+  player->seekToTime(MediaTime::make(2, 1));
+  EXPECT_TRUE(turns(3));
+  worker.holdForTesting(false);
+  EXPECT_TRUE(runUntil([&] { return player->currentTime().seconds() > 2.2; }, 20))
+      << "status " << long(player->currentItem()->status()) << " at " << player->currentTime().seconds();
+}
+
+TEST_F(GstPlayerTest, APlaylistTheDemuxerGivesUpOnWithEveryDownloadAnsweredIsOpenedOnceMore) {
+  // GStreamer 1.22.0's HLS demuxer fails a short playlist it read to its end before exposing its outputs
+  // with "Couldn't download fragments" and HTTP 200, as it fails a segment cut short: under load, ads of
+  // one or two segments were skipped that way. Before readiness the player opens such a source once more.
+  // Here the first segment is cut short until the second opening asks for the playlist.
+  auto requestsOf = [&](const std::string& path) {
+    int n = 0;
+    for (const auto& r : services().requests()) n += r.path == path;
+    return n;
+  };
+  services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Cut, 0, 0, {}, 50000});
+  auto player = Player::playerWithURL(http("hls/index.m3u8"));
+  auto item = player->currentItem();
+  bool ended = false;
+  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+      AVPlayerItemDidPlayToEndTimeNotification, item, [&](const platform::Notification&) { ended = true; });
+  player->play();
+  ASSERT_TRUE(runUntil([&] { return requestsOf("/media/hls/index.m3u8") >= 2 || item->status() == PlayerItemStatus::Failed; }, 20));
+  services().clearFaults();
+  EXPECT_TRUE(runUntil([&] { return ended || item->status() == PlayerItemStatus::Failed; }, 30));
+  platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedDescription() : "");
+  EXPECT_GT(requestsOf("/media/hls/a000.ts"), 1);
+  // A missing segment (404) is not opened again: it fails at once.
+  services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Status, 404});
+  services().clearRequests();
+  auto missing = Player::playerWithURL(http("hls/index.m3u8"));
+  missing->play();
+  ASSERT_TRUE(runUntil([&] { return missing->currentItem()->status() == PlayerItemStatus::Failed; }, 20));
+  EXPECT_EQ(requestsOf("/media/hls/index.m3u8"), 1);
 }
 
 TEST_F(GstPlayerTest, SeeksPostNoStallButDataArrivingLateDoes) {

@@ -3,14 +3,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramModule.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace media {
 
 namespace {
 
-// Set before main() by a backend linked into the program; constant-initialised, so set in any order.
-MediaBackend* (*linkedIn)() = nullptr;
+// Set at the start of main() by a program that links the backend in.
+std::atomic<MediaBackend* (*)()> linkedIn{nullptr};
 
 struct Loaded {
   std::mutex mutex;
@@ -33,8 +34,8 @@ MediaBackend* MediaBackend::shared() {
   std::lock_guard lock(l.mutex);
   if (!l.tried) {
     l.tried = true;
-    if (linkedIn) {
-      l.backend = linkedIn();
+    if (auto linked = linkedIn.load()) {
+      l.backend = linked();
     } else {
       auto factory = reinterpret_cast<MediaBackend* (*)()>(
           platform::ProgramModule::entryPoint("zelvor-media.so", "zelvor_media_backend", l.whyNot));

@@ -4,7 +4,8 @@
 // GStreamer and what it pulls in were loaded and initialised before main() read its arguments: the backend is
 // built as a module instead (zelvor-media.so, beside the program), loaded by the media framework's start-up
 // thread (MediaFramework.h) or by the first player, whichever comes first. Programs that link the backend
-// itself (the tests, the benchmarks) use that copy and load nothing.
+// itself (the tests, the benchmarks) register that copy at the start of main() (platform/gst/GstBackend.h)
+// and load nothing.
 
 #include "platform/media/MediaEngine.h"
 
@@ -30,7 +31,7 @@ class MediaBackend {
   // whyNot() then says why.
   static MediaBackend* shared();
   static std::string whyNot();
-  // Called by a backend linked into the program, before main().
+  // Called by a backend linked into the program, before anything asks for the backend.
   static void setLinkedIn(MediaBackend* (*factory)());
 };
 

@@ -10,7 +10,7 @@ namespace web {
 
 namespace {
 
-// Set before main() by an engine linked into the program; constant-initialised, so set in any order.
+// Set at the start of main() by a program that links the engine in.
 WebEngine* (*linkedIn)() = nullptr;
 
 struct Loaded {

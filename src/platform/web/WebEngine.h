@@ -92,7 +92,7 @@ class WebEngine {
   // The engine when it is loaded already; null otherwise (never loads it).
   static WebEngine* ifLoaded();
   static const std::string& whyNot();
-  // Called by an engine linked into the program, before main().
+  // Called by an engine linked into the program, before anything asks for the engine.
   static void setLinkedIn(WebEngine* (*factory)());
 };
 

@@ -1,3 +1,4 @@
+#include "platform/webkit/WebKitEngine.h"
 #include "platform/web/WebEngine.h"
 #include "platform/webkit/GtkDisplay.h"
 #include "platform/webkit/WebKitPage.h"
@@ -42,11 +43,9 @@ class WebKitEngine : public WebEngine {
   long pagesMade_ = 0;
 };
 
-// Linked into a program (the tests), the engine is there before main() and nothing is loaded. In the module
-// this runs while the program loads it, after it chose the module: it changes nothing.
-[[maybe_unused]] const bool kRegistered = (WebEngine::setLinkedIn(zelvor_web_engine), true);
-
 }  // namespace
+
+void registerWebKitEngine() { WebEngine::setLinkedIn(zelvor_web_engine); }
 
 }  // namespace web
 
