@@ -258,6 +258,36 @@ TEST_F(VODViewControllerTest, ALinkClosesTheScreenThroughThePlayersOwnClosePath)
   EXPECT_TRUE(runUntil([&] { return uploads() > before; }, 5)) << "the progress upload is in the request log";
 }
 
+// On a cellular connection with streaming kept to Wi-Fi, the refusal may come while the screen still slides in,
+// when the screen cannot present yet: it waits for the slide, then shows over the player screen, and its
+// "Go to settings" opens the quality settings there.
+TEST_F(VODViewControllerTest, AWiFiOnlyRefusalShowsOverTheScreenOnceItHasSlidIn) {
+  setConnection(net::NetworkReachabilityStatus::ReachableViaWWAN);
+  for (bool screenUpFirst : {false, true}) {
+    SCOPED_TRACE(screenUpFirst ? "refused once the screen is up" : "refused while the screen slides in");
+    present(0, "v-1001-101", screenUpFirst);
+    ASSERT_TRUE(runUntil([] { return UniversalAlert::isAlertVisible(); }, 10));
+    EXPECT_EQ(screen->isBeingPresented(), !screenUpFirst) << "the clock moves only when the test says";
+    advance(1);
+
+    auto alert = UniversalAlert::visibleAlert();
+    ASSERT_TRUE(alert) << "the refusal is on screen once the slide has ended";
+    EXPECT_EQ(alert->alertTitle(), "Streaming on Wi-fi only");
+    EXPECT_EQ(alert->presentingViewController(), screen) << "shown over the player screen";
+    alert->tapAction(alert->actions()[1]);
+    advance(1);
+    EXPECT_TRUE(screen->qualityViewController());
+    EXPECT_EQ(screen->presentedViewController(), screen->qualityViewController());
+    EXPECT_FALSE(UniversalAlert::isAlertVisible());
+
+    screen->dismissViewControllerAnimatedCompletion(false, nullptr);
+    if (screen->player()) screen->player()->releasePlayer();
+    screen.reset();
+    window.reset();
+    advance(1);
+  }
+}
+
 // The provider sign-in ended at the sign-in service while the application still believes itself signed in:
 // the authorisation of a locked video is refused, and the viewer must see why and get back to a usable
 // screen, whether the refusal comes while the screen is still sliding in or once it is up.

@@ -12,12 +12,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/ViewLookup.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/DeepLinkNotifications.h"
 #include "shell/TabBarController.h"
+#include "config/TileDataModel.h"
+#include "config/VideoDataModel.h"
+#include "playback/VODViewController.h"
 #include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
 #include "settings/ParentExitViewController.h"
@@ -230,6 +234,45 @@ TEST_F(LinkObserverTest, LinkWhileContentPlaysOrAScreenCoversTheTabsClosesItFirs
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchLive});
     delegate_->setIsPlayingContent(false);
+  }
+}
+
+// A show link while an episode plays: the episode closes through its player and slides away, and the show's
+// reply may come back while it still slides (as on a loaded machine) or after it has gone. Either way the
+// show page is on screen, filled, once the slide has ended: a tab chosen during the slide is on screen too.
+TEST_F(LinkObserverTest, AShowLinkDuringAnEpisodeOpensAFilledShowPageWhetherItsReplyComesDuringTheSlideOrAfter) {
+  launch();
+  runToTheTabs();
+  auto tabs = delegate_->mainContainerViewController()->tabBarViewController();
+  auto root = delegate_->window()->rootViewController();
+  ASSERT_TRUE(tabs);
+  for (bool replyDuringSlide : {true, false}) {
+    SCOPED_TRACE(replyDuringSlide ? "the reply comes during the slide" : "the reply comes after it");
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId("v-1001-101");
+    auto episode = VODViewController::initWithTileDataModel(tile);
+    root->presentViewControllerAnimatedCompletion(episode, false, nullptr);
+    ASSERT_TRUE(episode->player());
+
+    EXPECT_TRUE(openURL("zelvor://show/s-1002"));
+    ASSERT_TRUE(episode->isBeingDismissed()) << "the episode slides away through its player's close path";
+    if (!replyDuringSlide) advance(1);
+    // The manual clock stands still while the replies come, so the slide lasts until the next advance.
+    ASSERT_TRUE(runUntil([&] {
+      return std::dynamic_pointer_cast<ShowDetailViewController>(delegate_->tabBarSelectedViewController()) != nullptr;
+    }, 10));
+    EXPECT_EQ(episode->isBeingDismissed(), replyDuringSlide);
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    auto page = std::dynamic_pointer_cast<ShowDetailViewController>(delegate_->tabBarSelectedViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->showId(), "s-1002");
+    EXPECT_TRUE(page->isVisible()) << "the page heard that it is on screen";
+    EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*delegate_->window(), "FULL EPISODES").empty());
+
+    EXPECT_TRUE(openURL("zelvor://featured"));
+    advance(1);
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(DeepLinkManagerTest, EachLinkPostsItsNotificationOrNothing) {
       ASSERT_EQ(posted_.size(), 1u);
       EXPECT_EQ(posted_[0].name, c.notification);
       EXPECT_EQ(posted_[0].userInfo, c.userInfo);
-      EXPECT_TRUE(console_.empty());
+      EXPECT_TRUE(console_.empty()) << console_.front();
     }
     EXPECT_EQ(manager->deepLinkBannerAppId(), c.bannerAppId);
     EXPECT_EQ(manager->deepLink(), std::nullopt) << "a handled link is forgotten";

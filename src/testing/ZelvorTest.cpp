@@ -18,6 +18,10 @@ void ZelvorTest::SetUp() {
 }
 
 void ZelvorTest::TearDown() {
+  // Work the case left on the shared worker queue (the search index's write, say) ends within the case: left
+  // to run later it would write after the case's data directory went, and report that failure on the console
+  // of whatever case runs next in the same process.
+  platform::WorkerQueue::global().drain();
   platform::Singletons::resetForTesting();
   platform::RunLoop::main().resetForTesting();
   std::error_code ec;

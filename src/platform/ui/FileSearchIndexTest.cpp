@@ -4,12 +4,20 @@
 
 #include "platform/ui/FileSearchIndex.h"
 
+#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "testing/ZelvorTest.h"
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace ui;
 
@@ -102,6 +110,40 @@ TEST_F(FileSearchIndexTest, DamagedFileGivesAnEmptyIndexThatWorks) {
     FileSearchIndex::waitForWritesForTesting();
     EXPECT_EQ(links(FileSearchIndex()), std::vector<std::string>{"//featured"});
   }
+}
+
+// A case that ends with its index write still waiting (here for the index file's lock, which another holder
+// gives up only once the case's data directory is gone or a while has passed) must not leave that write to
+// run during the next case: it would fail there, its directory gone, and say so on that case's console.
+class FileSearchIndexCaseEndTest : public FileSearchIndexTest {
+ protected:
+  void TearDown() override {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+    });
+    const std::string dir = dataDir();
+    std::thread holder([&, dir] {
+      for (int i = 0; i < 50 && std::filesystem::exists(dir); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lock.reset();
+    });
+    FileSearchIndexTest::TearDown();
+    holder.join();
+    platform::WorkerQueue::global().drain();  // as during the next case
+    platform::Log::setSink(nullptr);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+  }
+  std::unique_ptr<platform::FileLock> lock;
+};
+
+TEST_F(FileSearchIndexCaseEndTest, AWriteStillWaitingWhenTheCaseEndsIsDoneWithinTheCase) {
+  lock = std::make_unique<platform::FileLock>(FileSearchIndex::file());
+  ASSERT_TRUE(lock->held());
+  FileSearchIndex index;
+  index.becomeCurrent(activity("//live"));
 }
 
 }  // namespace

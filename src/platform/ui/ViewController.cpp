@@ -92,17 +92,24 @@ void ViewController::forwardAppearance(bool appearing, bool animated, bool begin
 }
 
 // A child whose view is added to (or removed from) a parent that is on screen appears (or disappears) with it.
-// Containers that drive their children's appearance (push, pop) start the transition before moving the view,
-// so this finds it under way and leaves it alone.
+// A parent still coming on screen counts too: a child that arrives while its parent appears begins appearing at
+// once and ends with the parent, exactly as the children that were there when the parent began (left out, it
+// would never hear that it is on screen: the tab a link selects while a presented screen slides away); one that
+// leaves then disappears at once. Containers that drive their children's appearance (push, pop) start the
+// transition before moving the view, so this finds it under way and leaves it alone.
 void ViewController::viewWindowChange(bool entering, bool did) {
   auto p = parent_.lock();
   if (!p) return;
   if (!did) {
-    if (p->appearance_ != Appearance::Appeared) return;
+    const bool parentAppeared = p->appearance_ == Appearance::Appeared;
+    const bool parentAppearing =
+        p->appearance_ == Appearance::Appearing && p->shouldAutomaticallyForwardAppearanceMethods();
+    if (!parentAppeared && !parentAppearing) return;
     if (entering && !isVisible()) {
-      windowMoveTransition_ = true;
-      beginAppearanceTransition(true, false);
-    } else if (!entering && appearance_ == Appearance::Appeared) {
+      // Under an appearing parent the parent's own end finishes the transition.
+      windowMoveTransition_ = parentAppeared;
+      beginAppearanceTransition(true, parentAppeared ? false : p->appearanceAnimated_);
+    } else if (!entering && isVisible()) {
       windowMoveTransition_ = true;
       beginAppearanceTransition(false, false);
     }

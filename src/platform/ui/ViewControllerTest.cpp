@@ -255,6 +255,35 @@ TEST_F(ViewControllerTest, ChildContainmentFollowsTheParentsAppearance) {
   EXPECT_TRUE(parent->childViewControllers().empty());
 }
 
+// A container that swaps its child while a presented screen slides off it (a tab chosen during the slide): the
+// child that arrives appears with the container, the one that leaves disappears at once.
+TEST_F(ViewControllerTest, AChildSwappedWhileTheParentAppearsAppearsWithIt) {
+  auto parent = make("A");
+  window->setRootViewController(parent);
+  window->makeKeyAndVisible();
+  auto old = make("O");
+  parent->addChildViewController(old);
+  parent->view()->addSubview(old->view());
+  old->didMoveToParentViewController(parent.get());
+  parent->presentViewControllerAnimatedCompletion(make("B"), false, nullptr);
+  parent->dismissViewControllerAnimatedCompletion(true, nullptr);
+  take();
+
+  old->willMoveToParentViewController(nullptr);
+  old->view()->removeFromSuperview();
+  old->removeFromParentViewController();
+  auto fresh = make("N");
+  parent->addChildViewController(fresh);
+  parent->view()->addSubview(fresh->view());
+  fresh->didMoveToParentViewController(parent.get());
+  EXPECT_EQ(take(), (L{"O:willMoveToNull", "O:willDisappear", "O:didDisappear", "O:didMoveToNull", "N:willMoveTo",
+                       "N:load", "N:willAppear", "N:didMoveTo"}));
+  advance(1);
+  EXPECT_EQ(take(), (L{"B:didDisappear", "A:didAppear", "N:didAppear"}));
+  EXPECT_TRUE(fresh->isVisible());
+  EXPECT_FALSE(old->isVisible());
+}
+
 TEST_F(ViewControllerTest, ControllersAreReleased) {
   std::weak_ptr<ViewController> weakB;
   {
