@@ -2,6 +2,7 @@
 
 #include "config/ServiceCallDM.h"
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 #include "shell/MinimumLineSpacing.h"
 #include "shell/ZelvorColors.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <typeinfo>
 
 using namespace ui;
 
@@ -89,6 +91,14 @@ Rect TrayViewRowTitleLabel::textRectForRect(const Rect& r) {
 void TrayViewRowTitleLabel::drawTextInRect(const Rect& rect, GraphicsContext& context) {
   if (ServiceCallDM::getBrand() == 1) drawIndicatorWithRect(rect, context);
   Label::drawTextInRect(textRectForRect(rect), context);
+}
+
+bool TrayViewRowTitleLabel::drawingKey(DrawingKey& key) const {
+  if (typeid(*this) != typeid(TrayViewRowTitleLabel)) return false;
+  addTextDrawingKey(key);
+  // The brand decides the text's inset and the notch, drawn in the default background colour.
+  key.add(long(ServiceCallDM::getBrand())).add(ZelvorColors::defaultBackgroundColor());
+  return true;
 }
 
 void TrayViewRowTitleLabel::drawIndicatorWithRect(const Rect& r, GraphicsContext& context) {

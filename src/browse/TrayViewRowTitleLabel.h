@@ -18,6 +18,7 @@ class TrayViewRowTitleLabel : public ui::Label {
   // The rectangle the text is drawn in, inside the given one.
   static ui::Rect textRectForRect(const ui::Rect& rect);
   void drawTextInRect(const ui::Rect& rect, ui::GraphicsContext& context) override;
+  bool drawingKey(ui::DrawingKey& key) const override;
   void drawIndicatorWithRect(const ui::Rect& rect, ui::GraphicsContext& context);
   void layoutSubviews() override;
 

@@ -28,6 +28,13 @@ class DrawingKey {
   DrawingKey& add(const std::optional<Color>& c) { return c ? add(true).add(*c) : add(false); }
   DrawingKey& add(const Size& s) { return add(s.width).add(s.height); }
   DrawingKey& add(const Rect& r) { return add(r.origin.x).add(r.origin.y).add(r.size); }
+  // Another key, whole (a subtree's key is made of its views' keys).
+  DrawingKey& add(const DrawingKey& other) {
+    add(long(other.bytes_.size())).add(long(other.objects_.size()));
+    bytes_.append(other.bytes_);
+    objects_.insert(objects_.end(), other.objects_.begin(), other.objects_.end());
+    return *this;
+  }
   DrawingKey& addObject(std::shared_ptr<const void> object) {
     objects_.push_back(std::move(object));
     return add(long(objects_.size()));

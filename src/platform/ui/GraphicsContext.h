@@ -10,6 +10,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -47,6 +48,11 @@ class GraphicsContext {
   void beginTransparencyLayer(double alpha);
   void endTransparencyLayer();
 
+  // View::drawRect, the base that draws nothing, notes that it ran, so the renderer learns which views have
+  // no drawing of their own. take... reads the note and clears it.
+  void noteNothingDrawn() { nothingDrawn_ = true; }
+  bool takeNothingDrawn() { return std::exchange(nothingDrawn_, false); }
+
  private:
   void appendPath(const BezierPath& path);
   void* cr_;
@@ -55,6 +61,7 @@ class GraphicsContext {
   Color stroke_ = Color::blackColor();
   double lineWidth_ = 1;
   std::vector<double> layerAlphas_;
+  bool nothingDrawn_ = false;
 };
 
 }  // namespace ui

@@ -197,6 +197,11 @@ void Label::drawRect(const Rect&, GraphicsContext& context) { drawTextInRect(bou
 bool Label::drawingKey(DrawingKey& key) const {
   // Subclasses draw with their own insets and state: only a plain label knows all its drawing depends on.
   if (typeid(*this) != typeid(Label)) return false;
+  addTextDrawingKey(key);
+  return true;
+}
+
+void Label::addTextDrawingKey(DrawingKey& key) const {
   key.add(bounds()).add(text_).addObject(font_).add(textColor_).add(enabled_).add(long(alignment_));
   key.add(long(lineBreakMode_)).add(numberOfLines_).add(adjustsFontSize_).add(minimumScaleFactor_);
   key.add(shadowColor_).add(shadowOffset_).add(attributed_.has_value());
@@ -214,7 +219,6 @@ bool Label::drawingKey(DrawingKey& key) const {
       key.add(a.kern.value_or(0)).add(a.kern.has_value());
     }
   }
-  return true;
 }
 
 void Label::describeProperties(std::string& out) const {

@@ -67,6 +67,9 @@ class Label : public View {
 
  protected:
   void describeProperties(std::string& out) const override;
+  // Everything the label's own text drawing depends on, for subclasses whose drawingKey adds what they draw
+  // besides.
+  void addTextDrawingKey(DrawingKey& key) const;
 
  private:
   struct TextLayoutSpec spec(double width, long lines) const;

@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -270,17 +271,28 @@ TEST_F(RendererTest, AChangeOfContentRedrawsWhatWasKept) {
        }},
       {"subview removed", [](Scene& s) { s.image->removeFromSuperview(); }},
       {"subview order", [](Scene& s) { s.box->sendSubviewToBack(s.image); s.image->setFrame(Rect(8, 8, 48, 36)); }},
+      {"box moved by whole pixels", [](Scene& s) { s.box->setFrame(Rect(4, 13, 140, 80)); }},
+      {"box moved within a pixel", [](Scene& s) { s.box->setFrame(Rect(10.25, 10.5, 140, 80)); }},
+      {"box alpha", [](Scene& s) { s.box->setAlpha(0.5); }},
+      {"box background", [](Scene& s) { s.box->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0, 0, 1, 0.5)); }},
   };
   for (const auto& c : cases) {
     Scene kept;
     auto before = Renderer::renderView(*kept.root, 2);
-    Renderer::renderView(*kept.root, 2);  // drawn again from what was kept
+    // Drawn again from what was kept: the label's and the picture's drawings, then the whole box.
+    Renderer::renderView(*kept.root, 2);
+    Renderer::renderView(*kept.root, 2);
     c.change(kept);
     auto after = Renderer::renderView(*kept.root, 2);
+    // The changed box held still: it is kept anew, then composited again.
+    auto keptAgain = Renderer::renderView(*kept.root, 2);
+    auto fromKept = Renderer::renderView(*kept.root, 2);
 
     Scene fresh;
     c.change(fresh);
     auto anew = Renderer::renderView(*fresh.root, 2);
+    auto anewAgain = Renderer::renderView(*fresh.root, 2);
+    auto anewFromKept = Renderer::renderView(*fresh.root, 2);
     Renderer::setKeepsDrawings(false);
     Scene direct;
     c.change(direct);
@@ -289,9 +301,12 @@ TEST_F(RendererTest, AChangeOfContentRedrawsWhatWasKept) {
 
     EXPECT_GT(largestDifference(*before, *after), 24) << c.name << ": the change is not visible";
     EXPECT_EQ(largestDifference(*after, *anew), 0) << c.name;
+    EXPECT_EQ(largestDifference(*keptAgain, *anewAgain), 0) << c.name;
+    EXPECT_EQ(largestDifference(*fromKept, *anewFromKept), 0) << c.name;
     // Composited whole, a kept drawing is the same wherever it lands; drawing a scaled picture directly
     // rounds its fixed-point sampling a little differently at each position.
     EXPECT_LE(largestDifference(*after, *drawn), 2) << c.name;
+    EXPECT_LE(largestDifference(*fromKept, *drawn), 2) << c.name;
   }
 }
 
@@ -413,4 +428,151 @@ TEST_F(RendererTest, ViewsHiddenUnderAnOpaqueCoverAreLeftOutAndNothingElse) {
         EXPECT_EQ(bmp->pixel(x, y), 0xffff0000u) << c.name << " at " << x << "," << y;
     }
   }
+}
+
+namespace {
+
+// Draws a square its key names, spilling well past its bounds so that its own drawing is never kept: it is
+// drawn each time the tree around it is drawn in place, and only then.
+class SpillingSquare : public View {
+ public:
+  using View::View;
+  void drawRect(const Rect&, GraphicsContext& context) override {
+    ++draws;
+    context.setFillColor(color);
+    context.fillRect(bounds().insetBy(-6, -6));
+  }
+  bool drawingKey(DrawingKey& key) const override {
+    key.add(color);
+    return true;
+  }
+  Color color = Color::blueColor();
+  int draws = 0;
+};
+
+}  // namespace
+
+TEST_F(RendererTest, AKeptSubtreeIsDrawnAgainOnlyWhenWhatItShowsChanged) {
+  struct Tree {
+    std::shared_ptr<View> root = View::initWithFrame(Rect(0, 0, 120, 100));
+    std::shared_ptr<View> box = View::initWithFrame(Rect(10, 10, 80, 60));
+    std::shared_ptr<SpillingSquare> square = std::make_shared<SpillingSquare>(Rect(20, 20, 30, 20));
+    Tree() {
+      root->setBackgroundColor(Color::whiteColor());
+      box->setBackgroundColor(Color::fromRgb(0xeeeeee));
+      box->addSubview(square);
+      root->addSubview(box);
+    }
+  };
+  struct Step {
+    const char* name;
+    std::function<void(Tree&)> change;
+    // The square's drawings in each render after the change. Drawn in place it is drawn twice when its own
+    // drawing is tried for keeping first (a new key or pixel phase), once otherwise; once when its tree is kept.
+    std::vector<int> draws;
+  };
+  const Step steps[] = {
+      // In place until the box was drawn once (it has no drawing of its own) and held still, then kept once,
+      // then composited.
+      {"first renders", [](Tree&) {}, {2, 1, 1, 0, 0}},
+      {"moved by whole pixels", [](Tree& t) { t.box->setFrame(Rect(14, 5, 80, 60)); }, {0, 0}},
+      {"faded", [](Tree& t) { t.box->setAlpha(0.5); }, {0, 0}},
+      {"opaque again", [](Tree& t) { t.box->setAlpha(1); }, {0}},
+      {"content changed", [](Tree& t) { t.square->color = Color::redColor(); }, {2, 1, 0}},
+      {"subview moved", [](Tree& t) { t.square->setFrame(Rect(24, 20, 30, 20)); }, {1, 1, 0}},
+      // Off whole pixels the box's edges blend with what is under it: drawn in place.
+      {"moved within a pixel", [](Tree& t) { t.box->setFrame(Rect(14.25, 5, 80, 60)); }, {2, 1}},
+      {"back on whole pixels", [](Tree& t) { t.box->setFrame(Rect(14, 5, 80, 60)); }, {0}},
+      {"subview hidden", [](Tree& t) { t.square->setHidden(true); }, {0, 0, 0}},
+      {"subview shown", [](Tree& t) { t.square->setHidden(false); }, {2, 1, 0}},
+      {"hidden", [](Tree& t) { t.box->setHidden(true); }, {0, 0}},
+      {"shown", [](Tree& t) { t.box->setHidden(false); }, {1, 1, 0}},  // what a render left out was let go of
+  };
+  Tree kept, direct;  // the second drawn with nothing kept, to compare with
+  for (const auto& step : steps) {
+    step.change(kept);
+    step.change(direct);
+    for (size_t i = 0; i < step.draws.size(); ++i) {
+      int before = kept.square->draws;
+      auto frame = Renderer::renderView(*kept.root, 2);
+      EXPECT_EQ(kept.square->draws - before, step.draws[i]) << step.name << ", render " << i + 1;
+      Renderer::setKeepsDrawings(false);
+      auto drawn = Renderer::renderView(*direct.root, 2);
+      Renderer::setKeepsDrawings(true);
+      EXPECT_EQ(largestDifference(*frame, *drawn), 0) << step.name << ", render " << i + 1;
+    }
+  }
+}
+
+TEST_F(RendererTest, BackgroundsUnderOpaqueSubviewsShowWhereNothingCoversThem) {
+  // A white root under a cover that must not count as opaque at (98, 2), near the top-right corner: the root's
+  // white shows there, alone or under the cover.
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<View>()> cover;
+  };
+  auto red = [](Rect frame) {
+    auto v = View::initWithFrame(frame);
+    v->setBackgroundColor(Color::redColor());
+    return v;
+  };
+  const Case cases[] = {
+      {"opaque beside the point", [&] { return red(Rect(0, 0, 50, 40)); }},
+      {"half transparent", [&] {
+         auto v = red(Rect(0, 0, 100, 40));
+         v->setAlpha(0.5);
+         return v;
+       }},
+      {"cut by a clipping container", [&] {
+         auto clip = View::initWithFrame(Rect(0, 0, 50, 40));
+         clip->setClipsToBounds(true);
+         clip->addSubview(red(Rect(0, 0, 100, 40)));
+         return clip;
+       }},
+      {"rounded", [&] {
+         auto v = red(Rect(0, 0, 100, 40));
+         v->layer()->setCornerRadius(30);
+         return v;
+       }},
+      {"turned", [&] {
+         auto v = red(Rect(0, 0, 100, 40));
+         v->setTransform(AffineTransform::makeRotation(0.3));
+         return v;
+       }},
+      {"translucent colour", [&] {
+         auto v = red(Rect(0, 0, 100, 40));
+         v->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(1, 0, 0, 0.5));
+         return v;
+       }},
+  };
+  for (const auto& c : cases) {
+    auto root = View::initWithFrame(Rect(0, 0, 100, 40));
+    root->setBackgroundColor(Color::whiteColor());
+    root->addSubview(c.cover());
+    auto frame = Renderer::renderView(*root, 2);
+    Renderer::setKeepsDrawings(false);
+    auto direct = Renderer::renderView(*root, 2);
+    Renderer::setKeepsDrawings(true);
+    EXPECT_EQ(largestDifference(*frame, *direct), 0) << c.name;
+    EXPECT_NE(frame->pixel(2 * 98, 2 * 2) & 0xff, 0u) << c.name;  // white, or red over white: never bare
+    EXPECT_EQ(frame->pixel(2 * 98, 2 * 2) >> 24, 0xffu) << c.name;
+  }
+}
+
+TEST_F(RendererTest, AFrameDrawnIntoTheLastOnesPixelsStartsClearAndAHeldFrameIsLeftAlone) {
+  auto opaque = View::initWithFrame(Rect(0, 0, 40, 30));
+  opaque->setBackgroundColor(Color::redColor());
+  auto clear = View::initWithFrame(Rect(0, 0, 40, 30));
+  auto dot = View::initWithFrame(Rect(10, 10, 5, 5));
+  dot->setBackgroundColor(Color::blueColor());
+  clear->addSubview(dot);
+
+  Renderer::renderView(*opaque, 2);  // let go of at once: its pixels are drawn into next
+  auto held = Renderer::renderView(*clear, 2);
+  EXPECT_EQ(held->pixel(0, 0), 0u);  // not the red of the frame before
+  EXPECT_EQ(held->pixel(2 * 12, 2 * 12), 0xff0000ffu);
+  auto next = Renderer::renderView(*opaque, 2);
+  EXPECT_NE(next.get(), held.get());
+  EXPECT_EQ(held->pixel(0, 0), 0u);  // the frame still held is not drawn into
+  EXPECT_EQ(next->pixel(0, 0), 0xffff0000u);
 }

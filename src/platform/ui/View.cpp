@@ -5,6 +5,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Window.h"
 
 
@@ -281,6 +282,8 @@ bool View::clipsToBounds() const { return layer_->masksToBounds(); }
 void View::setClipsToBounds(bool v) { layer_->setMasksToBounds(v); }
 
 // --- Layout ---
+
+void View::drawRect(const Rect&, GraphicsContext& context) { context.noteNothingDrawn(); }
 
 void View::sizeToFit() {
   Size s = sizeThatFits(bounds_.size);

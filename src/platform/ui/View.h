@@ -196,8 +196,9 @@ class View : public std::enable_shared_from_this<View> {
   const std::shared_ptr<Layer>& layer() const { return layer_; }
 
   // --- Drawing ---
-  // Custom drawing in the view's own coordinates, after the background and before the subviews.
-  virtual void drawRect(const Rect& rect, GraphicsContext& context) {}
+  // Custom drawing in the view's own coordinates, after the background and before the subviews. The base draws
+  // nothing (and tells the renderer so); an override need not call it.
+  virtual void drawRect(const Rect& rect, GraphicsContext& context);
   void setNeedsDisplay() { needsDisplay_ = true; }
   bool needsDisplay() const { return needsDisplay_; }
   // Everything drawRect draws from, for the renderer: while the key stays equal it puts the drawing it kept on
