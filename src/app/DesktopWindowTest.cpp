@@ -256,6 +256,11 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   std::string data = dataFolder + "/desktop-window";
   ASSERT_EQ(std::system(("rm -rf '" + data + "'").c_str()), 0);
   ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+  // In a sanitizer build the leak check at exit crashes in its own tracer (signal 11) while it stops the
+  // threads of a run with a window, the web engine and the OpenGL driver: the window's run is not leak-checked
+  // here (the program's own leaks are, by the headless program tests).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", ((asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
   app_ = Child::start({programPath, "--brand", "004", "--device", "phone", "--data-dir", data + "/data"},
                       data + "/output.txt");
   ASSERT_TRUE(app_.waitForOutput("main view: ", 90)) << app_.seen;
@@ -347,8 +352,9 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(x_, w, False, NoEventMask, &e);
   XSync(x_, False);
-  EXPECT_EQ(app_.waitForExit(30), 0);
+  const int status = app_.waitForExit(30);
   app_.readOutput();
+  EXPECT_EQ(status, 0) << app_.seen;
   EXPECT_NE(app_.seen.find("applicationDidEnterBackground"), std::string::npos) << app_.seen;
   EXPECT_NE(app_.seen.find("applicationWillTerminate"), std::string::npos);
   EXPECT_EQ(findWindow(x_, DefaultRootWindow(x_), "Zelvor Channel"), Window(0)) << "the window outlived the program";

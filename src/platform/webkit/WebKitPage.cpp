@@ -397,9 +397,9 @@ PageParts makeParts() {
   g_object_unref(settings);
   g_object_unref(context);
 
-  // A plain toplevel window: the engine does not load media in offscreen ones. Placed out of sight in case
-  // the display is a real one.
-  parts.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // A real window (the engine does not load media in offscreen ones), out of sight in case the display is a
+  // real one: a popup, so that no window manager takes it and places it on the screen over the application.
+  parts.window = gtk_window_new(GTK_WINDOW_POPUP);
   gtk_window_set_decorated(GTK_WINDOW(parts.window), FALSE);
   gtk_window_set_accept_focus(GTK_WINDOW(parts.window), FALSE);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(parts.window), TRUE);
