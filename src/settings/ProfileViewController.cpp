@@ -67,6 +67,7 @@ ProfileView::ProfileView() {
   if (DeviceUtility::isTablet()) {
     backButton_ = std::make_shared<Button>();
     backButton_->setImageForState(Image::imageNamed("SettingsBackButton"), ControlStateNormal);
+    backButton_->setAccessibilityLabel("Back");
     backButton_->addTargetActionForControlEvents(
         this, [this](Control& sender) { didTapBackButton(static_cast<Button&>(sender)); }, ControlEventTouchUpInside);
     addSubview(backButton_);

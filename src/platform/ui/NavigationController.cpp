@@ -15,6 +15,7 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
   backButton_->setTitleForState(std::string("Back"), ControlStateNormal);
   backButton_->setTitleColorForState(Color::blackColor(), ControlStateNormal);
   backButton_->setHidden(true);
+  backButton_->setAccessibilityLabel("Back");
   addSubview(backButton_);
 }
 

@@ -17,7 +17,8 @@ class Image;
 
 // The bar over the stack: a title view in its middle, set by the screens (each sets its own when it appears),
 // and a back button at its leading edge while there is a screen to go back to. The back button shows the back
-// image when one is set, else the word "Back"; a tap pops the top screen, animated.
+// image when one is set, else the word "Back" (its accessibility label either way); a tap pops the top screen,
+// animated.
 class NavigationBar : public View {
  public:
   static constexpr double kBackButtonWidth = 44;
