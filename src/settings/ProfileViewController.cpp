@@ -54,8 +54,6 @@ ProfileView::ProfileView() {
       this, [this](Control& sender) { didTapSignOutButton(static_cast<Button&>(sender)); },
       ControlEventTouchUpInside);
 
-  addSubview(backgroundImageView_);
-  addSubview(contentView_);
   contentView_->addSubview(topLabel_);
   contentView_->addSubview(authenticatedLabel_);
   contentView_->addSubview(mvpdLogo_);
@@ -70,10 +68,17 @@ ProfileView::ProfileView() {
     backButton_->setAccessibilityLabel("Back");
     backButton_->addTargetActionForControlEvents(
         this, [this](Control& sender) { didTapBackButton(static_cast<Button&>(sender)); }, ControlEventTouchUpInside);
-    addSubview(backButton_);
   }
   applyBrandUI();
   setAppleSSOMode(true);
+}
+
+std::shared_ptr<ProfileView> ProfileView::init() {
+  auto view = std::make_shared<ProfileView>();
+  view->addSubview(view->backgroundImageView_);
+  view->addSubview(view->contentView_);
+  if (view->backButton_) view->addSubview(view->backButton_);
+  return view;
 }
 
 std::shared_ptr<Label> ProfileView::newDefaultLabel(const std::string& text) {
@@ -202,7 +207,7 @@ ProfileViewController::~ProfileViewController() {
 
 void ProfileViewController::viewDidLoad() {
   SettingsBaseViewController::viewDidLoad();
-  profileView_ = std::make_shared<ProfileView>();
+  profileView_ = ProfileView::init();
   profileView_->setDelegate(std::static_pointer_cast<ProfileViewController>(shared_from_this()));
   profileView_->setFrame(view()->bounds());
   profileView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);

@@ -38,6 +38,8 @@ class ProfileView : public ui::View {
   static constexpr const char* kSignOutTitle = "SIGN OUT";
 
   ProfileView();
+  // A profile view with its subviews in place (added once the view is owned, so that they know their superview).
+  static std::shared_ptr<ProfileView> init();
   std::string className() const override { return "ProfileView"; }
 
   // The single sign-on form: the two sign-out texts and no button. A new view starts in it.

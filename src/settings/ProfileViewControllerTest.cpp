@@ -10,6 +10,7 @@
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewLookup.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "signin/AdobePassController.h"
@@ -121,7 +122,7 @@ TEST_F(ProfileViewControllerTest, SignOutIsTrackedSignsOutAndGoesBackToTheMenu) 
   EXPECT_FALSE(view->isAppleSSOMode());
   ASSERT_FALSE(view->signOutButton()->isHidden());
   EXPECT_TRUE(view->appleSSOContentView()->isHidden());
-  EXPECT_EQ(view->signOutButton()->currentTitle(), std::optional<std::string>("SIGN OUT"));
+  EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*window, "SIGN OUT").empty()) << "a person sees the button";
   EXPECT_EQ(view->signOutButton()->frame().y(),
             view->appleSSOContentView()->frame().y() + view->appleSSOContentView()->frame().height() + 25);
   EXPECT_EQ(nav->navigationBar()->titleView() ? std::dynamic_pointer_cast<ui::Label>(nav->navigationBar()->titleView())->text()

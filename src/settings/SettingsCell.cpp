@@ -18,10 +18,15 @@ SettingsCell::SettingsCell(TableViewCellStyle style, const std::string& reuseIde
   cellLabel_ = std::make_shared<Label>();
   arrow_ = std::make_shared<ImageView>(Image::imageNamed("SettingsNextArrow"));
   seperatorView_ = std::make_shared<View>();
-  auto content = contentView();
-  content->addSubview(cellLabel_);
-  content->addSubview(arrow_);
-  content->addSubview(seperatorView_);
+}
+
+std::shared_ptr<TableViewCell> SettingsCell::make(const std::string& reuseIdentifier) {
+  auto cell = std::make_shared<SettingsCell>(TableViewCellStyle::Default, reuseIdentifier);
+  auto content = cell->contentView();
+  content->addSubview(cell->cellLabel_);
+  content->addSubview(cell->arrow_);
+  content->addSubview(cell->seperatorView_);
+  return cell;
 }
 
 void SettingsCell::setSeparatorWidth(double width) {

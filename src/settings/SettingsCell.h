@@ -12,6 +12,8 @@
 class SettingsCell : public ui::TableViewCell {
  public:
   SettingsCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+  // A cell with its subviews (they are added once the cell is owned, so that they know their superview).
+  static std::shared_ptr<ui::TableViewCell> make(const std::string& reuseIdentifier);
   std::string className() const override { return "SettingsCell"; }
 
   const std::shared_ptr<ui::View>& seperatorView() const { return seperatorView_; }

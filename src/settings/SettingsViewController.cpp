@@ -145,7 +145,7 @@ void SettingsViewController::viewDidLoad() {
   tableView_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
   applyBrandUI();
   setupNavigationBar();
-  tableView_->registerClassForCellReuseIdentifier<SettingsCell>(kCellIdentifier);
+  tableView_->registerClassForCellReuseIdentifier(&SettingsCell::make, kCellIdentifier);
   if (!DeviceUtility::isTablet()) setIphoneOffsets();
 }
 

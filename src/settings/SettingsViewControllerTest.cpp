@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ViewLookup.h"
 #include "platform/ui/Window.h"
 #include "playback/QualityViewController.h"
 #include "settings/SettingsCell.h"
@@ -121,6 +122,7 @@ TEST_F(SettingsViewControllerTest, TheMenuComesFromTheSettingsLayoutsSubmenuModu
   EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 6);
   ASSERT_TRUE(cell(0));
   EXPECT_EQ(cell(0)->cellLabel()->text(), "TV Provider");
+  EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*window, "TV Provider").empty()) << "a person sees the row";
   EXPECT_EQ(screen->tableView()->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(1, 0)).height(),
             SettingsViewController::kPhoneRowHeight);
   // The last row shows no separator line; the others one as wide as the table.
