@@ -16,7 +16,12 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
   backButton_->setTitleColorForState(Color::blackColor(), ControlStateNormal);
   backButton_->setHidden(true);
   backButton_->setAccessibilityLabel("Back");
-  addSubview(backButton_);
+}
+
+std::shared_ptr<NavigationBar> NavigationBar::make(const Rect& frame) {
+  auto bar = std::make_shared<NavigationBar>(frame);
+  bar->addSubview(bar->backButton_);
+  return bar;
 }
 
 void NavigationBar::setTitleView(std::shared_ptr<View> view) {
@@ -31,6 +36,7 @@ void NavigationBar::setBackIndicatorImage(std::shared_ptr<Image> image) {
   backImage_ = std::move(image);
   backButton_->setImageForState(backImage_, ControlStateNormal);
   backButton_->setTitleForState(backImage_ ? std::nullopt : std::optional<std::string>("Back"), ControlStateNormal);
+  backButton_->setNeedsLayout();
   setNeedsLayout();
 }
 
@@ -63,7 +69,7 @@ void NavigationController::loadView() {
 
 std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
   if (!bar_) {
-    bar_ = std::make_shared<NavigationBar>(Rect(0, 0, 0, kBarHeight));
+    bar_ = NavigationBar::make(Rect(0, 0, 0, kBarHeight));
     bar_->setBackgroundColor(Color::colorWithWhiteAlpha(0.97, 1));
     bar_->setHidden(barHidden_);
     std::weak_ptr<ViewController> weakSelf = weak_from_this();

@@ -23,6 +23,8 @@ class NavigationBar : public View {
  public:
   static constexpr double kBackButtonWidth = 44;
   explicit NavigationBar(const Rect& frame);
+  // A bar with its back button in place (added once the bar is owned, so that the button knows its superview).
+  static std::shared_ptr<NavigationBar> make(const Rect& frame);
   std::string className() const override { return "NavigationBar"; }
 
   std::shared_ptr<View> titleView() const { return titleView_; }

@@ -256,6 +256,8 @@ TEST_F(ViewControllerTest, TheBarsBackButtonShowsOverARootAndPopsAndTheTitleView
   pixels->pixels.resize(16);
   bar->setBackIndicatorImage(std::make_shared<Image>(pixels, 1));
   EXPECT_EQ(back->titleForState(ControlStateNormal), std::nullopt);
+  window->layoutIfNeeded();
+  EXPECT_EQ(back->imageView()->frame().size, (Size{2, 2})) << "the image is laid out in the button";
   back->sendActionsForControlEvents(ControlEventTouchUpInside);
   advance(NavigationController::kPushDuration + 0.01);
   EXPECT_EQ(nav->topViewController(), root);
