@@ -144,6 +144,8 @@ void ProfileView::updateMVPDWithText(const std::optional<std::string>& text) {
 void ProfileView::toggleMVPD(bool showLogo) {
   mvpdLogo_->setHidden(!showLogo);
   mvpdLabel_->setHidden(showLogo);
+  // A name of two lines pushes what sits under it down.
+  setNeedsLayout();
 }
 
 void ProfileView::didTapBackButton(Button& button) {

@@ -109,6 +109,8 @@ TEST_F(ProfileViewControllerTest, TheProviderShowsByItsLogoOrElseByItsName) {
     EXPECT_EQ(view->mvpdLabel()->isHidden(), c.logo);
     if (!c.logo) {
       EXPECT_EQ(view->mvpdLabel()->text(), c.provider["name"].get<std::string>());
+      window->layoutIfNeeded();
+      EXPECT_GE(view->signOutButton()->frame().y(), view->mvpdLabel()->frame().maxY() + 25) << "under the name";
     }
     nav->popToRootViewControllerAnimated(false);
   }
