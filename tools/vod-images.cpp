@@ -1,6 +1,7 @@
 // Draws the pictures of the on-demand player and the quality page kept in resources/common/ at @2x: the
 // choice marks "SettingsRadioNormal" and "SettingsRadioSelected", the player's "PlayButtonImage" and
-// "PauseButtonImage", and the TV-rating badges "zev_v_<rating>_rating". Run tools/make-vod-images after
+// "PauseButtonImage", the TV-rating badges "zev_v_<rating>_rating", and the settings menu's row arrows
+// "SettingsNextArrow" and "SettingsNextArrowWhite" and back image "SettingsBackButton". Run tools/make-vod-images after
 // changing it; the pictures are committed, so the build never runs this.
 
 #include "drawing.h"
@@ -64,6 +65,35 @@ int main(int argc, char** argv) {
         cairo_close_path(cr);
       }
       cairo_fill(cr);
+    });
+  }
+
+  // Settings arrows: a chevron, grey on a plain row, white on a highlighted one; the back image points left
+  // and is dark so that it reads on the settings navigation bar.
+  struct Arrow {
+    const char* name;
+    double r, g, b;
+    bool left;
+  } arrows[] = {{"SettingsNextArrow", 0.55, 0.55, 0.55, false},
+                {"SettingsNextArrowWhite", 1, 1, 1, false},
+                {"SettingsBackButton", 0.2, 0.2, 0.2, true}};
+  for (const auto& a : arrows) {
+    double w = a.left ? 24 : 12, h = a.left ? 24 : 20;
+    draw(dir + a.name + "@2x.png", w, h, [&](cairo_t* cr) {
+      cairo_set_source_rgb(cr, a.r, a.g, a.b);
+      cairo_set_line_width(cr, a.left ? 3 : 2.5);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      if (a.left) {
+        cairo_move_to(cr, 15, 4);
+        cairo_line_to(cr, 7, 12);
+        cairo_line_to(cr, 15, 20);
+      } else {
+        cairo_move_to(cr, 3, 3);
+        cairo_line_to(cr, 9, 10);
+        cairo_line_to(cr, 3, 17);
+      }
+      cairo_stroke(cr);
     });
   }
 

@@ -7,6 +7,7 @@
 #include "browse/EspanolViewController.h"
 #include "browse/FeaturedViewController.h"
 #include "live/LiveContainerViewController.h"
+#include "settings/SettingsViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
 #include "signin/PickerTestEntry.h"
 
@@ -44,9 +45,11 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
     case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
     case MenuItemTypeFavorites:   // FavoritesViewController::initWithMenuModelType(typeText)
       return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
-    case MenuItemTypeSettings:
-      // SettingsViewController with the nib "SettingsViewController", its header title the settings item's.
-      return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, settingsTitle.value_or(title));
+    case MenuItemTypeSettings: {
+      auto screen = SettingsViewController::initWithNibName("SettingsViewController");
+      screen->setHeaderTitle(settingsTitle);
+      return screen;
+    }
     default:
       // The radio and more items have no screen.
       return nullptr;
@@ -60,6 +63,7 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<AllShowsViewController>(screen)) return type == MenuItemTypeAllShows;
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
   if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
+  if (std::dynamic_pointer_cast<SettingsViewController>(screen)) return type == MenuItemTypeSettings;
   if (std::dynamic_pointer_cast<PickerTestEntry>(screen)) return type == MenuItemTypeLive;
   return false;
 }

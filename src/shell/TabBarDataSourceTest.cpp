@@ -4,7 +4,7 @@
 #include "browse/FeaturedViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/TabBarFixture.h"
-#include "shell/TabScreenPlaceholderViewController.h"
+#include "settings/SettingsViewController.h"
 
 namespace {
 
@@ -108,11 +108,16 @@ TEST_F(TabBarDataSourceTest, TypesScreensAndItems) {
   EXPECT_TRUE(bar()->itemAtIndex(0)->changeStateInSelectEvent());
   EXPECT_EQ(radio->view()->accessibilityLabel(), "Radio");
 
-  // Each call makes a new screen; the settings screen is titled with the settings item's title.
+  // Each call makes a new screen; the settings menu takes the settings item's title as its header, under a
+  // navigation bar that starts hidden.
   auto settings = ds->menuModelForMenuItemType(MenuItemTypeSettings);
   auto a = ds->navigationControllerForMenuModel(settings), b = ds->navigationControllerForMenuModel(settings);
   EXPECT_NE(a->viewControllers().front(), b->viewControllers().front());
-  EXPECT_EQ(a->viewControllers().front()->title(), "Settings");
+  auto settingsScreen = std::dynamic_pointer_cast<SettingsViewController>(a->viewControllers().front());
+  ASSERT_TRUE(settingsScreen);
+  EXPECT_EQ(settingsScreen->headerTitle(), settings->title);
+  EXPECT_TRUE(a->isNavigationBarHidden());
+  EXPECT_TRUE(ds->isScreenOfMenuItemType(settingsScreen, MenuItemTypeSettings));
   EXPECT_EQ(ds->navigationControllerForMenuModel(ds->menuModelForMenuItemType(MenuItemTypeRadio)), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -9,13 +10,49 @@
 
 namespace ui {
 
-namespace {
-class NavigationBar : public View {
- public:
-  using View::View;
-  std::string className() const override { return "NavigationBar"; }
-};
-}  // namespace
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+  backButton_ = std::make_shared<Button>();
+  backButton_->setTitleForState(std::string("Back"), ControlStateNormal);
+  backButton_->setTitleColorForState(Color::blackColor(), ControlStateNormal);
+  backButton_->setHidden(true);
+  backButton_->setAccessibilityLabel("Back");
+}
+
+std::shared_ptr<NavigationBar> NavigationBar::make(const Rect& frame) {
+  auto bar = std::make_shared<NavigationBar>(frame);
+  bar->addSubview(bar->backButton_);
+  return bar;
+}
+
+void NavigationBar::setTitleView(std::shared_ptr<View> view) {
+  if (titleView_ == view) return;
+  if (titleView_) titleView_->removeFromSuperview();
+  titleView_ = std::move(view);
+  if (titleView_) addSubview(titleView_);
+  setNeedsLayout();
+}
+
+void NavigationBar::setBackIndicatorImage(std::shared_ptr<Image> image) {
+  backImage_ = std::move(image);
+  backButton_->setImageForState(backImage_, ControlStateNormal);
+  backButton_->setTitleForState(backImage_ ? std::nullopt : std::optional<std::string>("Back"), ControlStateNormal);
+  backButton_->setNeedsLayout();
+  setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews() {
+  View::layoutSubviews();
+  Rect b = bounds();
+  double backWidth = backImage_ ? kBackButtonWidth : 60;
+  backButton_->setFrame(Rect(4, 0, backWidth, b.height()));
+  if (titleView_) {
+    // Centred on the bar, kept clear of the back button's column on both sides.
+    Size s = titleView_->frame().size;
+    double room = std::max(0.0, b.width() - 2 * (backWidth + 8));
+    double w = std::min(s.width, room);
+    titleView_->setFrame(Rect((b.width() - w) / 2, (b.height() - s.height) / 2, w, s.height));
+  }
+}
 
 std::shared_ptr<NavigationController> NavigationController::initWithRootViewController(
     std::shared_ptr<ViewController> root) {
@@ -30,16 +67,29 @@ void NavigationController::loadView() {
   if (auto t = topViewController()) view()->insertSubviewBelowSubview(t->view(), bar_);
 }
 
-std::shared_ptr<View> NavigationController::navigationBar() {
+std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
   if (!bar_) {
-    bar_ = std::make_shared<NavigationBar>(Rect(0, 0, 0, kBarHeight));
+    bar_ = NavigationBar::make(Rect(0, 0, 0, kBarHeight));
     bar_->setBackgroundColor(Color::colorWithWhiteAlpha(0.97, 1));
     bar_->setHidden(barHidden_);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    bar_->backButton()->addTargetActionForControlEvents(
+        this,
+        [weakSelf](Control&) {
+          if (auto self = std::static_pointer_cast<NavigationController>(weakSelf.lock()))
+            self->popViewControllerAnimated(true);
+        },
+        ControlEventTouchUpInside);
+    updateBackButton();
     if (isViewLoaded()) view()->addSubview(bar_);
   } else if (isViewLoaded() && !bar_->superview()) {
     view()->addSubview(bar_);
   }
   return bar_;
+}
+
+void NavigationController::updateBackButton() {
+  if (bar_) bar_->backButton()->setHidden(stack_.size() < 2);
 }
 
 Rect NavigationController::contentFrame() {
@@ -129,6 +179,7 @@ void NavigationController::pushViewControllerAnimated(const std::shared_ptr<View
   auto from = topViewController();
   addChildViewController(c);
   stack_.push_back(c);
+  updateBackButton();
   if (isViewLoaded())
     transition(from, c, animated, {}, {c});
   else
@@ -139,6 +190,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
   if (stack_.size() <= 1) return nullptr;
   auto popped = stack_.back();
   stack_.pop_back();
+  updateBackButton();
   if (isViewLoaded()) {
     transition(popped, stack_.back(), animated, {popped}, {});
   } else {
@@ -160,6 +212,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
   auto from = stack_.back();
   stack_.erase(it + 1, stack_.end());
+  updateBackButton();
   if (isViewLoaded()) {
     transition(from, c, animated, popped, {});
   } else {
@@ -185,6 +238,7 @@ void NavigationController::setViewControllersAnimated(std::vector<std::shared_pt
       added.push_back(c);
     }
   stack_ = std::move(list);
+  updateBackButton();
   auto to = topViewController();
   if (isViewLoaded()) {
     transition(from, to, animated, removed, added);

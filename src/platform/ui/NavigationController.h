@@ -5,10 +5,41 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
 namespace ui {
+
+class Button;
+class Image;
+
+// The bar over the stack: a title view in its middle, set by the screens (each sets its own when it appears),
+// and a back button at its leading edge while there is a screen to go back to. The back button shows the back
+// image when one is set, else the word "Back" (its accessibility label either way); a tap pops the top screen,
+// animated.
+class NavigationBar : public View {
+ public:
+  static constexpr double kBackButtonWidth = 44;
+  explicit NavigationBar(const Rect& frame);
+  // A bar with its back button in place (added once the bar is owned, so that the button knows its superview).
+  static std::shared_ptr<NavigationBar> make(const Rect& frame);
+  std::string className() const override { return "NavigationBar"; }
+
+  std::shared_ptr<View> titleView() const { return titleView_; }
+  void setTitleView(std::shared_ptr<View> view);
+  const std::shared_ptr<Button>& backButton() const { return backButton_; }
+  std::shared_ptr<Image> backIndicatorImage() const { return backImage_; }
+  void setBackIndicatorImage(std::shared_ptr<Image> image);
+  void layoutSubviews() override;
+
+ private:
+  friend class NavigationController;
+  std::shared_ptr<View> titleView_;
+  std::shared_ptr<Button> backButton_;
+  std::shared_ptr<Image> backImage_;
+};
 
 class NavigationController : public ViewController {
  public:
@@ -35,7 +66,7 @@ class NavigationController : public ViewController {
   bool isNavigationBarHidden() const { return barHidden_; }
   void setNavigationBarHidden(bool hidden) { setNavigationBarHiddenAnimated(hidden, false); }
   void setNavigationBarHiddenAnimated(bool hidden, bool animated);
-  std::shared_ptr<View> navigationBar();
+  std::shared_ptr<NavigationBar> navigationBar();
 
   void loadView() override;
   void viewDidLayoutSubviews() override;
@@ -47,9 +78,11 @@ class NavigationController : public ViewController {
                   bool animated, std::vector<std::shared_ptr<ViewController>> removed,
                   std::vector<std::shared_ptr<ViewController>> added);
   Rect contentFrame();
+  // The back button shows while there is a screen under the top one.
+  void updateBackButton();
 
   std::vector<std::shared_ptr<ViewController>> stack_;
-  std::shared_ptr<View> bar_;
+  std::shared_ptr<NavigationBar> bar_;
   bool barHidden_ = false;
 };
 

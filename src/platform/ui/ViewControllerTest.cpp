@@ -1,6 +1,8 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "testing/ZelvorTest.h"
@@ -227,6 +229,47 @@ TEST_F(ViewControllerTest, PushAndPopInOrder) {
   auto popped = nav->popToRootViewControllerAnimated(false);
   EXPECT_EQ(popped.size(), 2u);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(ViewControllerTest, TheBarsBackButtonShowsOverARootAndPopsAndTheTitleViewIsCentred) {
+  auto root = make("R");
+  auto nav = NavigationController::initWithRootViewController(root);
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  auto bar = nav->navigationBar();
+  auto back = bar->backButton();
+  EXPECT_TRUE(back->isHidden()) << "nothing to go back to from the root";
+
+  auto title = std::make_shared<View>(Rect(0, 0, 120, 20));
+  bar->setTitleView(title);
+  auto p = make("P");
+  nav->pushViewControllerAnimated(p, false);
+  window->layoutIfNeeded();
+  EXPECT_FALSE(back->isHidden());
+  EXPECT_EQ(back->titleForState(ControlStateNormal), std::optional<std::string>("Back"));
+  EXPECT_EQ(title->frame(), Rect((375 - 120) / 2.0, 12, 120, 20));
+
+  // With a back image the button shows the image alone; a tap pops, animated.
+  auto pixels = std::make_shared<platform::Bitmap>();
+  pixels->width = pixels->height = 2;
+  pixels->stride = 8;
+  pixels->pixels.resize(16);
+  bar->setBackIndicatorImage(std::make_shared<Image>(pixels, 1));
+  EXPECT_EQ(back->titleForState(ControlStateNormal), std::nullopt);
+  window->layoutIfNeeded();
+  EXPECT_EQ(back->imageView()->frame().size, (Size{2, 2})) << "the image is laid out in the button";
+  back->sendActionsForControlEvents(ControlEventTouchUpInside);
+  advance(NavigationController::kPushDuration + 0.01);
+  EXPECT_EQ(nav->topViewController(), root);
+  EXPECT_TRUE(back->isHidden());
+
+  // A title wider than the room between the back columns is narrowed, never drawn over the button.
+  auto wide = std::make_shared<View>(Rect(0, 0, 400, 20));
+  bar->setTitleView(wide);
+  EXPECT_EQ(title->superview(), nullptr) << "the old title view leaves the bar";
+  window->layoutIfNeeded();
+  EXPECT_GE(wide->frame().x(), NavigationBar::kBackButtonWidth + 4);
+  EXPECT_LE(wide->frame().x() + wide->frame().width(), 375 - NavigationBar::kBackButtonWidth - 4);
 }
 
 TEST_F(ViewControllerTest, ChildContainmentFollowsTheParentsAppearance) {

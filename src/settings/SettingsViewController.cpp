@@ -1,0 +1,389 @@
+#include "settings/SettingsViewController.h"
+
+#include "analytics/TrackingManager.h"
+#include "config/AppSettings.h"
+#include "config/Notifications.h"
+#include "config/ServiceCallDM.h"
+#include "config/ServiceCallManager.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "playback/QualityViewController.h"
+#include "playback/VideoManager.h"
+#include "settings/ProfileViewController.h"
+#include "settings/SettingsCell.h"
+#include "settings/SettingsModel.h"
+#include "settings/SettingsWebViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/CompositeRoundCorners.h"
+#include "shell/DeviceUtility.h"
+#include "shell/ZelvorColors.h"
+#include "shell/ZelvorFonts.h"
+#include "signin/Authentication.h"
+
+#if __has_include("settings/HelpViewController.h")
+#include "settings/FeedbackViewController.h"
+#include "settings/HelpViewController.h"
+#define ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK 1
+#endif
+
+#include <stdexcept>
+
+using namespace ui;
+
+namespace {
+
+// A text of a reply: absent or null gives none; any other kind than a string is an error of the reply.
+std::optional<std::string> textOf(const platform::Value& object, const char* key) {
+  const platform::Value* v = platform::find(object, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_string()) throw std::runtime_error(std::string("settings menu: \"") + key + "\" is not a text");
+  return v->get<std::string>();
+}
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+const platform::Value kPageContext = {{"pagetype", "settings"}};
+
+}  // namespace
+
+SettingOption SettingOption::initWithDictionary(const platform::Value& entry) {
+  if (!entry.is_object()) throw std::runtime_error("settings menu: an item is not an object");
+  SettingOption option;
+  option.title = textOf(entry, "title");
+  if (const platform::Value* link = platform::find(entry, "link"); link && !link->is_null()) {
+    if (!link->is_object()) throw std::runtime_error("settings menu: an item's link is not an object");
+    option.type = textOf(*link, "type");
+  }
+  return option;
+}
+
+std::shared_ptr<SettingsViewController> SettingsViewController::initWithNibName(const std::string&) {
+  auto screen = std::make_shared<SettingsViewController>();
+  screen->utilsModel_->setDelegate(screen);
+  // Asked for when the tab bar is built, so the menu is there by the first visit.
+  screen->utilsModel_->requestUtilsSupport();
+  screen->utilsModel_->getLayoutData();
+  return screen;
+}
+
+SettingsViewController::SettingsViewController() : utilsModel_(SettingsModel::init()) {
+  setHeaderTitle(std::string("SETTINGS"));
+  setTitle(platform::Bundle::mainBundle()->localizedStringForKeyValueTable("Settings", ""));
+}
+
+SettingsViewController::~SettingsViewController() {
+  if (tableView_) {
+    tableView_->setDelegate(std::weak_ptr<TableViewDelegate>());
+    tableView_->setDataSource(std::weak_ptr<TableViewDataSource>());
+  }
+}
+
+std::string SettingsViewController::fillFooterText(std::string text) {
+  auto brand = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("BrandName");
+  replaceAll(text, "$BRAND$", brand.is_string() ? brand.get<std::string>() : "");
+  replaceAll(text, "$VERSION$", AppSettings::getAppVersion());
+  replaceAll(text, "$BUILD$", AppSettings::getAppBuild());
+  return text;
+}
+
+double SettingsViewController::tabBarHeight() const {
+  auto app = AppDelegate::shared();
+  return app ? app->tabBarHeight() : 0;
+}
+
+// --- Views ---
+
+void SettingsViewController::loadView() {
+  auto root = std::make_shared<View>(Screen::mainScreen()->bounds());
+  auto background = std::make_shared<ImageView>();
+  background->setContentMode(ViewContentMode::ScaleAspectFill);
+  background->setClipsToBounds(true);
+  root->addSubview(background);
+  backgroundImageView_ = background;
+
+  tableView_ = TableView::initWithFrameStyle(Rect(), TableViewStyle::Plain);
+  tableView_->setBackgroundColor(Color::clearColor());
+  tableView_->setSeparatorColor(std::nullopt);
+  root->addSubview(tableView_);
+
+  auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
+  if (DeviceUtility::isTablet()) {
+    auto left = std::make_shared<Label>();
+    left->setText(kFooterText);
+    left->setNumberOfLines(0);
+    root->addSubview(left);
+    iPadLeftSideBrandLabel_ = left;
+    auto right = std::make_shared<TextView>();
+    right->setText(kTabletRightFooterText);
+    right->setTextAlignment(TextAlignment::Right);
+    right->setBackgroundColor(Color::clearColor());
+    right->setDelegate(std::weak_ptr<TextViewDelegate>(self));
+    root->addSubview(right);
+    iPadRightSideBrandLabel_ = right;
+  } else {
+    auto footer = std::make_shared<TextView>();
+    footer->setText(kFooterText);
+    footer->setTextAlignment(TextAlignment::Center);
+    footer->setBackgroundColor(Color::clearColor());
+    footer->setDelegate(std::weak_ptr<TextViewDelegate>(self));
+    root->addSubview(footer);
+    iPhoneBrandTextView_ = footer;
+  }
+  setView(root);
+}
+
+void SettingsViewController::viewDidLoad() {
+  SettingsBaseViewController::viewDidLoad();
+  auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
+  tableView_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
+  tableView_->setDelegate(std::weak_ptr<TableViewDelegate>(self));
+  applyBrandUI();
+  setupNavigationBar();
+  tableView_->registerClassForCellReuseIdentifier(&SettingsCell::make, kCellIdentifier);
+  if (!DeviceUtility::isTablet()) setIphoneOffsets();
+}
+
+void SettingsViewController::viewDidLayoutSubviews() {
+  SettingsBaseViewController::viewDidLayoutSubviews();
+  Rect b = view()->bounds();
+  if (auto background = backgroundImageView()) background->setFrame(b);
+  double bottom = tabBarHeight();
+  if (DeviceUtility::isTablet()) {
+    double width = std::min(600.0, b.width() - 80);
+    double footerTop = b.height() - bottom - 50;
+    tableView_->setFrame(Rect((b.width() - width) / 2, 60, width, std::max(0.0, footerTop - 70)));
+    double half = (b.width() - 80) / 2;
+    if (auto left = iPadLeftSideBrandLabel()) left->setFrame(Rect(40, footerTop, half, 40));
+    if (auto right = iPadRightSideBrandLabel()) right->setFrame(Rect(40 + half, footerTop, half, 40));
+  } else {
+    double footerHeight = 34;
+    tableView_->setFrame(Rect(15, 0, b.width() - 30, b.height() - footerHeight));
+    if (auto footer = iPhoneBrandTextView())
+      footer->setFrame(Rect(15, b.height() - bottom - footerHeight - 6, b.width() - 30, footerHeight));
+  }
+}
+
+void SettingsViewController::setIphoneOffsets() {
+  tableView_->setContentInset(EdgeInsets{21, 0, tabBarHeight(), 0});
+}
+
+void SettingsViewController::applyBrandUI() {
+  if (auto background = backgroundImageView()) background->setImage(Image::imageNamed("BackgroundImage"));
+  auto footerColor = ZelvorColors::settingsFooterColor();
+  if (DeviceUtility::isTablet()) {
+    if (auto left = iPadLeftSideBrandLabel()) {
+      left->setText(fillFooterText(left->text()));
+      if (footerColor) left->setTextColor(*footerColor);
+      left->setFont(ZelvorFonts::settingsFooterFontWithSize(12));
+    }
+    // The right footer is fixed text: its placeholders, if any, stay as they are.
+    if (auto right = iPadRightSideBrandLabel()) {
+      if (footerColor) right->setTextColor(*footerColor);
+      right->setFont(ZelvorFonts::settingsFooterFontWithSize(12));
+    }
+  } else if (auto footer = iPhoneBrandTextView()) {
+    footer->setText(fillFooterText(footer->text()));
+    if (footerColor) footer->setTextColor(*footerColor);
+    footer->setFont(ZelvorFonts::settingsFooterFontWithSize(10));
+  }
+}
+
+void SettingsViewController::setupNavigationBar() {
+  // A tablet shows no navigation bar in the settings tab.
+  if (DeviceUtility::isTablet()) return;
+  auto nav = navigationController();
+  if (!nav) return;
+  auto bar = nav->navigationBar();
+  if (auto color = ZelvorColors::settingsNavBarBackgroundColor()) bar->setBackgroundColor(*color);
+  // Every settings screen pushed on top shows the back image alone.
+  bar->setBackIndicatorImage(Image::imageNamed("SettingsBackButton"));
+}
+
+// --- Appearance ---
+
+void SettingsViewController::viewWillAppear(bool animated) {
+  SettingsBaseViewController::viewWillAppear(animated);
+  Application::sharedApplication()->setStatusBarHidden(false);
+}
+
+void SettingsViewController::viewDidAppear(bool animated) {
+  SettingsBaseViewController::viewDidAppear(animated);
+  trackPageStart();
+  if (isParseError_) {
+    isParseError_ = false;
+    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+  }
+}
+
+void SettingsViewController::viewWillDisappear(bool animated) {
+  SettingsBaseViewController::viewWillDisappear(animated);
+  Application::sharedApplication()->setStatusBarHidden(true);
+}
+
+void SettingsViewController::trackPageStart() {
+  auto trackable = std::make_shared<Trackable>();
+  trackable->setContextData(kPageContext);
+  TrackingManager::sharedInstance()->trackAppTrackable(AppTrackerEventType::PAGESTART, trackable);
+}
+
+void SettingsViewController::trackClick(const std::optional<std::string>& linkName) {
+  if (!linkName) return;
+  auto trackable = std::make_shared<Trackable>();
+  trackable->setContextData(kPageContext);
+  TrackingManager::sharedInstance()->trackLinkLinkNameTrackable("o", *linkName, trackable);
+}
+
+// --- Replies ---
+
+void SettingsViewController::onDataReadyResponseRequestId(const net::ResponseObject& data,
+                                                          const std::optional<platform::HttpUrlResponse>&,
+                                                          ServiceRequestId requestId) {
+  if (requestId == RequestId::kLayout) {
+    const platform::Value reply = data.json() ? *data.json() : platform::Value();
+    auto modules = utilsModel_->filteredModulesFromPresentationForType(reply, "submenu");
+    if (!modules.empty()) utilsModel_->getModuleDataForId(textOf(modules[0], "id"));
+  } else if (requestId == RequestId::kModule) {
+    const platform::Value reply = data.json() ? *data.json() : platform::Value();
+    const platform::Value* items = platform::findPath(reply, "menu.item");
+    if (items && !items->is_null()) {
+      if (!items->is_array()) throw std::runtime_error("settings menu: \"item\" is not a list");
+      std::vector<SettingOption> options;
+      for (const auto& entry : *items) options.push_back(SettingOption::initWithDictionary(entry));
+      settingsOptions_.insert(settingsOptions_.end(), options.begin(), options.end());
+    }
+    if (tableView_) tableView_->reloadData();
+  }
+}
+
+void SettingsViewController::onParsingServiceError() {
+  if (isViewLoaded() && view()->window()) {
+    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+  } else {
+    isParseError_ = true;
+  }
+}
+
+// --- Table ---
+
+long SettingsViewController::tableViewNumberOfRowsInSection(TableView&, long) { return long(settingsOptions_.size()); }
+
+std::optional<double> SettingsViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) {
+  return DeviceUtility::isTablet() ? kTabletRowHeight : kPhoneRowHeight;
+}
+
+std::shared_ptr<TableViewCell> SettingsViewController::tableViewCellForRowAtIndexPath(TableView& table,
+                                                                                     const IndexPath& indexPath) {
+  auto cell = std::static_pointer_cast<SettingsCell>(
+      table.dequeueReusableCellWithIdentifierForIndexPath(kCellIdentifier, indexPath));
+  cell->setExclusiveTouch(true);
+  bool last = indexPath.row() + 1 == long(settingsOptions_.size());
+  if (last) {
+    cell->seperatorView()->setBackgroundColor(Color::clearColor());
+  } else {
+    cell->seperatorView()->setBackgroundColor(ZelvorColors::settingsSeparatorColor().value_or(Color::clearColor()));
+    cell->setSeparatorWidth(table.frame().width());
+  }
+  if (auto color = ZelvorColors::settingsCellBackgroundColor()) cell->setBackgroundColor(*color);
+  const auto& option = settingsOptions_[size_t(indexPath.row())];
+  cell->cellLabel()->setText(option.title.value_or(""));
+  if (auto brand = ZelvorColors::defaultBrandColor()) cell->cellLabel()->setTextColor(*brand);
+  cell->cellLabel()->setFont(ZelvorFonts::settingsCellFont());
+  return cell;
+}
+
+void SettingsViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell,
+                                                                        const IndexPath& indexPath) {
+  if (auto color = ZelvorColors::settingsCellBackgroundColor()) cell.setBackgroundColor(*color);
+  if (ServiceCallDM::getBrand() != 2) return;
+  // The menu reads as one card: its top corners on the first row, its bottom corners on the last (a single
+  // row is the last row).
+  if (indexPath.row() + 1 == long(settingsOptions_.size())) {
+    CompositeRoundCorners::roundCornersWithRadius(cell, CompositeRoundCorners::CompositeCornerBottom,
+                                                  kBrand2CornerRadius);
+  } else if (indexPath.row() == 0) {
+    CompositeRoundCorners::roundCornersWithRadius(cell, CompositeRoundCorners::CompositeCornerTop,
+                                                  kBrand2CornerRadius);
+  }
+}
+
+void SettingsViewController::tableViewDidSelectRowAtIndexPath(TableView& table, const IndexPath& indexPath) {
+  if (indexPath.row() < 0 || size_t(indexPath.row()) >= settingsOptions_.size()) return;
+  const SettingOption option = settingsOptions_[size_t(indexPath.row())];
+  const std::string type = option.type.value_or("");
+  auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
+  auto nav = navigationController();
+  std::optional<std::string> linkName;
+  if (type == "profile") {
+    profileViewController_ = std::make_shared<ProfileViewController>();
+    profileViewController_->setHeaderTitle(option.title);
+    if (ServiceCallManager::instance()->isUserAuthenticated())
+      pushProfileViewController();
+    else
+      presentAuthenticationFlowForProfile();
+    linkName = "profile";
+  } else if (type == "help") {
+#ifdef ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK
+    // Made once and kept: later visits find the help as the viewer left it.
+    if (!helpViewController_) {
+      auto help = std::make_shared<HelpViewController>();
+      help->setHeaderTitle(option.title);
+      help->setHelpTopics(utilsModel_->helpTopics());
+      helpViewController_ = help;
+    }
+    if (nav) nav->pushViewControllerAnimated(helpViewController_, true);
+#endif
+    linkName = "help";
+  } else if (type == "feedback") {
+#ifdef ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK
+    auto feedback = std::make_shared<FeedbackViewController>();
+    feedback->setHeaderTitle(option.title);
+    feedback->setInquiryOptions(utilsModel_->supportOptions());
+    feedback->setTicketTemplate(utilsModel_->ticketTemplate());
+    feedbackViewController_ = feedback;
+    if (nav) nav->pushViewControllerAnimated(feedbackViewController_, true);
+#endif
+    linkName = "feedback";
+  } else if (type == "quality") {
+    qualityViewController_ = std::make_shared<QualityViewController>();
+    qualityViewController_->setHeaderTitle(option.title);
+    if (nav) nav->pushViewControllerAnimated(qualityViewController_, true);
+    linkName = "video and image quality";
+  } else if (type == "terms") {
+    SettingsWebViewController::presentWithUrl(self, ServiceCallManager::instance()->getTermsURL().value_or(""),
+                                              std::string("terms of use"));
+    linkName = "terms of use";
+  } else if (type == "privacy") {
+    SettingsWebViewController::presentWithUrl(
+        self, ServiceCallManager::instance()->getPrivacyPolicyURL().value_or(""), std::string("privacy policy"));
+    linkName = "privacy policy";
+  }
+  trackClick(linkName);
+  table.deselectRowAtIndexPathAnimated(indexPath, true);
+}
+
+void SettingsViewController::presentAuthenticationFlowForProfile() {
+  auto adobePass = VideoManager::instance()->adobePassController();
+  if (!adobePass) return;
+  auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
+  adobePass->setCongratsDelegate(std::weak_ptr<CongratsPlayerManagerDelegate>(self));
+  std::weak_ptr<SettingsViewController> weakSelf = self;
+  adobePass->presentAuthenticationFlowFromOriginClassicFlowHandler(std::string("settings"), [weakSelf] {
+    // The application's own picker: the profile page opens and presents it, since the viewer is signed out.
+    auto screen = weakSelf.lock();
+    if (!screen) return;
+    if (auto nav = screen->navigationController())
+      Authentication::checkProviderAndPushViewController(nav, screen->profileViewController_);
+  });
+}
+
+void SettingsViewController::pushProfileViewController() {
+  if (auto nav = navigationController()) nav->pushViewControllerAnimated(profileViewController_, true);
+}
+
+void SettingsViewController::didFinishPlayingCongratsVideo() { pushProfileViewController(); }
