@@ -18,6 +18,7 @@
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -55,6 +56,19 @@ void appendUtf8(std::string& out, unsigned long cp) {
     out += char(0x80 | ((cp >> 6) & 0x3F));
     out += char(0x80 | (cp & 0x3F));
   }
+}
+
+// A tag that marks words inside a line: "b" of "<b>", "</b>" or "<a href=...>".
+bool isInlineTag(const std::string& inside) {
+  size_t start = inside.starts_with('/') ? 1 : 0, end = start;
+  while (end < inside.size() && std::isalnum(static_cast<unsigned char>(inside[end]))) ++end;
+  std::string name = inside.substr(start, end - start);
+  for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const char* kInline[] = {"a", "abbr", "b", "big", "cite", "code", "em", "font", "i", "mark", "q", "s",
+                                  "small", "span", "strong", "sub", "sup", "u"};
+  for (const char* tag : kInline)
+    if (name == tag) return true;
+  return false;
 }
 
 ui::Color helpColor(const std::optional<ui::Color>& c) { return c.value_or(ui::Color::clearColor()); }
@@ -179,14 +193,15 @@ double QuestionTableViewCell::heightForWidth(double width, const std::string& qu
 // ---- text ----
 
 std::string HelpViewController::stringByStrippingHTML(const std::string& html) {
-  // Every tag becomes one line break, so paragraphs and breaks keep the answer's lines apart.
+  // Every block tag becomes one line break, so paragraphs and breaks keep the answer's lines apart; a tag
+  // inside a sentence (bold, italics, a link) just goes, or the sentence would break around the words it marks.
   std::string text;
   text.reserve(html.size());
   for (size_t i = 0; i < html.size();) {
     if (html[i] == '<') {
       size_t end = html.find('>', i + 1);
       if (end != std::string::npos && end > i + 1) {
-        text += '\n';
+        if (!isInlineTag(html.substr(i + 1, end - i - 1))) text += '\n';
         i = end + 1;
         continue;
       }
@@ -442,7 +457,7 @@ void HelpViewController::tableViewWillDisplayCellForRowAtIndexPath(ui::TableView
   else if (cell.tag() == 1) CompositeRoundCorners::roundCornersWithRadius(cell, 0, 13);
 }
 
-void HelpViewController::collapseExpandedCell() {
+std::optional<long> HelpViewController::collapseExpandedCell() {
   for (size_t i = 0; i < helpTopicsData_.size(); ++i) {
     auto& row = helpTopicsData_[i];
     if (row.cellType != 0 || !row.isExpanded) continue;
@@ -450,8 +465,9 @@ void HelpViewController::collapseExpandedCell() {
     helpTopicsData_.erase(first, first + std::min<long>(row.subMenuCellCount, long(helpTopicsData_.size() - i - 1)));
     helpTopicsData_[i].isExpanded = false;
     helpTopicsData_[i].subMenuCellCount = 0;
-    return;
+    return long(i);
   }
+  return std::nullopt;
 }
 
 void HelpViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
@@ -489,7 +505,7 @@ void HelpViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, 
     return;
   }
 
-  collapseExpandedCell();
+  auto closed = collapseExpandedCell();
   const auto& topic = helpTopicsArray_.at(size_t(topicRow));
   std::vector<ui::IndexPath> inserted;
   long i = 1;
@@ -514,11 +530,14 @@ void HelpViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, 
         table.insertRowsAtIndexPathsWithRowAnimation(inserted, ui::TableViewRowAnimation::None);
         table.deleteRowsAtIndexPathsWithRowAnimation(removed, ui::TableViewRowAnimation::Automatic);
       },
-      [weak, topicPath](bool) {
+      [weak, topicPath, closed](bool) {
         auto s = weak.lock();
         if (!s) return;
         s->tableView_->scrollToRowAtIndexPathAtScrollPositionAnimated(topicPath, ui::TableViewScrollPosition::Middle, false);
-        s->tableView_->reloadRowsAtIndexPathsWithRowAnimation({topicPath}, ui::TableViewRowAnimation::None);
+        // The topic that closed shows its closed arrow and separator again, as the opened one shows its open state.
+        std::vector<ui::IndexPath> reload{topicPath};
+        if (closed && *closed != topicPath.row()) reload.push_back({0, *closed});
+        s->tableView_->reloadRowsAtIndexPathsWithRowAnimation(reload, ui::TableViewRowAnimation::None);
         s->scrollViewDidScroll();
         s->tableView_->flashScrollIndicators();
       });

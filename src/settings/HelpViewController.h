@@ -99,7 +99,7 @@ class HelpViewController : public SettingsBaseViewController,
   const platform::Value& helpTopics() const { return helpTopics_; }
   void setHelpTopics(platform::Value topics) { helpTopics_ = std::move(topics); }
 
-  // Plain text of an answer: every tag becomes a line break, the common entities are decoded, and a run of
+  // Plain text of an answer: every block tag becomes a line break and inline tags go, the common entities are decoded, and a run of
   // spaces shrinks to one.
   static std::string stringByStrippingHTML(const std::string& html);
   // "$BRAND$", "$VERSION$" and "$BUILD$" replaced by the brand's name, the version and the build.
@@ -140,7 +140,8 @@ class HelpViewController : public SettingsBaseViewController,
  private:
   void trackPageStart(const std::optional<std::string>& link);
   void trackClick(const std::optional<std::string>& link);
-  void collapseExpandedCell();
+  // Closes the open topic, if any; the row of the topic it closed.
+  std::optional<long> collapseExpandedCell();
   void addGradientLayer();
   void setIphoneOffsets();
 

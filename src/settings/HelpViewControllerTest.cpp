@@ -18,7 +18,8 @@ TEST(HelpAnswerText, MarkupIsStrippedAndSpacesKeepWordsApart) {
     const char* html;
     const char* text;
   } cases[] = {
-      {"<p>Open <b>Settings</b> now.</p>", "\nOpen \nSettings\n now.\n"},
+      {"<p>Open <b>Settings</b> <a href=\"x\">now</a>.</p>", "\nOpen Settings now.\n"},
+      {"<P>Two<BR>lines</P>", "\nTwo\nlines\n"},
       {"<p>One</p><br/>", "\nOne\n\n"},
       {"two  spaces and     five", "two spaces and five"},
       {"tab\tand\nline stay", "tab\tand\nline stay"},
@@ -120,11 +121,15 @@ TEST_F(HelpViewControllerTest, OpenTopicShowsTurnedArrowAndPlainAnswer) {
   ASSERT_TRUE(question);
   EXPECT_EQ(question->answerLabel()->text(), "\nx\n");
   EXPECT_GT(help->tableView()->rectForRowAtIndexPath({0, 1}).size.height, 20);
-  tapRow(0);
-  topic = std::dynamic_pointer_cast<HelpSettingsCell>(help->tableView()->cellForRowAtIndexPath({0, 0}));
-  ASSERT_TRUE(topic);
-  EXPECT_FALSE(topic->rotatedArrow());
-  EXPECT_FALSE(topic->separatorView()->isHidden());
+  // Closing it by tap, or by opening another topic, shows the closed state again.
+  for (long tap : {0L, 3L}) {
+    if (tap == 3) tapRow(0);  // open A again, then open B below its questions
+    tapRow(tap);
+    topic = std::dynamic_pointer_cast<HelpSettingsCell>(help->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(topic);
+    EXPECT_FALSE(topic->rotatedArrow()) << "after tapping row " << tap;
+    EXPECT_FALSE(topic->separatorView()->isHidden()) << "after tapping row " << tap;
+  }
 }
 
 TEST_F(HelpViewControllerTest, ReappearingClosesEveryTopic) {
