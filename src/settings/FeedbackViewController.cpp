@@ -472,7 +472,10 @@ void FeedbackViewController::keyboardWillHide() { setViewMovedUp(false); }
 void FeedbackViewController::setViewMovedUp(bool up) {
   auto root = viewIfLoaded();
   if (!root) return;
-  if (feedbackTextView_->isFirstResponder()) selectedTextField_ = feedbackTextView_;
+  // The keyboard is announced before the field hears that its editing began: take the entry that holds it.
+  for (const auto& entry : std::initializer_list<std::shared_ptr<View>>{
+           typeInquiryTextField_, birthdayTextField_, emailTextField_, confirmTextField_, feedbackTextView_})
+    if (entry->isFirstResponder()) selectedTextField_ = entry;
   auto field = selectedTextField_.lock();
   double target = viewOriginalFrame_.origin.y;
   if (up && field && field->superview() && root->frame().size.height > 0) {

@@ -10,6 +10,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
@@ -227,6 +229,32 @@ TEST_F(FeedbackViewControllerTest, FailedSendGivesTheButtonBackAndKeepsTheEntrie
   form->onSendPressed();
   ASSERT_TRUE(runUntil([&] { return form->alert() != nullptr; }, 20));
   EXPECT_EQ(services().tickets().size(), 1u);
+}
+
+TEST_F(FeedbackViewControllerTest, EditedEntryMovesAboveTheKeyboardAndATapBesideItPutsTheKeyboardAway) {
+  ui::EventInjector input;
+  const double origin = form->view()->frame().y();
+  // A low entry lifts the form; one near the top moves it less; never lower than where it stood.
+  input.tapView(form->confirmTextField());
+  ASSERT_TRUE(form->confirmTextField()->isFirstResponder());
+  advance(1);
+  const double liftedLow = form->view()->frame().y();
+  EXPECT_LT(liftedLow, origin);
+  form->tapResponse();  // a tap beside the entries
+  advance(1);
+  EXPECT_FALSE(form->confirmTextField()->isFirstResponder());
+  EXPECT_EQ(form->view()->frame().y(), origin);
+  input.tapView(form->typeInquiryTextField());
+  ASSERT_TRUE(form->typeInquiryTextField()->isFirstResponder());
+  EXPECT_EQ(ui::Keyboard::keyboardViewInWindow(*window)->inputView(), form->inquiryPicker());
+  advance(1);
+  EXPECT_LE(form->view()->frame().y(), origin);
+  EXPECT_GT(form->view()->frame().y(), liftedLow);
+
+  form->tapResponse();
+  advance(1);
+  EXPECT_FALSE(form->typeInquiryTextField()->isFirstResponder());
+  EXPECT_EQ(form->view()->frame().y(), origin);
 }
 
 }  // namespace
