@@ -388,8 +388,10 @@ void FeedbackViewController::onSendPressed() {
     return;
   }
   std::string issueId;
-  if (const auto& option = inquiryOptions_[size_t(selectedOption_)]; option.is_object()) {
-    if (auto it = option.find("id"); it != option.end() && it->is_string()) issueId = it->get<std::string>();
+  if (inquiryOptions_.is_array() && size_t(selectedOption_) < inquiryOptions_.size()) {
+    const auto& option = inquiryOptions_.at(size_t(selectedOption_));
+    if (auto it = option.find("id"); option.is_object() && it != option.end() && it->is_string())
+      issueId = it->get<std::string>();
   }
   auto entries = currentTicketEntries(feedbackTextView_->text(), emailTextField_->text(), issueId);
   sendErrorLabel_->setHidden(true);
