@@ -51,4 +51,12 @@ std::string Locale::uppercase(std::string_view text) const {
   return out;
 }
 
+std::string Locale::lowercase(std::string_view text) const {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale(identifier_.c_str()))
+      .toUTF8String(out);
+  return out;
+}
+
 }  // namespace platform

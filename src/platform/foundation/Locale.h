@@ -23,6 +23,7 @@ class Locale {
 
   // The text in capitals by this locale's rules (accented letters keep their accents, "ß" becomes "SS").
   std::string uppercase(std::string_view text) const;
+  std::string lowercase(std::string_view text) const;
 
   bool operator==(const Locale&) const = default;
 
