@@ -12,6 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "playback/QualityViewController.h"
 #include "playback/VideoManager.h"
+#include "settings/FeedbackViewController.h"
+#include "settings/HelpViewController.h"
 #include "settings/ProfileViewController.h"
 #include "settings/SettingsCell.h"
 #include "settings/SettingsModel.h"
@@ -23,11 +25,6 @@
 #include "shell/ZelvorFonts.h"
 #include "signin/Authentication.h"
 
-#if __has_include("settings/HelpViewController.h")
-#include "settings/FeedbackViewController.h"
-#include "settings/HelpViewController.h"
-#define ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK 1
-#endif
 
 #include <stdexcept>
 
@@ -328,7 +325,6 @@ void SettingsViewController::tableViewDidSelectRowAtIndexPath(TableView& table, 
       presentAuthenticationFlowForProfile();
     linkName = "profile";
   } else if (type == "help") {
-#ifdef ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK
     // Made once and kept: later visits find the help as the viewer left it.
     if (!helpViewController_) {
       auto help = std::make_shared<HelpViewController>();
@@ -337,17 +333,14 @@ void SettingsViewController::tableViewDidSelectRowAtIndexPath(TableView& table, 
       helpViewController_ = help;
     }
     if (nav) nav->pushViewControllerAnimated(helpViewController_, true);
-#endif
     linkName = "help";
   } else if (type == "feedback") {
-#ifdef ZELVOR_SETTINGS_HAS_HELP_AND_FEEDBACK
     auto feedback = std::make_shared<FeedbackViewController>();
     feedback->setHeaderTitle(option.title);
     feedback->setInquiryOptions(utilsModel_->supportOptions());
     feedback->setTicketTemplate(utilsModel_->ticketTemplate());
     feedbackViewController_ = feedback;
     if (nav) nav->pushViewControllerAnimated(feedbackViewController_, true);
-#endif
     linkName = "feedback";
   } else if (type == "quality") {
     qualityViewController_ = std::make_shared<QualityViewController>();
