@@ -84,6 +84,16 @@ class SignInControllerTest : public BackendTest {
     c.getAuthenticationToken();
     ASSERT_TRUE(runUntil([] { return ServiceCallManager::instance()->isUserAuthenticated(); }));
   }
+  // The requests the back end took (seconds after the first, path) and the notifications posted since the
+  // last clear: what a failure under load needs to be told apart.
+  std::string story() {
+    std::string out;
+    auto requests = services().requests();
+    double start = requests.empty() ? 0 : requests.front().time;
+    for (const auto& r : requests) out += "  " + std::to_string(r.time - start) + " s " + r.method + " " + r.path + "\n";
+    for (const auto& n : posted_) out += "  posted " + n.name + " " + n.userInfo.dump() + "\n";
+    return out;
+  }
   size_t count(const std::string& name) const {
     size_t n = 0;
     for (const auto& p : posted_) n += p.name == name;
@@ -219,7 +229,8 @@ TEST_F(SignInControllerTest, ASignInEndedAtTheServiceSignsTheApplicationOut) {
   posted_.clear();
   c->checkAuthorizationForLiveWithDataAndRating(Value{{"channels", {{"channel", {{"@id", "east"}, {"title", "Live"}}}}}},
                                                 std::string("TV-Y"));
-  ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }, 20));
+  ASSERT_TRUE(runUntil([] { return !ServiceCallManager::instance()->isUserAuthenticated(); }, 20))
+      << "what the service saw and the application posted:\n" << story();
   ASSERT_EQ(count(kAdobePassTokenFailed), 1u);
   EXPECT_EQ(posted_[0].name, kAdobePassTokenFailed);
   EXPECT_EQ(posted_[0].userInfo.value("errorCode", ""), "User Not Authenticated");
