@@ -134,7 +134,10 @@ TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOn
   app->enterBackground();
   app->enterForeground();
   app->becomeActive();
-  ASSERT_TRUE(runUntil([&] { return client->checkAuthenticationCount() == checks + 1; }, kPatience));
+  // The start's own sign-in check may still be on its way when the count is read, so the resume is known by
+  // both of its steps: the configuration asked for again and a sign-in check after it.
+  ASSERT_TRUE(runUntil([&] { return client->checkAuthenticationCount() > checks && !roadPaths().empty(); },
+                       kPatience));
 
   EXPECT_EQ(roadPaths(), std::vector<std::string>{"/config"});
   EXPECT_EQ(client->setRequestorCount(), setups);
