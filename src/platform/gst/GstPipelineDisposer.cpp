@@ -226,13 +226,19 @@ void hold(std::shared_ptr<GstPipelineDisposer::State> s) {
 }  // namespace
 
 GstPipelineDisposer& GstPipelineDisposer::shared() {
-  static GstPipelineDisposer disposer;
-  return disposer;
+  // Never destroyed: the pipeline worker's threads may still hand a pipeline over while the process ends,
+  // after every static object has gone. The end's wait is the guard's, destroyed with the other statics.
+  static GstPipelineDisposer* disposer = new GstPipelineDisposer;
+  struct ExitWait {
+    ~ExitWait() { disposer->finishAtExit(); }
+  };
+  static ExitWait exitWait;
+  return *disposer;
 }
 
 GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) { std::thread(hold, state_).detach(); }
 
-GstPipelineDisposer::~GstPipelineDisposer() {
+void GstPipelineDisposer::finishAtExit() {
   std::unique_lock lock(state_->mutex);
   state_->exiting = true;
   state_->wake.notify_all();

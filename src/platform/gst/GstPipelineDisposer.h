@@ -37,12 +37,13 @@ class GstPipelineDisposer {
   // handing pipelines over is fine; tests call it from the main thread.
   bool waitUntilIdle(double timeoutSeconds) const;
 
-  ~GstPipelineDisposer();
-
   struct State;  // shared with the disposal threads
 
  private:
   GstPipelineDisposer();
+  // Stops what is pending at once and waits for it, with a bound; pipelines handed over later are left to
+  // the process's end.
+  void finishAtExit();
   std::shared_ptr<State> state_;
 };
 
