@@ -23,6 +23,7 @@ struct WarmUp {
   // for.
   std::mutex mutex;
   std::condition_variable loaded;
+  bool threadStarted = false;  // set on the main thread before the thread starts
   bool threadDone = false;
 };
 
@@ -84,11 +85,8 @@ void WebWarmUp::start() {
   }
   // A process that leaves while the thread still loads the module would run library constructors over a
   // type system that exit is taking down: leaving waits for the load (bounded, should it hang).
-  std::atexit([] {
-    auto& wu = warmUp();
-    std::unique_lock lock(wu.mutex);
-    wu.loaded.wait_for(lock, std::chrono::seconds(10), [&] { return wu.threadDone; });
-  });
+  w.threadStarted = true;
+  std::atexit(finish);
   std::thread([] {
     platform::nameThisThread("web-warmup");
     WebEngine* engine = WebEngine::shared();
@@ -102,6 +100,13 @@ void WebWarmUp::start() {
     }
     wu.loaded.notify_all();
   }).detach();
+}
+
+void WebWarmUp::finish() {
+  auto& w = warmUp();
+  std::unique_lock lock(w.mutex);
+  if (!w.threadStarted) return;
+  w.loaded.wait_for(lock, std::chrono::seconds(10), [&] { return w.threadDone; });
 }
 
 WebWarmUp::State WebWarmUp::state() {

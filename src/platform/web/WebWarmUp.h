@@ -28,6 +28,10 @@ class WebWarmUp {
   // Main thread. Only the first call does anything.
   static void start();
   static State state();
+  // Waits, with a bound, until the warm-up thread's work is over. A program calls it before it leaves: the
+  // libraries that thread loads register their exit handlers after any the program could register, so exit
+  // would run theirs while the thread is still inside them.
+  static void finish();
   // Forgets a warm-up that is over, so that a test can start another. Tests only.
   static void resetForTesting();
 };
