@@ -257,6 +257,7 @@ class DesktopWindowTest : public ::testing::Test {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (onPath("dbus-daemon")) {
       std::string busFile = dataFolder + "/desktop-window-bus.txt";
+      ASSERT_EQ(std::system(("mkdir -p '" + dataFolder + "'").c_str()), 0);
       bus_ = Child::start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, busFile);
       if (bus_.waitForOutput("\n", 10)) {
         std::string address = bus_.seen.substr(0, bus_.seen.find('\n'));
