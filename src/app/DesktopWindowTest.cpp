@@ -198,6 +198,24 @@ void click(Display* d, unsigned button) {
   XSync(d, False);
 }
 
+// What a command prints on its standard output (its errors stay the test's).
+std::string outputOf(const std::string& command) {
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+  }
+  return text;
+}
+
+bool fileHas(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str().find(text) != std::string::npos;
+}
+
 bool waitFor(const std::function<bool()>& predicate, double timeout) {
   double end = now() + timeout;
   while (!predicate()) {
@@ -235,16 +253,29 @@ class DesktopWindowTest : public ::testing::Test {
     ASSERT_TRUE(XTestQueryExtension(x_, &event, &error, &major, &minor));
     // Xvfb has only its built-in core fonts; the window manager's default is not one of them.
     if (onPath("evilwm")) wm_ = Child::start({"evilwm", "-fn", "fixed"});
+    // A session bus of the test's own, for the desktop's media panel.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (onPath("dbus-daemon")) {
+      std::string busFile = dataFolder + "/desktop-window-bus.txt";
+      ASSERT_EQ(std::system(("mkdir -p '" + dataFolder + "'").c_str()), 0);
+      bus_ = Child::start({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, busFile);
+      if (bus_.waitForOutput("\n", 10)) {
+        std::string address = bus_.seen.substr(0, bus_.seen.find('\n'));
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+      }
+    }
   }
 
   void TearDown() override {
     app_.stop();
+    bus_.stop();
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     wm_.stop();
     if (x_) XCloseDisplay(x_);
     xvfb_.stop();
   }
 
-  Child xvfb_, wm_, app_;
+  Child xvfb_, wm_, bus_, app_;
   std::string display_;
   Display* x_ = nullptr;
 };
@@ -261,6 +292,11 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   // here (the program's own leaks are, by the headless program tests).
   const char* asan = std::getenv("ASAN_OPTIONS");
   setenv("ASAN_OPTIONS", ((asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+  // Sound goes to the desktop's server from the window; here none answers and ALSA knows no device, so the
+  // program must say so once and play on without sound.
+  setenv("PULSE_SERVER", "unix:/nonexistent/zelvor-pulse", 1);
+  std::ofstream(data + "/no-alsa-devices.conf") << "# no devices\n";
+  setenv("ALSA_CONFIG_PATH", (data + "/no-alsa-devices.conf").c_str(), 1);
   app_ = Child::start({programPath, "--brand", "004", "--device", "phone", "--data-dir", data + "/data"},
                       data + "/output.txt");
   ASSERT_TRUE(app_.waitForOutput("main view: ", 90)) << app_.seen;
@@ -340,6 +376,27 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
       },
       40);
   EXPECT_TRUE(decoded) << "no decoded picture in the window (" << video.width << "x" << video.height << ")";
+  app_.readOutput();
+  EXPECT_NE(app_.seen.find("media: no sound output opens; sound is dropped"), std::string::npos)
+      << "the window's run did not try the desktop's sound";
+
+  // The desktop's media panel reaches the running program while its window is up: the bus is served from the
+  // window's loop, the video's player is the target of its commands, and a command is answered. (The player acts
+  // on them only while its video is on an external display; here the screen keeps playback.)
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") && onPath("gdbus")) {
+    std::string marker = "desktop media controls: ";
+    size_t at = app_.seen.find(marker);
+    ASSERT_NE(at, std::string::npos) << app_.seen;
+    std::string name = app_.seen.substr(at + marker.size(), app_.seen.find('\n', at) - at - marker.size());
+    std::string call = "gdbus call --session --dest " + name + " --object-path /org/mpris/MediaPlayer2 --method ";
+    auto property = [&](const std::string& interface, const std::string& which) {
+      return outputOf(call + "org.freedesktop.DBus.Properties.Get " + interface + " " + which + " 2>&1");
+    };
+    EXPECT_NE(property("org.mpris.MediaPlayer2", "Identity").find("Zelvor Channel"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return property("org.mpris.MediaPlayer2.Player", "CanPause").find("true") != std::string::npos; }, 10))
+        << property("org.mpris.MediaPlayer2.Player", "CanPause");
+    EXPECT_EQ(outputOf(call + "org.mpris.MediaPlayer2.Player.Pause 2>&1"), "()\n");
+  }
 
   // Closing: the window manager's close asks the window to close, as its close button does.
   Atom protocols = XInternAtom(x_, "WM_PROTOCOLS", False);
@@ -357,6 +414,8 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
   EXPECT_EQ(status, 0) << app_.seen;
   EXPECT_NE(app_.seen.find("applicationDidEnterBackground"), std::string::npos) << app_.seen;
   EXPECT_NE(app_.seen.find("applicationWillTerminate"), std::string::npos);
+  // What the background wrote on the way out (when the video went there) is in the settings file.
+  EXPECT_TRUE(fileHas(data + "/data/UserDefaults.plist", "VideoTimeStamp")) << "the settings written at close were lost";
   EXPECT_EQ(findWindow(x_, DefaultRootWindow(x_), "Zelvor Channel"), Window(0)) << "the window outlived the program";
 }
 

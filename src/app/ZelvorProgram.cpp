@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/DesktopMediaControls.h"
+#include "platform/media/MediaEngine.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/FontSystem.h"
@@ -247,6 +248,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
+  // The window's sound is heard: real media's audio goes to the desktop's sound server from the first player
+  // on (the splash may play before the window is up), and back to being dropped when no window opens.
+  if (desktopSession) media::MediaEngine::setAudioOutput(media::AudioOutput::Desktop);
   auto app = ui::Application::sharedApplication();
   if (desktopSession) app->setURLOpener([](const std::string& url) { clients::DesktopUrlOpener::open(url); });
   // The device's volume keys (scripts' `key volume-up`) step the audio session's output volume.
@@ -285,8 +289,10 @@ extern "C" int zelvor_main(int argc, char** argv) {
     if (desktopWindow) loop.runUntil([&] { return desktopWindow->pixelWidth() > 1; }, 2);
     if (desktopWindow)
       std::printf("window: %dx%d pixels\n", desktopWindow->pixelWidth(), desktopWindow->pixelHeight());
-    else
+    else {
+      media::MediaEngine::setAudioOutput(media::AudioOutput::Discarded);
       std::fprintf(stderr, "zelvor: no window (%s); running without one\n", whyNot.c_str());
+    }
     std::fflush(stdout);
   }
   int status = 0;

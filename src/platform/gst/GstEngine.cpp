@@ -6,6 +6,7 @@
 #include "platform/media/BufferingMonitor.h"
 #include "platform/media/MediaFramework.h"
 #include "platform/gst/DecodebinEosGuard.h"
+#include "platform/gst/GstAudioSink.h"
 #include "platform/gst/GstDecoderChoice.h"
 #include "platform/gst/GstErrors.h"
 #include "platform/gst/GstPipelineDisposer.h"
@@ -364,9 +365,9 @@ GstElement* buildPipeline(const SharedRef& shared, const std::string& url) {
   cbs.new_preroll = onPreroll;
   cbs.new_sample = onSample;
   gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &cbs, newSharedRef(shared), deleteSharedRef);
-  // No sound device is assumed: audio is decoded and clocked, then dropped.
-  GstElement* asink = gst_element_factory_make("fakesink", nullptr);
-  g_object_set(asink, "sync", TRUE, nullptr);
+  // The program says where sound goes; a desktop sink that cannot open gives way to a fakesink, so the item
+  // plays without sound rather than failing.
+  GstElement* asink = makeAudioSink(MediaEngine::audioOutput());
   g_object_set(pipeline, "uri", url.c_str(), "video-sink", vsink, "audio-sink", asink, nullptr);
   g_signal_connect_data(pipeline, "deep-element-added", G_CALLBACK(onDeepElementAdded), newSharedRef(shared),
                         GClosureNotify(+[](gpointer p, GClosure*) { deleteSharedRef(p); }), GConnectFlags(0));

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/media/MediaFramework.h"
+#include "platform/gst/GstAudioSink.h"
 #include "platform/gst/GstPipelineDisposer.h"
 #include "platform/gst/GstPipelineWorker.h"
 #include "platform/gst/GstSourceGuard.h"
@@ -369,6 +370,47 @@ TEST_F(GstPlayerTest, AudioStreamOverHttpPlays) {
   player->setMuted(true);
   player->pause();
   EXPECT_EQ(player->rate(), 0);
+}
+
+// The sink a pipeline's sound goes to follows the program's choice; a desktop sink that does not open (no
+// such element, no sound server) gives way to the next and in the end to a fakesink.
+TEST_F(GstPlayerTest, SoundGoesWhereTheProgramSaysAndASinkThatCannotOpenGivesWay) {
+  ensureFrameworkStarted();
+  // No server answers here, whatever the machine runs.
+  g_setenv("PULSE_SERVER", "unix:/nonexistent/zelvor-pulse", TRUE);
+  auto factoryOf = [](GstElement* sink) {
+    std::string name = GST_OBJECT_NAME(gst_element_get_factory(sink));
+    EXPECT_TRUE(g_object_is_floating(sink)) << name;
+    GstState state;
+    gst_element_get_state(sink, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL) << name << " is left open";
+    gst_object_ref_sink(sink);
+    gst_object_unref(sink);
+    return name;
+  };
+  EXPECT_EQ(factoryOf(makeAudioSink(AudioOutput::Discarded)), "fakesink");
+  EXPECT_EQ(factoryOf(firstOpeningAudioSink({"zelvor-no-such-sink"})), "fakesink");
+  if (GstElementFactory* f = gst_element_factory_find("pulsesink")) {
+    gst_object_unref(f);
+    EXPECT_EQ(factoryOf(firstOpeningAudioSink({"pulsesink"})), "fakesink");
+  }
+  // An audio sink that opens anywhere (it has no device) is taken, the ones before it passed over.
+  if (GstElementFactory* f = gst_element_factory_find("fakeaudiosink")) {
+    gst_object_unref(f);
+    EXPECT_EQ(factoryOf(firstOpeningAudioSink({"zelvor-no-such-sink", "pulsesink", "fakeaudiosink"})),
+              "fakeaudiosink");
+  }
+  EXPECT_EQ(desktopAudioSinks().front(), "pulsesink");
+
+  // A whole item with sound for the desktop plays to its end when no sink there opens.
+  MediaEngine::setAudioOutput(AudioOutput::Desktop);
+  auto player = Player::playerWithURL(kFixtures + "/clip.mp4");
+  bool ended = playToEnd(player, 20);
+  MediaEngine::setAudioOutput(AudioOutput::Discarded);
+  g_unsetenv("PULSE_SERVER");
+  ASSERT_TRUE(ended) << long(player->currentItem()->status());
+  EXPECT_EQ(player->currentItem()->status(), PlayerItemStatus::ReadyToPlay);
+  EXPECT_NEAR(player->currentTime().seconds(), player->currentItem()->duration().seconds(), 0.1);
 }
 
 TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {

@@ -5,6 +5,8 @@
 #include "platform/media/MediaBackend.h"
 #include "platform/media/VirtualMedia.h"
 
+#include <atomic>
+
 namespace media {
 
 namespace {
@@ -33,6 +35,8 @@ class MissingBackendEngine : public MediaEngine {
   }
 };
 
+std::atomic<AudioOutput> gAudioOutput{AudioOutput::Discarded};
+
 SourceInfo inspectWithBackend(const std::string& url) {
   if (auto* backend = MediaBackend::shared()) return backend->inspect(url);
   SourceInfo info;
@@ -41,6 +45,9 @@ SourceInfo inspectWithBackend(const std::string& url) {
 }
 
 }  // namespace
+
+void MediaEngine::setAudioOutput(AudioOutput output) { gAudioOutput = output; }
+AudioOutput MediaEngine::audioOutput() { return gAudioOutput; }
 
 std::unique_ptr<MediaEngine> MediaEngine::engineForURL(const std::string& url) {
   if (VirtualMedia::isVirtualURL(url)) return makeVirtualEngine();

@@ -59,9 +59,18 @@ class MediaEngineListener {
   virtual void engineTick() = 0;
 };
 
+// Where real media's sound goes. Dropped once clocked by default (tests, scripts, the tour, a run without a
+// window); to the desktop's sound server when the program shows its window there.
+enum class AudioOutput { Discarded, Desktop };
+
 class MediaEngine {
  public:
   virtual ~MediaEngine() = default;
+
+  // Set by the program before its first player; what a backend reads when it makes a source's pipeline (a
+  // change reaches the sources opened after it). Any thread.
+  static void setAudioOutput(AudioOutput output);
+  static AudioOutput audioOutput();
 
   // The backend for a URL: virtual media for "virtual://", GStreamer for anything else.
   static std::unique_ptr<MediaEngine> engineForURL(const std::string& url);
