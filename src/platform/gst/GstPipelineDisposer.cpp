@@ -236,17 +236,7 @@ GstPipelineDisposer& GstPipelineDisposer::shared() {
   return *disposer;
 }
 
-namespace {
-// The pipeline worker may still hand a pipeline over while the process ends, after the disposer (a function's
-// static) was destroyed and its holding thread left: the state outlives both for such late callers, and what
-// arrives then is left to the process's end.
-std::shared_ptr<GstPipelineDisposer::State>* lateState = nullptr;
-}  // namespace
-
-GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) {
-  lateState = new std::shared_ptr<State>(state_);
-  std::thread(hold, state_).detach();
-}
+GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) { std::thread(hold, state_).detach(); }
 
 void GstPipelineDisposer::finishAtExit() {
   std::unique_lock lock(state_->mutex);
@@ -269,11 +259,10 @@ void GstPipelineDisposer::dispose(GstElement* pipeline, bool settled, bool playi
   r.settledAt = now;
   r.releasedAt = now;
   r.lastDataAt = std::move(lastDataAt);
-  State& state = **lateState;
-  std::lock_guard lock(state.mutex);
-  state.arrived.push_back(std::move(r));
-  ++state.outstanding;
-  state.wake.notify_all();
+  std::lock_guard lock(state_->mutex);
+  state_->arrived.push_back(std::move(r));
+  ++state_->outstanding;
+  state_->wake.notify_all();
 }
 
 size_t GstPipelineDisposer::pendingCount() const {
