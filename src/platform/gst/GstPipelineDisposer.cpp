@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -226,13 +227,21 @@ void hold(std::shared_ptr<GstPipelineDisposer::State> s) {
 }  // namespace
 
 GstPipelineDisposer& GstPipelineDisposer::shared() {
-  static GstPipelineDisposer disposer;
-  return disposer;
+  // Never destroyed: a player let go of while the process exits (by another static's destructor) still hands
+  // its pipeline over from the pipeline worker after the exit wait has run, and must find the disposer in
+  // place (a destroyed one had freed its state under that thread). Such a late pipeline is left to the end of
+  // the process.
+  static GstPipelineDisposer* disposer = [] {
+    auto* d = new GstPipelineDisposer;
+    std::atexit([] { shared().finishAtExit(); });
+    return d;
+  }();
+  return *disposer;
 }
 
 GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) { std::thread(hold, state_).detach(); }
 
-GstPipelineDisposer::~GstPipelineDisposer() {
+void GstPipelineDisposer::finishAtExit() {
   std::unique_lock lock(state_->mutex);
   state_->exiting = true;
   state_->wake.notify_all();

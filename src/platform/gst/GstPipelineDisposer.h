@@ -37,12 +37,12 @@ class GstPipelineDisposer {
   // handing pipelines over is fine; tests call it from the main thread.
   bool waitUntilIdle(double timeoutSeconds) const;
 
-  ~GstPipelineDisposer();
-
   struct State;  // shared with the disposal threads
 
  private:
   GstPipelineDisposer();
+  // At process exit: stops what is pending and waits for it, with the bound above.
+  void finishAtExit();
   std::shared_ptr<State> state_;
 };
 
