@@ -113,8 +113,9 @@ inline double mediaFirstFrame(const std::string& url) {
   return ok ? s : -1;
 }
 
-// Runs the registered benchmarks, then prints each road's mean over the media layer's.
-inline int runAndPrintRatios(int argc, char** argv) {
+// Runs the registered benchmarks, then prints each road's mean over the media layer's (the baseline), beside
+// the road's goal for that ratio where it has one.
+inline int runAndPrintRatios(int argc, char** argv, const std::map<std::string, double>& goals = {}) {
   media::registerGstBackend();
   web::registerWebKitEngine();
   platform::RunLoop::main();
@@ -125,7 +126,12 @@ inline int runAndPrintRatios(int argc, char** argv) {
   auto media = means().find(kMediaAlone);
   if (media != means().end() && media->second > 0) {
     for (const auto& [name, mean] : means())
-      if (name != media->first) std::printf("%s / %s: %.2f\n", name.c_str(), kMediaAlone, mean / media->second);
+      if (name != media->first) {
+        std::printf("%s / %s: %.2f (%.1f ms / %.1f ms)", name.c_str(), kMediaAlone, mean / media->second, mean * 1000,
+                    media->second * 1000);
+        if (auto goal = goals.find(name); goal != goals.end()) std::printf("; goal <= %.2f", goal->second);
+        std::printf("\n");
+      }
   }
   return 0;
 }

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -122,6 +123,7 @@ struct Page {
 // Seconds per frame of the grid's last run, by kind (0 layout, 1 layout and render): the baseline of the
 // featured run of the same kind, which runs after it.
 double gridSecondsPerFrame[2] = {0, 0};
+double featuredSecondsPerFrame[2] = {0, 0};
 
 using Clock = std::chrono::steady_clock;
 
@@ -153,7 +155,8 @@ void featuredScroll(benchmark::State& state, int kind) {
   state.counters["frames_per_pass"] = double(page.frames());
   state.counters["visible_cells_max"] = double(most);
   state.counters["live_cells"] = double(tileCellsIn(*page.view));
-  if (gridSecondsPerFrame[kind] > 0) state.counters["ratio"] = perFrame(state, total) / gridSecondsPerFrame[kind];
+  featuredSecondsPerFrame[kind] = perFrame(state, total);
+  if (gridSecondsPerFrame[kind] > 0) state.counters["ratio"] = featuredSecondsPerFrame[kind] / gridSecondsPerFrame[kind];
 }
 
 void gridScroll(benchmark::State& state, int kind) {
@@ -207,6 +210,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The figure to watch, beside its baseline (the grid's frame of the same run) and its goal.
+  if (featuredSecondsPerFrame[1] > 0)
+    std::printf("scrolled home screen frame, layout and render: %.2f ms; the grid's %.2f ms (%.2f x); goal <= 4 ms\n",
+                featuredSecondsPerFrame[1] * 1000, gridSecondsPerFrame[1] * 1000,
+                gridSecondsPerFrame[1] > 0 ? featuredSecondsPerFrame[1] / gridSecondsPerFrame[1] : 0);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -104,4 +104,5 @@ void BM_MediaFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_TapToLive)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MediaFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return road_bench::runAndPrintRatios(argc, argv); }
+// The live channel's first frame at most twice the media layer's own.
+int main(int argc, char** argv) { return road_bench::runAndPrintRatios(argc, argv, {{"tap to live", 2.0}}); }

@@ -213,10 +213,11 @@ int main(int argc, char** argv) {
   auto ms = [](double s) { return s * 1000; };
   std::printf("runs: %d (%d with delay %.0f ms), %s\n", runs, delayedRuns, ms(delay),
               fresh ? "each in an empty data directory" : "each case in its own data directory");
-  std::printf("%-26s %10s %10s %9s\n", "case", "median ms", "own ms", "failures");
-  std::printf("%-26s %10.1f %10s %9d\n", "bare (refused arguments)", ms(bareTime), "-", bare.failures);
-  std::printf("%-26s %10.1f %10.1f %9d\n", "main view, embedded", ms(embeddedTime), ms(embeddedTime - bareTime),
-              embedded.failures);
+  std::printf("%-26s %10s %10s %9s %10s\n", "case", "median ms", "own ms", "failures", "goal ms");
+  // Goals on an idle machine: a refused command line at most 10 ms, the main view's first frame at most 150 ms.
+  std::printf("%-26s %10.1f %10s %9d %10s\n", "bare (refused arguments)", ms(bareTime), "-", bare.failures, "<= 10");
+  std::printf("%-26s %10.1f %10.1f %9d %10s\n", "main view, embedded", ms(embeddedTime), ms(embeddedTime - bareTime),
+              embedded.failures, "<= 150");
   std::printf("%-26s %10.1f %10.1f %9d\n", "main view, served r=0", ms(plainTime), ms(plainTime - bareTime),
               servedPlain.failures);
   char label[64];

@@ -20,6 +20,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
+#include "platform/webkit/WebKitEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -156,6 +157,7 @@ BENCHMARK(BM_Video)->Name("Window/video")->UseManualTime()->Iterations(3)->Unit(
 int main(int argc, char** argv) {
   platform::RunLoop::main();  // the calling thread is the main thread
   media::registerGstBackend();
+  web::registerWebKitEngine();  // the window's display comes from the web engine, linked in here
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/AlphaComposite.h"
 #include "platform/ui/DrawingKey.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
@@ -197,7 +198,13 @@ void paintKept(GraphicsContext& ctx, const KeptDrawing& kept, double wholeX, dou
   auto* cr = static_cast<cairo_t*>(ctx.cairo());
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, kept.surface, wholeX + kept.originX, wholeY + kept.originY);
+  double x = wholeX + kept.originX, y = wholeY + kept.originY;
+  // A fading view: the same pixels, eight at a time (AlphaComposite.h).
+  if (alpha < 1 && paintWithAlphaOnWholePixels(cr, kept.surface, int(x), int(y), alpha)) {
+    cairo_restore(cr);
+    return;
+  }
+  cairo_set_source_surface(cr, kept.surface, x, y);
   if (alpha < 1)
     cairo_paint_with_alpha(cr, alpha);
   else

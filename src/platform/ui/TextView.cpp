@@ -12,10 +12,10 @@
 namespace ui {
 
 namespace {
-bool isContinuationByte(unsigned char c) { return (c & 0xc0) == 0x80; }
+bool textViewIsContinuationByte(unsigned char c) { return (c & 0xc0) == 0x80; }
 size_t textViewBoundaryAtOrBefore(const std::string& s, size_t p) {
   p = std::min(p, s.size());
-  while (p > 0 && p < s.size() && isContinuationByte(static_cast<unsigned char>(s[p]))) --p;
+  while (p > 0 && p < s.size() && textViewIsContinuationByte(static_cast<unsigned char>(s[p]))) --p;
   return p;
 }
 }  // namespace
