@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebEngine.h"
@@ -196,6 +197,21 @@ void WebView::touchesEndedWithEvent(const ui::TouchList& touches, const ui::Even
 }
 
 void WebView::touchesCancelledWithEvent(const ui::TouchList&, const ui::Event*) { touchStart_.reset(); }
+
+bool WebView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!ui::View::becomeFirstResponder()) return false;
+  ui::Keyboard::showForResponder(*this, nullptr);
+  return true;
+}
+
+bool WebView::resignFirstResponder() {
+  if (!isFirstResponder()) return ui::View::resignFirstResponder();
+  auto w = window();
+  if (!ui::View::resignFirstResponder()) return false;
+  if (w && !isHandingOverFirstResponder()) ui::Keyboard::hideInWindow(*w);
+  return true;
+}
 
 void WebView::insertText(const std::string& text) {
   if (text == "\n") {

@@ -136,6 +136,9 @@ class WebView : public ui::View, public ui::TextInput {
   void touchesCancelledWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
 
   bool canBecomeFirstResponder() const override { return true; }
+  // The software keyboard comes up for the page's field and goes with it (also when the page leaves).
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
   // --- TextInput: to the page's focused field ---
   void insertText(const std::string& text) override;
   void deleteBackward() override;

@@ -1,6 +1,7 @@
 #include "platform/web/WebView.h"
 
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
@@ -325,6 +326,7 @@ TEST_F(WebViewTest, KeysReachTheFieldATapFocusedAndReturnSubmitsItsForm) {
 
   finger.tap({100, 20});
   ASSERT_TRUE(runUntil([&] { return view->isFirstResponder(); }, 10));
+  EXPECT_TRUE(ui::Keyboard::keyboardViewInWindow(*window));
   EXPECT_TRUE(finger.typeText("Anx\"é\b\b\bna"));
   EXPECT_EQ(eval("document.getElementById('name').value"), "Anna");
 
@@ -337,6 +339,7 @@ TEST_F(WebViewTest, KeysReachTheFieldATapFocusedAndReturnSubmitsItsForm) {
   // A tap away from the field gives up the keys.
   finger.tap({300, 470});
   ASSERT_TRUE(runUntil([&] { return !view->isFirstResponder(); }, 10));
+  EXPECT_FALSE(ui::Keyboard::keyboardViewInWindow(*window));
 }
 
 TEST_F(WebViewTest, WithoutScrollingThePageKeepsItsPlace) {
