@@ -336,8 +336,8 @@ TEST_F(WebViewTest, KeysReachTheFieldATapFocusedAndReturnSubmitsItsForm) {
   runUntil([&] { return recorder->finished > finished; }, 30);
   EXPECT_EQ(view->url(), page("terms.html") + "?name=Anna");
 
-  // A tap away from the field gives up the keys.
-  finger.tap({300, 470});
+  // A tap away from a field (above the keyboard) gives up the keys.
+  finger.tap({10, 10});
   ASSERT_TRUE(runUntil([&] { return !view->isFirstResponder(); }, 10));
   EXPECT_FALSE(ui::Keyboard::keyboardViewInWindow(*window));
 }
