@@ -148,15 +148,16 @@ TEST_F(MainContainerTest, TheThirdBrandsSignInOfferWaitsForTheSplashToGo) {
   auto tabBar = container->tabBarViewController();
   ASSERT_NE(tabBar, nullptr);
   advance(1);
-  EXPECT_FALSE(tabBar->presentedViewController()) << "not over the splash";
+  EXPECT_FALSE(container->presentedViewController()) << "not over the splash";
   EXPECT_FALSE(AppSettings::authenticationFlowPresentationDate());
 
   platform::NotificationCenter::defaultCenter()->post(kInitialLoadComplete);
   advance(3);
   ASSERT_TRUE(container->isSplashFinished());
-  EXPECT_TRUE(std::dynamic_pointer_cast<SettingsMVPDPickerViewController>(tabBar->presentedViewController()));
+  // Presented from the root of the window (the container), over the tabs.
+  EXPECT_TRUE(std::dynamic_pointer_cast<SettingsMVPDPickerViewController>(container->presentedViewController()));
   EXPECT_TRUE(AppSettings::authenticationFlowPresentationDate());
-  tabBar->dismissViewControllerAnimatedCompletion(false, nullptr);
+  container->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
 TEST_F(MainContainerTest, SplashEndsOnItsOwnWhenNoScreenReportsItsContent) {

@@ -248,7 +248,8 @@ void TabBarController::presentAuthenticationFlowIfNeeded() {
     return;
   // A screen already presented over the tab bar (a sign-in on its way, a gate, a page) is not covered: the
   // offer is made at a later appearance, and is not counted as made.
-  if (presentedViewController()) return;
+  // (Presentations go from the root of the chain: under the splash's container, that is the container.)
+  if (rootAncestor()->presentedViewController()) return;
   if (!AppSettings::shouldPresentAuthenticationFlow()) return;
   AppSettings::setAuthenticationFlowHasBeenPresented();
   presentViewControllerAnimatedCompletion(MVPDPickerViewController::create<SettingsMVPDPickerViewController>(),
