@@ -200,9 +200,11 @@ void FeedbackViewController::viewDidLoad() {
   feedbackTextView_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
     if (auto s = weak.lock()) s->editFeedback();
   }));
-  view()->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+  auto beside = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
     if (auto s = weak.lock()) s->tapResponse();
-  }));
+  });
+  beside->setDelegate(std::weak_ptr<GestureRecognizerDelegate>(me));
+  view()->addGestureRecognizer(beside);
 }
 
 void FeedbackViewController::viewDidLayoutSubviews() {
@@ -332,6 +334,11 @@ void FeedbackViewController::textFieldDidBeginEditing(TextField& field) {
 void FeedbackViewController::editFeedback() {
   selectedTextField_ = feedbackTextView_;
   feedbackTextView_->becomeFirstResponder();
+}
+
+bool FeedbackViewController::gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch& touch) {
+  auto v = touch.view();
+  return !(v && feedbackTextView_ && v->isDescendantOfView(feedbackTextView_.get()));
 }
 
 void FeedbackViewController::tapResponse() {

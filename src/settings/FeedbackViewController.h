@@ -15,6 +15,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
 #include "settings/SettingsBaseViewController.h"
@@ -39,6 +40,7 @@ class FeedbackViewController : public SettingsBaseViewController,
                                public ui::PickerViewDataSource,
                                public ui::PickerViewDelegate,
                                public ui::TextFieldDelegate,
+                               public ui::GestureRecognizerDelegate,
                                public BaseDataModelDelegate {
  public:
   static constexpr double kDialogSeconds = 3;
@@ -89,6 +91,9 @@ class FeedbackViewController : public SettingsBaseViewController,
   void onSendPressed();
   void editFeedback();
   void tapResponse();
+  // The screen's tap that closes the keyboard takes no tap on the message box: that tap is the box's own and
+  // starts editing there (both would fire, and the second would end the editing the first began).
+  bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
 
   // The inquiry picker.
   long numberOfComponentsInPickerView(ui::PickerView&) override { return 1; }

@@ -101,9 +101,15 @@ HelpSettingsCell::HelpSettingsCell(ui::TableViewCellStyle style, const std::stri
   arrow_->setText("\u203A");  // a chevron pointing right; turned down while the topic is open
   arrow_->setTextAlignment(ui::TextAlignment::Center);
   separatorView_ = std::make_shared<ui::View>();
-  contentView()->addSubview(cellLabel_);
-  contentView()->addSubview(arrow_);
-  contentView()->addSubview(separatorView_);
+}
+
+std::shared_ptr<ui::TableViewCell> HelpSettingsCell::make(const std::string& reuseIdentifier) {
+  auto cell = std::make_shared<HelpSettingsCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
+  auto content = cell->contentView();
+  content->addSubview(cell->cellLabel_);
+  content->addSubview(cell->arrow_);
+  content->addSubview(cell->separatorView_);
+  return cell;
 }
 
 void HelpSettingsCell::rotateArrow() {
@@ -144,8 +150,14 @@ QuestionTableViewCell::QuestionTableViewCell(ui::TableViewCellStyle style, const
   answerLabel_->setNumberOfLines(0);
   answerLabel_->setTextColor(helpColor(ZelvorColors::settingsAnswerCellFontColor()));
   answerLabel_->setFont(ZelvorFonts::settingsAnswerFontWithSize(tablet ? 16 : 13));
-  contentView()->addSubview(questionLabel_);
-  contentView()->addSubview(answerLabel_);
+}
+
+std::shared_ptr<ui::TableViewCell> QuestionTableViewCell::make(const std::string& reuseIdentifier) {
+  auto cell = std::make_shared<QuestionTableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
+  auto content = cell->contentView();
+  content->addSubview(cell->questionLabel_);
+  content->addSubview(cell->answerLabel_);
+  return cell;
 }
 
 void QuestionTableViewCell::prepareForReuse() {
@@ -180,7 +192,7 @@ double QuestionTableViewCell::heightForWidth(double width, const std::string& qu
   static thread_local std::shared_ptr<QuestionTableViewCell> sizing;
   if (!sizing || sizing->questionLabel_->font() != ZelvorFonts::settingsQuestionFontWithSize(
                                                        DeviceUtility::isTablet() ? 20 : 15))
-    sizing = std::make_shared<QuestionTableViewCell>(ui::TableViewCellStyle::Default, kHelpQuestionCell);
+    sizing = std::static_pointer_cast<QuestionTableViewCell>(QuestionTableViewCell::make(kHelpQuestionCell));
   auto m = questionMetrics();
   double inner = std::max(0.0, width - 2 * m.side);
   sizing->questionLabel_->setText(question);
@@ -296,8 +308,8 @@ void HelpViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<HelpViewController>(shared_from_this());
   tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  tableView_->registerClassForCellReuseIdentifier<HelpSettingsCell>(kHelpTopicCell);
-  tableView_->registerClassForCellReuseIdentifier<QuestionTableViewCell>(kHelpQuestionCell);
+  tableView_->registerClassForCellReuseIdentifier(&HelpSettingsCell::make, kHelpTopicCell);
+  tableView_->registerClassForCellReuseIdentifier(&QuestionTableViewCell::make, kHelpQuestionCell);
   tableView_->setEstimatedRowHeight(0);  // rows are measured exactly: question rows size to their text
   std::weak_ptr<HelpViewController> weak = self;
   backButton_->addTargetActionForControlEvents(this, [weak](ui::Control&) {

@@ -51,6 +51,8 @@ struct HelpData {
 class HelpSettingsCell : public ui::TableViewCell {
  public:
   HelpSettingsCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+  // A cell with its subviews (they are added once the cell is owned, so that they know their superview).
+  static std::shared_ptr<ui::TableViewCell> make(const std::string& reuseIdentifier);
   std::string className() const override { return "HelpSettingsCell"; }
   std::shared_ptr<ui::Label> cellLabel() const { return cellLabel_; }
   std::shared_ptr<ui::Label> arrow() const { return arrow_; }
@@ -76,6 +78,7 @@ class HelpSettingsCell : public ui::TableViewCell {
 class QuestionTableViewCell : public ui::TableViewCell {
  public:
   QuestionTableViewCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+  static std::shared_ptr<ui::TableViewCell> make(const std::string& reuseIdentifier);
   std::string className() const override { return "QuestionTableViewCell"; }
   std::shared_ptr<ui::Label> questionLabel() const { return questionLabel_; }
   std::shared_ptr<ui::Label> answerLabel() const { return answerLabel_; }

@@ -1,6 +1,7 @@
 // The root screen: the splash and what it shows, the tab bar behind it, and the end of the splash.
 #include "ZelvorSourceDir.h"
 #include "browse/BrowseNotifications.h"
+#include "config/AppSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -11,6 +12,7 @@
 #include "shell/LoadingView.h"
 #include "shell/ResourceFolderTest.h"
 #include "shell/TabBarController.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 
 #include <filesystem>
 
@@ -137,6 +139,25 @@ TEST_F(MainContainerTest, TabBarGoesBehindTheSplashOnceAndTakesOverWhenTheFirstS
   EXPECT_EQ(container->view()->subviews().size(), 1u);
   container->setTabBarHidden(true);
   EXPECT_TRUE(container->isTabBarHidden());
+}
+
+TEST_F(MainContainerTest, TheThirdBrandsSignInOfferWaitsForTheSplashToGo) {
+  useBrand("zsp");
+  auto container = show();
+  container->onConfigServicesLoadCompleted();
+  auto tabBar = container->tabBarViewController();
+  ASSERT_NE(tabBar, nullptr);
+  advance(1);
+  EXPECT_FALSE(container->presentedViewController()) << "not over the splash";
+  EXPECT_FALSE(AppSettings::authenticationFlowPresentationDate());
+
+  platform::NotificationCenter::defaultCenter()->post(kInitialLoadComplete);
+  advance(3);
+  ASSERT_TRUE(container->isSplashFinished());
+  // Presented from the root of the window (the container), over the tabs.
+  EXPECT_TRUE(std::dynamic_pointer_cast<SettingsMVPDPickerViewController>(container->presentedViewController()));
+  EXPECT_TRUE(AppSettings::authenticationFlowPresentationDate());
+  container->dismissViewControllerAnimatedCompletion(false, nullptr);
 }
 
 TEST_F(MainContainerTest, SplashEndsOnItsOwnWhenNoScreenReportsItsContent) {

@@ -112,6 +112,8 @@ void TabBarController::onInitialLoadCompleted() {
   loadViewIfNeeded();
   mainView_->animateLogoButton();
   displayChromecastOverlayViewIfNeeded();
+  // The sign-in offer held back while the splash was on.
+  presentAuthenticationFlowIfNeeded();
 }
 
 std::shared_ptr<NavigationController> TabBarController::selectedNavigationController() const {

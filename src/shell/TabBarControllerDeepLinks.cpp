@@ -2,6 +2,7 @@
 // television provider and its button, the sign-in offer, the radio tab item and the cast coach mark.
 
 #include "browse/ShowDetailViewController.h"
+#include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
@@ -11,8 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
-#include "signin/SignInTestEntry.h"
 #include "shell/DeepLinkManager.h"
+#include "shell/MainContainerViewController.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
 #include "signin/Authentication.h"
@@ -224,11 +225,7 @@ void TabBarController::openDistributorWebPage() {
 }
 
 void TabBarController::presentAuthenticationFlow() {
-  // The flow's test entry (a provider named in the environment) signs in without the picker screens.
-  if (SignInTestEntry::isEnabled()) {
-    SignInTestEntry::presentAuthenticationFlowFromViewController("nav", weakSelf().lock());
-    return;
-  }
+  AppSettings::setAuthenticationFlowHasBeenPresented();
   // The sign-in flow (origin "nav"); its classic road shows the settings provider picker over the tab bar.
   auto weak = weakSelf();
   VideoManager::instance()->adobePassController()->presentAuthenticationFlowFromOriginClassicFlowHandler(
@@ -241,19 +238,28 @@ void TabBarController::presentAuthenticationFlow() {
 }
 
 void TabBarController::presentAuthenticationFlowIfNeeded() {
-  // Only the third brand offers sign-in by itself; the rule that says when lives with the sign-in settings,
-  // which are not built yet.
+  // Only the third brand offers sign-in by itself.
+  if (ServiceCallDM::getBrand() != 2) return;
+  if (!isViewLoaded() || !view()->window()) return;
+  // The tab bar appears behind the splash; the offer waits until the splash has gone (onInitialLoadCompleted
+  // asks again), so that it is not a picker over a start that is still running.
+  if (auto container = std::dynamic_pointer_cast<MainContainerViewController>(parentViewController());
+      container && !container->isSplashFinished())
+    return;
+  // A screen already presented over the tab bar (a sign-in on its way, a gate, a page) is not covered: the
+  // offer is made at a later appearance, and is not counted as made.
+  // (Presentations go from the root of the chain: under the splash's container, that is the container.)
+  if (rootAncestor()->presentedViewController()) return;
+  if (!AppSettings::shouldPresentAuthenticationFlow()) return;
+  AppSettings::setAuthenticationFlowHasBeenPresented();
+  presentViewControllerAnimatedCompletion(MVPDPickerViewController::create<SettingsMVPDPickerViewController>(),
+                                          false, nullptr);
 }
 
 void TabBarController::distributorButtonTapped() {
   if (mainView_ && mainView_->isMoreViewOpened()) toogleMoreView();
-  if (ServiceCallManager::instance()->isUserAuthenticated()) {
-    // The flow's test entry signs out here: the profile page that holds the sign-out is not built yet.
-    if (SignInTestEntry::isEnabled()) SignInTestEntry::signOut(weakSelf().lock());
-    else openDistributorWebPage();
-  } else {
-    presentAuthenticationFlow();
-  }
+  if (ServiceCallManager::instance()->isUserAuthenticated()) openDistributorWebPage();
+  else presentAuthenticationFlow();
 }
 
 void TabBarController::zelvorLogoButtonTapped() { openFeaturedViewController(); }

@@ -9,7 +9,6 @@
 #include "live/LiveContainerViewController.h"
 #include "settings/SettingsViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
-#include "signin/PickerTestEntry.h"
 
 std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
     long type, const MenuModel& model, const std::optional<std::string>& settingsTitle) {
@@ -32,12 +31,6 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       return screen;
     }
     case MenuItemTypeLive: {
-      // The live provider picker's test entry, until the live tab embeds the picker itself.
-      if (PickerTestEntry::isLiveEnabled()) {
-        auto entry = std::make_shared<PickerTestEntry>();
-        entry->setTitle(title);
-        return entry;
-      }
       auto screen = std::make_shared<LiveContainerViewController>();
       screen->setTitle(title);
       return screen;
@@ -64,6 +57,5 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
   if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
   if (std::dynamic_pointer_cast<SettingsViewController>(screen)) return type == MenuItemTypeSettings;
-  if (std::dynamic_pointer_cast<PickerTestEntry>(screen)) return type == MenuItemTypeLive;
   return false;
 }

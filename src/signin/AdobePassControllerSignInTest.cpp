@@ -247,25 +247,24 @@ TEST_F(SignInControllerTest, LoginPageSignsInWithItsOwnCookiesAndStopsAtTheCompl
   window->makeKeyAndVisible();
 
   auto c = readyController();
-  setenv("ZELVOR_SIGNIN_TEST_ACCOUNT", "north:north-test-1", 1);
   c->setSelectedProviderFromViewController("NorthCable", root);
   auto page = c->adobePassWebViewController();
   // Presentation is animated on the run loop's clock.
   ASSERT_TRUE(runUntil([&] { return page->presentingViewController() == root && page->webView(); }, 5));
   advance(1);
   EXPECT_TRUE(VideoManager::instance()->isOverrideAdobepassRating());
-  // The form is filled in by the test entry; submitting it must carry the page's own cookie.
+  // The viewer fills in the form; submitting it must carry the page's own cookie.
   bool submitted = false;
   ASSERT_TRUE(runUntil(
       [&] {
         if (!submitted && !page->webView()->isLoading())
           page->webView()->evaluateJavaScript(
-              "var u=document.getElementById('username'); if(u&&u.value){document.forms[0].submit(); true} else false",
+              "var u=document.getElementById('username'),p=document.getElementById('password');"
+              "if(u&&p){u.value='north';p.value='north-test-1';document.forms[0].submit(); true} else false",
               [&](std::optional<Value> r, std::optional<platform::Error>) { submitted = r && r->is_boolean() && r->get<bool>(); });
         return ServiceCallManager::instance()->isUserAuthenticated();
       },
       20));
-  unsetenv("ZELVOR_SIGNIN_TEST_ACCOUNT");
   // Signing in closes the page; the login's cookie never reached the shared store.
   ASSERT_TRUE(runUntil([&] {
     advance(0.1);

@@ -19,7 +19,6 @@
 #include "signin/DistributorDataModel.h"
 #include "signin/SSOTier2ViewController.h"
 #include "signin/SignInNotifications.h"
-#include "signin/SignInTestEntry.h"
 #include "testing/BackendFixture.h"
 
 #include <httplib.h>
@@ -55,7 +54,6 @@ class SingleSignOnRoadTest : public BackendTest {
     for (auto t : tokens_) platform::NotificationCenter::defaultCenter()->removeObserver(t);
     CongratsPlayerController::setClipUrlForTesting(std::nullopt);
     SubscriberAccountManager::setServiceAddress(std::nullopt);
-    unsetenv("ZELVOR_SIGNIN_TEST_ACCOUNT");
     window_->setRootViewController(nullptr);
     window_.reset();
     BackendTest::TearDown();
@@ -198,7 +196,6 @@ TEST_F(SingleSignOnRoadTest, OtherProvidersListSignsInThroughTheLoginPage) {
   list = presented<SSOTier2ViewController>();
 
   // A row opens the provider's login page over the list; its sign-in is no single sign-on.
-  setenv("ZELVOR_SIGNIN_TEST_ACCOUNT", "foxglo:foxglo-test-17", 1);
   size_t row = 0;
   while (row < list->filteredProviderList().size() && list->filteredProviderList()[row]->idName != "FoxgloveCable") ++row;
   ASSERT_LT(row, list->filteredProviderList().size());
@@ -207,7 +204,8 @@ TEST_F(SingleSignOnRoadTest, OtherProvidersListSignsInThroughTheLoginPage) {
   // The page loads the provider's address once its presentation has ended.
   ASSERT_TRUE(settle([&] { return page->presentingViewController() == list && page->webView() && !page->webView()->url().empty(); }));
   ASSERT_TRUE(inPage(page->webView(),
-                     "var u=document.getElementById('username'); if(u&&u.value){document.forms[0].submit(); true} else false"));
+                     "var u=document.getElementById('username'),p=document.getElementById('password');"
+                     "if(u&&p){u.value='foxglo';p.value='foxglo-test-17';document.forms[0].submit(); true} else false"));
   ASSERT_TRUE(settle([] { return ServiceCallManager::instance()->isUserAuthenticated(); }, 20));
   EXPECT_FALSE(c->isUsingAppleSSO());
   EXPECT_EQ(VideoManager::instance()->currentSelectedProvider(), "FoxgloveCable");
@@ -225,12 +223,8 @@ TEST_F(SingleSignOnRoadTest, SignOutHappensInTheDevicesSettingsAndIsLearntOnRetu
   ASSERT_TRUE(settle([] { return ServiceCallManager::instance()->isUserAuthenticated(); }, 20));
   ASSERT_TRUE(settle([&] { return finished_->calls == 1; }));
 
-  // The application does not sign a single sign-on out: it says where the viewer does.
-  SignInTestEntry::signOut(root_);
-  auto alert = UniversalAlert::visibleAlert();
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message(), std::optional<std::string>(SignInTestEntry::kSingleSignOnSignOutInstructions));
-  alert->tapAction(alert->actions()[0]);
+  // The application does not sign a single sign-on out (its profile page says where the viewer does).
+  EXPECT_TRUE(c->isUsingAppleSSO());
   EXPECT_TRUE(ServiceCallManager::instance()->isUserAuthenticated());
 
   // The viewer signs out there; coming back, the application finds itself signed out.

@@ -10,14 +10,6 @@
 #include "shell/WebPageToolbar.h"
 #include "shell/ZelvorColors.h"
 
-#include <cstdlib>
-
-namespace {
-
-// Text as a JavaScript string literal (JSON's rules are JavaScript's).
-std::string scriptString(const std::string& s) { return platform::Value(s).dump(); }
-
-}  // namespace
 
 std::string AdobePassWebViewController::completionUrl() {
   return VideoManager::instance()->adobePassController()->client()->completionUrl();
@@ -115,7 +107,6 @@ bool AdobePassWebViewController::webViewShouldStartNavigation(web::WebView&, con
 void AdobePassWebViewController::webViewDidFinishLoad(web::WebView&) {
   updateHistoryButtons();
   if (auto r = reloadButton()) r->setEnabled(true);
-  fillTestAccountIfSet();
 }
 
 void AdobePassWebViewController::webViewDidFailLoadWithError(web::WebView&, const platform::Error& error) {
@@ -148,17 +139,3 @@ std::shared_ptr<ui::Button> AdobePassWebViewController::closeButton() const {
   return bar ? bar->closeButton() : nullptr;
 }
 
-void AdobePassWebViewController::fillTestAccountIfSet() {
-  const char* account = std::getenv("ZELVOR_SIGNIN_TEST_ACCOUNT");
-  if (!account || !*account || !webView_) return;
-  std::string text = account;
-  auto colon = text.find(':');
-  if (colon == std::string::npos) return;
-  webView_->evaluateJavaScript(
-      "(function(){var u=document.getElementById('username'),p=document.getElementById('password');"
-      "if(!u||!p)return false;u.value=" + scriptString(text.substr(0, colon)) + ";p.value=" +
-          scriptString(text.substr(colon + 1)) + ";return true;})()",
-      nullptr);
-  // The page's picture is taken after loads; take one now that the form shows the account.
-  webView_->takeSnapshot();
-}

@@ -59,9 +59,6 @@ class AdobePassWebViewController : public ui::ViewController, public web::WebVie
  private:
   void loadInterface();
   void updateHistoryButtons();
-  // The flow's test entry: with ZELVOR_SIGNIN_TEST_ACCOUNT ("user:password") set, a loaded login form is
-  // filled in with it, so that a script of taps can sign in without typing into the page.
-  void fillTestAccountIfSet();
 
   std::weak_ptr<AdobePassWebViewControllerDelegate> delegate_;
   std::shared_ptr<web::WebView> webView_;

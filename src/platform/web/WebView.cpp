@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebEngine.h"
@@ -175,18 +176,77 @@ void WebView::touchesEndedWithEvent(const ui::TouchList& touches, const ui::Even
   touchStart_.reset();
   if (!tap) return;
   ui::Point p = touches.front()->locationInView(this);
-  char script[320];
+  char script[512];
+  // The script answers whether the tap left a field that takes text focused.
   std::snprintf(script, sizeof script,
-                "(function(x, y) { var e = document.elementFromPoint(x, y); if (!e) return;"
+                "(function(x, y) { var e = document.elementFromPoint(x, y); if (!e) return false;"
                 " var t = e.closest('a[href], button, input, select, textarea, label, [onclick]') || e;"
-                " if (t.focus) t.focus(); t.click(); })(%.1f, %.1f)",
+                " if (t.focus) t.focus(); t.click(); var f = document.activeElement;"
+                " return !!f && (f.isContentEditable || f.tagName == 'TEXTAREA' || (f.tagName == 'INPUT' &&"
+                " /^(text|password|email|search|tel|url|number)$/.test(f.type))); })(%.1f, %.1f)",
                 p.x, p.y);
-  evaluateJavaScript(script, nullptr);
+  std::weak_ptr<ui::View> weak = shared_from_this();
+  evaluateJavaScript(script, [weak](std::optional<platform::Value> result, std::optional<platform::Error>) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (result && result->is_boolean() && result->get<bool>()) self->becomeFirstResponder();
+    else if (self->isFirstResponder()) self->resignFirstResponder();
+  });
   // What the tap changed on the page shows in the next pictures.
   scheduleSnapshots();
 }
 
 void WebView::touchesCancelledWithEvent(const ui::TouchList&, const ui::Event*) { touchStart_.reset(); }
+
+bool WebView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!ui::View::becomeFirstResponder()) return false;
+  ui::Keyboard::showForResponder(*this, nullptr);
+  return true;
+}
+
+bool WebView::resignFirstResponder() {
+  if (!isFirstResponder()) return ui::View::resignFirstResponder();
+  auto w = window();
+  if (!ui::View::resignFirstResponder()) return false;
+  if (w && !isHandingOverFirstResponder()) ui::Keyboard::hideInWindow(*w);
+  return true;
+}
+
+void WebView::insertText(const std::string& text) {
+  if (text == "\n") {
+    // The return key: the field's form is submitted as if by its submit button (its checks and handlers run).
+    evaluateJavaScript(
+        "(function() { var f = document.activeElement; var form = f && f.form; if (!form) return;"
+        " if (form.requestSubmit) form.requestSubmit(); else form.submit(); })()",
+        nullptr);
+    return;
+  }
+  evaluateJavaScript("(function(t) { var f = document.activeElement; if (!f) return;"
+                     " if (f.isContentEditable) { document.execCommand('insertText', false, t); return; }"
+                     " if (typeof f.setRangeText != 'function') return;"
+                     " var s = f.selectionStart, e = f.selectionEnd;"
+                     " if (s == null) { f.value += t; } else f.setRangeText(t, s, e, 'end');"
+                     " f.dispatchEvent(new InputEvent('input', {bubbles: true, data: t, inputType: 'insertText'}));"
+                     " })(" + platform::Value(text).dump() + ")",  // JSON text is a script literal
+                     nullptr);
+  scheduleSnapshots();
+}
+
+void WebView::deleteBackward() {
+  evaluateJavaScript("(function() { var f = document.activeElement; if (!f) return;"
+                     " if (f.isContentEditable) { document.execCommand('delete'); return; }"
+                     " if (typeof f.setRangeText != 'function') return;"
+                     " var s = f.selectionStart, e = f.selectionEnd;"
+                     " if (s == null) { f.value = Array.from(f.value).slice(0, -1).join(''); }"
+                     " else if (s != e) f.setRangeText('', s, e, 'end');"
+                     " else if (s > 0) { var b = Array.from(f.value.slice(0, s)).slice(0, -1).join('');"
+                     " f.setRangeText('', b.length, s, 'end'); } else return;"
+                     " f.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'deleteContentBackward'}));"
+                     " })()",
+                     nullptr);
+  scheduleSnapshots();
+}
 
 void WebView::drawRect(const ui::Rect&, ui::GraphicsContext& context) {
   if (snapshot_ && !snapshot_->empty()) context.drawBitmapInRect(*snapshot_, bounds());

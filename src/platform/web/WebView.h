@@ -23,6 +23,7 @@
 #include "platform/foundation/Bitmap.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/View.h"
 
 #include <cstdint>
@@ -76,7 +77,11 @@ class WebViewDelegate {
                                               const platform::Value& body) {}
 };
 
-class WebView : public ui::View {
+// Typing: a tap on a text field of the page (an input that takes text, a text area, an editable element)
+// focuses it and makes the web view the window's first responder, so that key presses reach the page as a
+// keyboard's would: characters are inserted at the caret, delete removes the character before it, and return
+// submits the field's form as the return key of a browser does. A tap elsewhere on the page gives up the keys.
+class WebView : public ui::View, public ui::TextInput {
  public:
   using ScriptResult = std::function<void(std::optional<platform::Value> result, std::optional<platform::Error> error)>;
 
@@ -129,6 +134,14 @@ class WebView : public ui::View {
   void touchesMovedWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
   void touchesEndedWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
   void touchesCancelledWithEvent(const ui::TouchList& touches, const ui::Event* event) override;
+
+  bool canBecomeFirstResponder() const override { return true; }
+  // The software keyboard comes up for the page's field and goes with it (also when the page leaves).
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  // --- TextInput: to the page's focused field ---
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
 
   struct Impl;
 

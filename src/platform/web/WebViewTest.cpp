@@ -1,6 +1,7 @@
 #include "platform/web/WebView.h"
 
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
@@ -301,6 +302,44 @@ TEST_F(WebViewTest, AFingerTapsLinksAndDragsScrollThePage) {
   ASSERT_NE(link, nullptr);
   EXPECT_TRUE(link->userGesture);
   EXPECT_EQ(view->url(), page("privacy.html"));
+}
+
+TEST_F(WebViewTest, KeysReachTheFieldATapFocusedAndReturnSubmitsItsForm) {
+  auto window = ui::Window::initWithFrame({0, 0, 320, 480});
+  window->makeKeyWindow();
+  window->addSubview(view);
+  window->layoutIfNeeded();
+  int finished = recorder->finished;
+  view->loadHtmlString(
+      "<body style='margin:0'><form action='" + page("terms.html") + "'>"
+      "<input id='name' name='name' style='display:block;height:40px;width:300px'>"
+      "<p id='text' style='height:40px'>not a field</p></form></body>",
+      baseUrl());
+  runUntil([&] { return recorder->finished > finished; }, 60);
+  ui::EventInjector finger(window);
+
+  // Off a field the keys have nowhere to go.
+  finger.tap({100, 60});
+  settle();
+  EXPECT_FALSE(view->isFirstResponder());
+  EXPECT_FALSE(finger.typeText("x"));
+
+  finger.tap({100, 20});
+  ASSERT_TRUE(runUntil([&] { return view->isFirstResponder(); }, 10));
+  EXPECT_TRUE(ui::Keyboard::keyboardViewInWindow(*window));
+  EXPECT_TRUE(finger.typeText("Anx\"é\b\b\bna"));
+  EXPECT_EQ(eval("document.getElementById('name').value"), "Anna");
+
+  // Return submits the form with what was typed.
+  finished = recorder->finished;
+  finger.typeText("\n");
+  runUntil([&] { return recorder->finished > finished; }, 30);
+  EXPECT_EQ(view->url(), page("terms.html") + "?name=Anna");
+
+  // A tap away from a field (above the keyboard) gives up the keys.
+  finger.tap({10, 10});
+  ASSERT_TRUE(runUntil([&] { return !view->isFirstResponder(); }, 10));
+  EXPECT_FALSE(ui::Keyboard::keyboardViewInWindow(*window));
 }
 
 TEST_F(WebViewTest, WithoutScrollingThePageKeepsItsPlace) {
