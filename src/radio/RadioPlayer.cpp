@@ -34,6 +34,12 @@ constexpr float kFadeStep = 0.1f;
 constexpr float kVolumeSlack = 1e-4f;
 constexpr double kShortestSongWait = 10;
 
+// The application delegate says content (a video, the live channel) is playing.
+bool contentPlaying() {
+  auto app = AppDelegate::shared();
+  return app && app->isPlayingContent();
+}
+
 std::function<std::string(const std::string&)>& mediaAddressForStream() {
   static std::function<std::string(const std::string&)> map;
   return map;
@@ -262,7 +268,7 @@ std::shared_ptr<media::PlayerItem> RadioPlayer::playerItem() const {
 }
 
 bool RadioPlayer::isLiveVideoPlayingContent() const {
-  return AppDelegate::shared()->isPlayingContent() && VideoManager::instance()->isLiveVideo();
+  return contentPlaying() && VideoManager::instance()->isLiveVideo();
 }
 
 void RadioPlayer::showErrorStartRadio() {
@@ -302,7 +308,7 @@ void RadioPlayer::removeNotificationListeners() {
   // Both interruption handlers go: the one of the stream's observers too.
   platform::NotificationCenter::defaultCenter()->removeObserver(this, media::AVAudioSessionInterruptionNotification);
   interruptionListener_ = 0;
-  if (!AppDelegate::shared()->isPlayingContent())
+  if (!contentPlaying())
     AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(false);
 }
 
@@ -457,7 +463,7 @@ void RadioPlayer::onDataReadyResponseRequestId(const net::ResponseObject& data,
 void RadioPlayer::continuePlaying() {
   if (!net::Reachability::sharedManager()->isReachable()) {
     radioPlayerOfflineWithStateRemoveObservers(RadioStatePaused, false);
-  } else if (AppDelegate::shared()->isPlayingContent()) {
+  } else if (contentPlaying()) {
     shouldPlayRadio_ = true;
     pauseRadio();
   } else if (radioState_ != RadioStateStopped) {
