@@ -67,6 +67,14 @@ RadioPlayer::~RadioPlayer() {
   }
 }
 
+void RadioPlayer::setRadioState(long state) {
+  if (state == radioState_) return;
+  static const char* const kNames[] = {"stopped", "paused", "deferred", "playing", "failed"};
+  radioState_ = state;
+  // Said on the console so that a walk's log shows the radio yielding and coming back.
+  platform::Log::linef("RadioPlayer: %s", state >= 0 && state <= 4 ? kNames[state] : "?");
+}
+
 // Listeners.
 
 void RadioPlayer::addDelegate(const std::shared_ptr<RadioPlayerDelegate>& delegate) {
@@ -194,7 +202,7 @@ void RadioPlayer::stopRadio() {
     loading_ = false;
     if (playlistTask_) playlistTask_->cancel();
     playlistTask_ = nullptr;
-    radioState_ = RadioStateStopped;
+    setRadioState(RadioStateStopped);
     removeNotificationListeners();
     notify([this](RadioPlayerDelegate& d) { d.radioPlayerDidStop(*this); });
     return;
@@ -211,7 +219,7 @@ void RadioPlayer::stopRadio() {
   updateTimer_ = nullptr;
   geoModel_ = nullptr;
   shouldPlayRadio_ = false;
-  radioState_ = RadioStateStopped;
+  setRadioState(RadioStateStopped);
   removeNotificationListeners();
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerDidStop(*this); });
 }
@@ -221,10 +229,10 @@ void RadioPlayer::stopRadio() {
 void RadioPlayer::playRadio() {
   if (!player_ || radioState_ == RadioStatePlaying) return;
   if (isLiveVideoPlayingContent()) {
-    radioState_ = RadioStateDeferred;
+    setRadioState(RadioStateDeferred);
   } else {
     player_->play();
-    radioState_ = RadioStatePlaying;
+    setRadioState(RadioStatePlaying);
   }
   // A player kept through a route change lost its observers with it; they come back with the stream.
   if (!observing_) addObservers();
@@ -244,7 +252,7 @@ void RadioPlayer::playRadio() {
 void RadioPlayer::pauseRadio() {
   if (!player_) return;
   player_->pause();
-  radioState_ = RadioStatePaused;
+  setRadioState(RadioStatePaused);
   configureNowPlayingInfoWithMusic(music_);
 }
 
@@ -326,7 +334,7 @@ void RadioPlayer::addObservers() {
         long status = v && v->is_number() ? v->get<long>() : 0;
         if (status == static_cast<long>(media::PlayerItemStatus::Failed)) {
           showErrorStartRadio();
-          self->radioState_ = RadioStateFailed;
+          self->setRadioState(RadioStateFailed);
           self->notify([&](RadioPlayerDelegate& d) { d.radioPlayerError(*self); });
         } else if (status == static_cast<long>(media::PlayerItemStatus::ReadyToPlay)) {
           if (self->fadeTimer_) self->fadeTimer_->invalidate();
@@ -479,7 +487,7 @@ void RadioPlayer::routeChanged() {
   // Headphones pulled: the sound must not move to the speaker; the player waits, paused, to be resumed.
   removeObservers();
   if (player_) player_->pause();
-  radioState_ = RadioStateStopped;
+  setRadioState(RadioStateStopped);
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerDidStop(*this); });
 }
 
@@ -506,7 +514,7 @@ void RadioPlayer::handleAudioSessionInterruption(const platform::Notification& n
 
 void RadioPlayer::radioPlayerOfflineWithStateRemoveObservers(long state, bool removeObserversToo) {
   if (removeObserversToo) removeObservers();
-  radioState_ = state;
+  setRadioState(state);
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerOffline(*this); });
 }
 

@@ -119,7 +119,7 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   void handleAudioSessionInterruption(const platform::Notification& n);
   void radioPlayerOfflineWithStateRemoveObservers(long state, bool removeObservers);
   void releasePlayer();
-  void setRadioState(long state) { radioState_ = state; }
+  void setRadioState(long state);
   void trackPageStart();
   void trackClick(const char* linkName);
   template <typename F>

@@ -253,8 +253,10 @@ TEST_F(RadioPlayerTest, InterruptionsAndTheStopContentRequestStopTheRadio) {
 
 TEST_F(RadioPlayerTest, AGeolocationRefusalGoesOfflineAndStopsTheStream) {
   services().setFault("/geo", {backend::Fault::Body, 0, 0, R"({"user":{"allowed":"false"}})"});
-  startPlaying();
+  radio_->toggleRadio();
+  // The refusal may come before or after the stream began to play: either way it ends the start.
   ASSERT_TRUE(runUntil([&] { return listener->saw("offline"); }));
+  EXPECT_EQ(streamsAsked.size(), 1u);
   EXPECT_EQ(radio_->radioState(), RadioStateStopped);
   EXPECT_EQ(radio_->player(), nullptr) << "the stream does not play on unseen";
   EXPECT_EQ(radio_->music(), nullptr);
