@@ -12,6 +12,8 @@ RadioViewCell::RadioViewCell(TableViewCellStyle style, const std::string& reuseI
 std::shared_ptr<RadioView> RadioViewCell::radioView() {
   if (!radioView_) {
     radioView_ = std::make_shared<RadioView>();
+    // The panel only shows: a tap anywhere on the row is the row's.
+    radioView_->setUserInteractionEnabled(false);
     contentView()->addSubview(radioView_);
     radioView_->hideInformation();
     setNeedsUpdateConstraints();
@@ -83,7 +85,7 @@ void RadioViewCell::layoutView() {
   auto panel = radioView();
   auto cell = contentView();
   ConstraintMaker::updateConstraints(panel, [&](ConstraintMaker& m) {
-    m.left().equalTo(cell).offset(15);
+    m.left().equalTo(LayoutAnchor::left(textLabel()));
     m.top().bottom().equalTo(cell);
     m.right().equalTo(cell).offset(-12);
   });
