@@ -4,8 +4,8 @@
 // - tap to sound: RadioPlayer::toggleRadio (the more list's row and the tab item call it): the playlist
 //   download, the player on the playlist's stream address, until the media layer's audio decoder has put out
 //   its first buffer;
-// - playbin alone: a bare playbin3 on the same stream address with a fake audio sink, until the sink's first
-//   buffer.
+// - playbin alone: a bare playbin3 on the same stream address with a fake audio sink, until its audio
+//   decoder's first buffer.
 //
 // The last line prints the radio's mean over playbin's.
 
@@ -16,6 +16,7 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -40,19 +41,33 @@ double tapToSound() {
   return heard ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
-// Seconds from PLAYING to the first buffer at a bare playbin3's audio sink, or -1.
+// Seconds from PLAYING to the first buffer a bare playbin3's audio decoder puts out (the same point the radio
+// is measured at), or -1.
 double playbinFirstBuffer(const std::string& url) {
   GstElement* playbin = gst_element_factory_make("playbin3", nullptr);
   if (!playbin) return -1;
   GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
-  std::atomic<bool> got{false};
-  g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer flag) {
-                     static_cast<std::atomic<bool>*>(flag)->store(true);
-                   }),
-                   &got);
+  g_object_set(sink, "sync", TRUE, nullptr);
   GstElement* video = gst_element_factory_make("fakesink", nullptr);
   g_object_set(playbin, "uri", url.c_str(), "audio-sink", sink, "video-sink", video, nullptr);
+  std::atomic<bool> got{false};
+  g_signal_connect(playbin, "deep-element-added",
+                   G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer flag) {
+                     GstElementFactory* f = gst_element_get_factory(element);
+                     const gchar* klass = f ? gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_KLASS) : nullptr;
+                     if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Audio")) return;
+                     GstPad* src = gst_element_get_static_pad(element, "src");
+                     if (!src) return;
+                     gst_pad_add_probe(
+                         src, GST_PAD_PROBE_TYPE_BUFFER,
+                         [](GstPad*, GstPadProbeInfo*, gpointer flag) {
+                           static_cast<std::atomic<bool>*>(flag)->store(true);
+                           return GST_PAD_PROBE_OK;
+                         },
+                         flag, nullptr);
+                     gst_object_unref(src);
+                   }),
+                   &got);
   auto start = std::chrono::steady_clock::now();
   gst_element_set_state(playbin, GST_STATE_PLAYING);
   bool ok = platform::RunLoop::main().runUntil([&] { return got.load(); }, 30);
