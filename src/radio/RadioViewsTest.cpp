@@ -1,6 +1,7 @@
 // The radio's panel, its flyout over the tab item and its row in the more list.
 
 #include "config/ServiceCallManager.h"
+#include "platform/clients/RMQConfiguration.h"
 #include "platform/media/RemoteCommandCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/EventInjector.h"
@@ -9,6 +10,9 @@
 #include "radio/RadioFlyoutView.h"
 #include "radio/RadioViewCell.h"
 #include "shell/TabBarFixture.h"
+#include "shell/CustomTabBar.h"
+#include "shell/CustomTabBarItem.h"
+#include "shell/TabBarController.h"
 #include "shell/TabBarMoreView.h"
 #include "shell/UniversalAlert.h"
 
@@ -173,6 +177,37 @@ TEST_F(RadioViewsTest, TheMoreListOpenedOverTheLiveScreenRefusesToStartTheRadio)
   EXPECT_EQ(UniversalAlert::visibleAlert()->title(), "The radio cannot start right now.");
   EXPECT_FALSE(RadioPlayer::sharedInstance()->isLoading());
   EXPECT_FALSE(row->isRadioPlaying());
+}
+
+class RadioTabItemTest : public TabBarFixture {};
+
+TEST_F(RadioTabItemTest, TheItemOpensTheFlyoutStartsTheRadioAndTheStopTakesBothAway) {
+  use(0, true);
+  menu({"featured", "allshows", "live", "games", "radio", "settings"});
+  show();
+  auto radio = RadioPlayer::sharedInstance();
+  const unsigned long index = indexOf(MenuItemTypeRadio);
+  ASSERT_NE(index, TabBarDataSource::kNotFound);
+  auto item = bar()->itemAtIndex(index);
+
+  // A playlist address that answers nothing soon: the start stays loading while the test looks.
+  ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(
+      {{"features", {{"radio", {{"params", {{"audio", "http://192.0.2.1/radio/playlist"}}}}}}}}));
+  advance(0.5);  // past the item lock of the first selection
+  tapItem(index);
+  auto flyout = controller_->radioFlyoutView();
+  ASSERT_TRUE(flyout);
+  EXPECT_EQ(flyout->superview(), controller_->view());
+  EXPECT_TRUE(radio->isLoading());
+  EXPECT_FALSE(item->view()->isUserInteractionEnabled()) << "no second tap until the radio answers";
+  EXPECT_EQ(radio->delegateCount(), 2u);
+
+  // A stop (here while the playlist is on its way) tears the flyout down and lets go of every listener.
+  radio->stopRadio();
+  EXPECT_FALSE(controller_->radioFlyoutView());
+  EXPECT_EQ(flyout->superview(), nullptr);
+  EXPECT_TRUE(item->view()->isUserInteractionEnabled());
+  EXPECT_EQ(radio->delegateCount(), 0u);
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
 
   // --- Fields ---
   std::shared_ptr<TabBarControllerView> mainView() const { return mainView_; }
+  std::shared_ptr<RadioFlyoutView> radioFlyoutView() const { return radioFlyout_; }
   std::shared_ptr<TabBarDataSource> dataSource();
   bool isMoreViewItemSelected() const { return moreViewItemSelected_; }
   unsigned long indexSelectedBeforeOpenMore() const { return indexSelectedBeforeOpenMore_; }

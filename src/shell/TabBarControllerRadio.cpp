@@ -55,7 +55,8 @@ void TabBarController::handleRadioSelectedItem(const std::shared_ptr<CustomTabBa
           return tabs ? tabs->itemAtIndex(bar.dataSource()->indexOfMenuItemType(MenuItemTypeRadio)) : nullptr;
         };
         if (notice == TabBarRadioListener::Pause) {
-          bar.removeRadioFlyout();
+          // Off the screen but kept: the next tap on the item tears it down and stops the radio.
+          if (bar.radioFlyout_) bar.radioFlyout_->removeFromSuperview();
           if (auto i = radioItem()) i->view()->setUserInteractionEnabled(true);
         } else if (notice == TabBarRadioListener::Stop) {
           bar.stopRadio();
@@ -66,6 +67,7 @@ void TabBarController::handleRadioSelectedItem(const std::shared_ptr<CustomTabBa
         }
       });
     }
+    if (item) item->showViewForState(1);
     radio->addDelegate(radioFlyout_->radioView());
     radio->addDelegate(radioListener_);
     if (item && item->view()) item->view()->setUserInteractionEnabled(false);
