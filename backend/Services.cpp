@@ -534,6 +534,7 @@ int Services::start(int port) {
   });
   Router router{*server, *impl};
   registerLiveRoutes(router);  // first: its paths lie under the generic module and media routes
+  registerRadioRoutes(router);  // likewise
   impl->registerServiceRoutes(router);
   registerAdsRoutes(router);
   registerPlaybackRoutes(router);

@@ -154,5 +154,6 @@ void registerPickerRoutes(Router& s);    // PickerRoutes.cpp
 void registerLiveRoutes(Router& s);      // LiveRoutes.cpp
 void registerAnalyticsRoutes(Router& s);  // AnalyticsRoutes.cpp
 void registerSupportRoutes(Router& s);    // SupportRoutes.cpp
+void registerRadioRoutes(Router& s);      // RadioRoutes.cpp
 
 }  // namespace backend

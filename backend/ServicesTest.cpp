@@ -77,11 +77,13 @@ TEST_F(ServicesTest, ConfigurationOfEveryBrandAndDeviceNamesEveryServiceAndFeatu
         ASSERT_NE(url, nullptr) << key;
         EXPECT_TRUE(startsWith(url->get<std::string>(), baseUrl() + "/")) << *url;
       }
-      for (const std::string feature : {"analytics", "auth", "featuredPage", "info", "init", "videoPlayer"}) {
+      for (const std::string feature : {"analytics", "auth", "featuredPage", "info", "init", "videoPlayer", "radio"}) {
         EXPECT_TRUE(doc["features"].contains(feature)) << feature;
         EXPECT_TRUE(doc["features"][feature]["params"].is_object()) << feature;
       }
-      EXPECT_EQ(doc["features"].contains("radio"), c.network == "004");
+      // Every brand's menu has the radio: its playlist and now-playing document are this back end's.
+      for (const char* param : {"audio", "metadata"})
+        EXPECT_TRUE(startsWith(doc["features"]["radio"]["params"].value(param, ""), baseUrl() + "/radio/")) << param;
       EXPECT_TRUE(doc["applicationData"]["requiredVersion"].is_string());
       EXPECT_TRUE(doc["applicationData"]["latestVersion"].is_string());
       expectNoBasePlaceholder(doc);

@@ -19,6 +19,7 @@
 #include "platform/ui/Screen.h"
 #include "playback/VODViewController.h"
 #include "playback/VideoManager.h"
+#include "radio/RadioPlayer.h"
 #include "settings/SettingsWebViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
@@ -37,10 +38,6 @@ namespace {
 constexpr const char* kDefaultProbeHost = "www.example.com";
 constexpr long kGeolocationNotAuthorizedCode = -4031;
 constexpr const char* kEventName = "TileCellAction";
-
-void radioNotAvailable(const char* step) {
-  platform::Log::linef("TileCellActionManager: the radio is not available yet (%s skipped)", step);
-}
 
 std::string lowerScheme(const std::string& url) {
   auto colon = url.find(':');
@@ -342,7 +339,7 @@ void TileCellActionManager::onGeoFailed() {
 }
 
 void TileCellActionManager::launchGame() {
-  radioNotAvailable("stop");
+  RadioPlayer::sharedInstance()->stopRadio();
   notAvailableYet("Games");
 }
 
@@ -453,11 +450,11 @@ void TileCellActionManager::onPlayManifestReady(const platform::Value&) {
 // --- Screens and flows this manager started ---
 
 void TileCellActionManager::vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>&) {
-  radioNotAvailable("pause");
+  RadioPlayer::sharedInstance()->pauseRadioIfNeeded();
 }
 
 void TileCellActionManager::vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>&) {
-  radioNotAvailable("resume");
+  RadioPlayer::sharedInstance()->playRadioIfNeeded();
 }
 
 void TileCellActionManager::vodViewControllerShouldOpenNextVideoWithTile(const std::shared_ptr<ui::ViewController>&,
@@ -471,7 +468,7 @@ void TileCellActionManager::gameLoaderViewControllerDidLoadGameWithSuccess(const
     tileDataModel_.reset();
     return;
   }
-  radioNotAvailable("stop");
+  RadioPlayer::sharedInstance()->stopRadio();
   // The loader was given the game of the stored tile: that game is kept as a searchable activity.
   if (tileDataModel_ && tileDataModel_->gameDataModel())
     DeepLinkManager::sharedManager()->saveGameActivityWithGameDataModel(tileDataModel_->gameDataModel());
@@ -482,12 +479,12 @@ void TileCellActionManager::gameLoaderViewControllerDidCloseGame(const std::shar
   if (ui::Device::currentDevice()->userInterfaceIdiom() != ui::UserInterfaceIdiom::Pad) {
     if (auto app = AppDelegate::shared()) app->showTabBar();
   }
-  radioNotAvailable("resume");
+  RadioPlayer::sharedInstance()->playRadioIfNeeded();
   tileDataModel_.reset();
 }
 
 void TileCellActionManager::didFinishPlayingCongratsVideo() {
   if (!tileDataModel_) return;
-  radioNotAvailable("resume");
+  RadioPlayer::sharedInstance()->playRadioIfNeeded();
   handleTileTap(tileDataModel_);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "playback/QualityViewController.h"
 #include "playback/VideoManager.h"
+#include "radio/RadioPlayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioSessionNotificationUtil.h"
 #include "shell/AudioStateManager.h"
@@ -118,7 +119,8 @@ void LiveViewController::viewWillAppear(bool animated) {
   addObservers();
   if (VideoManager::instance()->isLiveVideo())
     if (auto app = AppDelegate::shared()) app->setIsPlayingContent(true);
-  // The radio player is not built: nothing plays that would have to pause here.
+  // The live channel takes the sound: a playing radio yields until the screen goes.
+  RadioPlayer::sharedInstance()->pauseRadioIfNeeded();
 }
 
 void LiveViewController::viewDidAppear(bool animated) {
@@ -137,6 +139,7 @@ void LiveViewController::viewWillDisappear(bool animated) {
   removeObservers();
   if (VideoManager::instance()->isLiveVideo())
     if (auto app = AppDelegate::shared()) app->setIsPlayingContent(false);
+  RadioPlayer::sharedInstance()->playRadioIfNeeded();
   chromecastMenuActive_ = false;
   releaseVideoPlayer();
   if (authZTimer_) authZTimer_->invalidate();

@@ -1,3 +1,4 @@
+#include "radio/RadioPlayer.h"
 #include "shell/TabBarController.h"
 
 #include "analytics/TrackingManager.h"
@@ -71,7 +72,8 @@ void TabBarController::viewDidLayoutSubviews() {
 
 void TabBarController::viewWillAppear(bool animated) {
   CustomTabBarController::viewWillAppear(animated);
-  // A radio paused for a screen presented over the tab bar resumes here once the radio player exists.
+  // A radio paused for a screen presented over the tab bar resumes when the bar comes back.
+  RadioPlayer::sharedInstance()->playRadioIfNeeded();
 }
 
 void TabBarController::viewDidAppear(bool animated) {

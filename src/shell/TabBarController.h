@@ -30,6 +30,9 @@ class DistributorDataModel;
 // Posted by the cast subsystem ("AdobePassLoggedOut" comes with the sign-in's notifications).
 inline constexpr const char* kChromecastBecameAvailableNotification = "chromecastBecameAvailableNotification";
 
+class RadioFlyoutView;
+class RadioPlayerDelegate;
+
 class TabBarController : public CustomTabBarController, public ShowModelDelegate, public TabBarMoreViewDelegate {
  public:
   static constexpr double kItemLockTime = 0.2;
@@ -127,6 +130,7 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
 
   // --- Fields ---
   std::shared_ptr<TabBarControllerView> mainView() const { return mainView_; }
+  std::shared_ptr<RadioFlyoutView> radioFlyoutView() const { return radioFlyout_; }
   std::shared_ptr<TabBarDataSource> dataSource();
   bool isMoreViewItemSelected() const { return moreViewItemSelected_; }
   unsigned long indexSelectedBeforeOpenMore() const { return indexSelectedBeforeOpenMore_; }
@@ -142,6 +146,10 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
   std::weak_ptr<TabBarController> weakSelf();
 
   std::shared_ptr<TabBarControllerView> mainView_;
+  // The radio item's flyout while it is open, and the bar's own listener of the radio (TabBarControllerRadio.cpp).
+  std::shared_ptr<RadioFlyoutView> radioFlyout_;
+  std::shared_ptr<RadioPlayerDelegate> radioListener_;
+  void removeRadioFlyout();
   std::shared_ptr<TabBarDataSource> dataSource_;
   std::shared_ptr<DistributorDataModel> currentDistributorModel_;
   bool moreViewItemSelected_ = false;

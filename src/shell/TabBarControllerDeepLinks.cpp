@@ -272,22 +272,6 @@ void TabBarController::sAdobePassLoggedOutNotificationReceived(const platform::N
   setCurrentDistributorModel(nullptr);
 }
 
-// --- Radio ---
-
-void TabBarController::handleRadioSelectedItem(const std::shared_ptr<CustomTabBarItem>&) {
-  // The radio item starts and stops the radio with a flyout over it once the radio player exists.
-  platform::Log::line("TabBarController: the radio is not available yet");
-}
-
-void TabBarController::stopRadio() {
-  auto bar = tabBar();
-  unsigned long index = dataSource()->indexOfMenuItemType(MenuItemTypeRadio);
-  auto item = bar ? bar->itemAtIndex(index) : nullptr;
-  if (!item) return;
-  item->view()->setUserInteractionEnabled(true);
-  item->showViewForState(0);
-}
-
 // --- Cast coach mark ---
 
 void TabBarController::displayChromecastOverlayViewIfNeeded() {

@@ -6,6 +6,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "shell/Additions.h"
+#include "radio/RadioViewCell.h"
 #include "shell/TabBarMoreCell.h"
 #include "shell/ZelvorColors.h"
 
@@ -25,8 +26,7 @@ void TabBarMoreView::setupSubviews() {
 
   tableView_ = TableView::initWithFrameStyle({}, TableViewStyle::Plain);
   tableView_->registerClassForCellReuseIdentifier<TabBarMoreCell>(TabBarMoreCell::kReuseIdentifier);
-  // The radio row's own cell comes with the radio; until then it is a plain row.
-  tableView_->registerClassForCellReuseIdentifier<TabBarMoreCell>(kRadioReuseIdentifier);
+  tableView_->registerClassForCellReuseIdentifier<RadioViewCell>(kRadioReuseIdentifier);
   tableView_->setBounces(false);
   auto self = std::static_pointer_cast<TabBarMoreView>(shared_from_this());
   tableView_->setDataSource(std::weak_ptr<TableViewDataSource>(self));
@@ -114,6 +114,11 @@ std::shared_ptr<TableViewCell> TabBarMoreView::tableViewCellForRowAtIndexPath(Ta
       table.dequeueReusableCellWithIdentifierForIndexPath(radio ? kRadioReuseIdentifier : TabBarMoreCell::kReuseIdentifier, p));
   cell->setMenuModel(model);
   cell->setUserInteractionEnabled(model != nullptr);
+  if (auto radioCell = std::dynamic_pointer_cast<RadioViewCell>(cell); radioCell && model) {
+    radioCell->setImageBasedOnRadioState();
+    // A row that shows a start on its way takes no taps until the radio says how it went.
+    if (radioCell->isRadioPlaying() && RadioPlayer::sharedInstance()->isLoading()) radioCell->setUserInteractionEnabled(false);
+  }
   Additions::removeSeparatorInsets(*cell);
   increaseSeparatorHeightOfInCell(1, *cell);
   return cell;
@@ -144,9 +149,19 @@ void TabBarMoreView::tableViewDidSelectRowAtIndexPath(TableView&, const IndexPat
   if (isCellAtIndexPathAPlaceholder(p)) return;
   auto model = menuModels_[size_t(p.row())];
   if (model->type == "radio") {
-    // The radio player comes with the radio; until then the row only says so.
-    platform::Log::line("TabBarMoreView: the radio is not available yet");
+    toggleRadioRowAtIndexPath(p);
     return;
   }
   if (auto d = delegate()) d->tabBarMoreViewDidSelectMenuModel(*this, model);
+}
+
+void TabBarMoreView::toggleRadioRowAtIndexPath(const IndexPath& p) {
+  auto radio = RadioPlayer::sharedInstance();
+  // While the live channel is on screen the radio cannot start.
+  if (radio->radioState() == RadioStateStopped && !radio->isLoading() && openFromLive_) {
+    RadioPlayer::showErrorStartRadio();
+    return;
+  }
+  if (auto cell = std::dynamic_pointer_cast<RadioViewCell>(tableView_->cellForRowAtIndexPath(p))) cell->togglePlay();
+  radio->toggleRadio();
 }

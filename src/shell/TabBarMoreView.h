@@ -64,6 +64,9 @@ class TabBarMoreView : public ui::View, public ui::TableViewDataSource, public u
   std::shared_ptr<ui::LayoutConstraint> tableViewConstraintTop() const { return tableViewConstraintTop_; }
 
  private:
+  // The radio row: refused while the list was opened over the live screen with the radio stopped, else the
+  // row changes its look and the radio starts or stops.
+  void toggleRadioRowAtIndexPath(const ui::IndexPath& p);
   void setupSubviews();
 
   bool openFromLive_ = false;

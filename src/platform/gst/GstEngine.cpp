@@ -267,8 +267,27 @@ void onDemuxPadAdded(GstElement*, GstPad* pad, gpointer data) {
                     newSharedRef(*static_cast<SharedRef*>(data)), deleteSharedRef);
 }
 
+std::atomic<std::uint64_t> decodedAudioBuffers{0};
+
+// Counts what an audio decoder puts out.
+void countDecodedAudio(GstElement* element, GstElementFactory* f) {
+  const gchar* klass = f ? gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_KLASS) : nullptr;
+  if (!klass || !std::strstr(klass, "Decoder") || !std::strstr(klass, "Audio")) return;
+  GstPad* src = gst_element_get_static_pad(element, "src");
+  if (!src) return;
+  gst_pad_add_probe(
+      src, GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad*, GstPadProbeInfo*, gpointer) {
+        decodedAudioBuffers.fetch_add(1, std::memory_order_relaxed);
+        return GST_PAD_PROBE_OK;
+      },
+      nullptr, nullptr);
+  gst_object_unref(src);
+}
+
 void onDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
   GstElementFactory* f = gst_element_get_factory(element);
+  countDecodedAudio(element, f);
   const SharedRef& shared = *static_cast<SharedRef*>(data);
   if (f && shared->shortReadAhead && g_str_has_prefix(GST_OBJECT_NAME(f), "hlsdemux") &&
       g_object_class_find_property(G_OBJECT_GET_CLASS(element), "high-watermark-time")) {
@@ -993,5 +1012,7 @@ void startGst() {
 }
 
 void loadGstPlugins() { loadGstPluginsOnce(); }
+
+std::uint64_t decodedAudioBufferCount() { return decodedAudioBuffers.load(std::memory_order_relaxed); }
 
 }  // namespace media

@@ -4,6 +4,8 @@
 
 #include "platform/media/MediaEngine.h"
 
+#include <cstdint>
+
 namespace media {
 
 std::unique_ptr<MediaEngine> makeGstEngine();
@@ -14,5 +16,8 @@ SourceInfo inspectGstURL(const std::string& url);
 // calls them once, in this order.
 void startGst();
 void loadGstPlugins();
+// How many buffers the audio decoders of every pipeline have put out since the process began (tests and
+// benchmarks tell sound that is really decoded from a player that only says it plays).
+std::uint64_t decodedAudioBufferCount();
 
 }  // namespace media

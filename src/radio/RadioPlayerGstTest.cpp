@@ -1,0 +1,82 @@
+// The radio on the GStreamer backend against the back end: the playlist's endless stream is decoded, the
+// song follows the back end's clock, and a stream that stalls and comes back keeps being decoded.
+
+#include "platform/gst/GstEngine.h"
+#include "platform/media/Player.h"
+#include "platform/net/HttpSessionManager.h"
+#include "playback/PlaybackTest.h"
+#include "radio/RadioPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+class SongListener : public RadioPlayerDelegate {
+ public:
+  void radioPlayerError(RadioPlayer&) override { ++errors; }
+  void radioPlayerDidStartPlayingMusic(RadioPlayer&, const std::shared_ptr<RadioMusic>& m) override {
+    titles.push_back(m->title().value_or(""));
+  }
+  int errors = 0;
+  std::vector<std::string> titles;
+};
+
+class RadioPlayerGstTest : public PlaybackTest {};
+
+TEST_F(RadioPlayerGstTest, TheStreamIsDecodedTheSongFollowsTheDocumentAndAStallIsRidden) {
+  // The back end's clock: just before the loop's second song, running with the wall clock.
+  const double t0 = kStartDate + 60 - 3;  // the start date begins the loop
+  const auto began = std::chrono::steady_clock::now();
+  auto clockNow = [t0, began] {
+    return t0 + std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  };
+  services().setLiveClock(clockNow);
+  services().setFixedTime(t0);
+  advance(t0 - clock().now());  // the program's clock agrees
+
+  auto radio = RadioPlayer::sharedInstance();
+  auto listener = std::make_shared<SongListener>();
+  radio->addDelegate(listener);
+  const auto before = media::decodedAudioBufferCount();
+  radio->toggleRadio();
+  ASSERT_TRUE(runUntil([&] { return media::decodedAudioBufferCount() > before + 20; }, 20))
+      << "state " << radio->radioState() << ", decoded " << media::decodedAudioBufferCount() - before;
+  EXPECT_EQ(radio->radioState(), RadioStatePlaying);
+  EXPECT_EQ(listener->errors, 0);
+  ASSERT_TRUE(runUntil([&] { return !listener->titles.empty(); }, 10));
+  EXPECT_EQ(listener->titles.front(), "Morning on the Hill");
+
+  // The first song ends three seconds in: the timer waits its ten seconds at least, then the next song
+  // is read from the document of the back end's clock.
+  ASSERT_TRUE(runUntil([&] { return clockNow() > t0 + 4; }, 10));
+  advance(10.5);
+  ASSERT_TRUE(runUntil([&] { return listener->titles.size() >= 2; }, 10));
+  EXPECT_EQ(listener->titles.back(), "Sailing to the Moon");
+
+  // The stream stalls (the connection stays open and nothing comes), then comes back: decoding goes on.
+  auto debug = [&](const std::string& query) {
+    bool done = false;
+    net::HttpSessionManager::manager()->GET(
+        baseUrl() + "/debug/radio?" + query, nullptr,
+        [&](const std::shared_ptr<net::SessionDataTask>&, const net::ResponseObject&) { done = true; },
+        [&](const std::shared_ptr<net::SessionDataTask>&, const platform::Error&) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+  };
+  debug("stall=1");
+  runUntil([] { return false; }, 4);  // the burst and the buffer run out
+  const auto stalledAt = media::decodedAudioBufferCount();
+  runUntil([] { return false; }, 1);
+  EXPECT_LT(media::decodedAudioBufferCount() - stalledAt, 10u) << "nothing to decode while the stream stands";
+  debug("stall=0");
+  EXPECT_TRUE(runUntil([&] { return media::decodedAudioBufferCount() > stalledAt + 40; }, 10))
+      << "the stream came back but was not decoded";
+  EXPECT_EQ(radio->radioState(), RadioStatePlaying);
+  EXPECT_EQ(requestsTo("/media/radio/stream.mp3").size(), 1u);
+  radio->stopRadio();
+  advance(2);
+  EXPECT_EQ(radio->player(), nullptr);
+}
+
+}  // namespace
