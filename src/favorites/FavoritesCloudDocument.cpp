@@ -107,7 +107,12 @@ void CloudData::mergeUnseenFrom(const CloudData& other) {
   double myReset = resetTimeStamp ? resetTimeStamp->secondsSince1970 : -1e300;
   double otherReset = other.resetTimeStamp ? other.resetTimeStamp->secondsSince1970 : -1e300;
   if (myReset > otherReset) return;  // everything the other holds predates our reset
-  resetTimeStamp = other.resetTimeStamp;
+  if (otherReset > myReset) {
+    // A reset this writer has not seen yet: its own state goes at its next start anyway, so the document
+    // stays as the reset left it.
+    *this = other;
+    return;
+  }
   mergeCloudList(topShowsTiles, other.topShowsTiles);
   mergeCloudList(topVideosTiles, other.topVideosTiles);
   mergeCloudList(topGamesTiles, other.topGamesTiles);

@@ -33,7 +33,8 @@ class CloudData : public platform::Coding {
 
   // A document written by a concurrent writer since this one was read: per record the later last-watched
   // time wins, show points keep the larger count, and list items this content lacks are kept behind its
-  // own. A reset of ours newer than the other's keeps nothing of the other's older state.
+  // own. A reset of ours newer than the other's keeps nothing of the other's older state; a reset of
+  // theirs that we have not seen keeps their document as it is.
   void mergeUnseenFrom(const CloudData& other);
 
   Tiles topShowsTiles, topVideosTiles, topGamesTiles, mostRecentTiles;

@@ -535,6 +535,13 @@ void FavoritesManager::saveDataToCloud() {
 
 void FavoritesManager::writeDocument(bool isReset) {
   if (!doc_) return;
+  // One write at a time, in order: a write queued behind a reset must not land before it.
+  if (writing_) {
+    pendingWrite_ = true;
+    pendingReset_ = pendingReset_ || isReset;
+    return;
+  }
+  writing_ = true;
   auto data = currentCloudData();
   doc_->setData(data);
   lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
@@ -547,8 +554,14 @@ void FavoritesManager::writeDocument(bool isReset) {
       auto self = weak.lock();
       if (!self) return;
       --self->cloudBusy_;
+      self->writing_ = false;
       if (ok) platform::Log::line("Favorites updated on iCloud.");
       else platform::Log::line("Favorites: the cloud document could not be written; keeping the local state");
+      if (self->pendingWrite_) {
+        bool reset = self->pendingReset_;
+        self->pendingWrite_ = self->pendingReset_ = false;
+        self->writeDocument(reset);
+      }
     });
   });
 }
@@ -566,5 +579,6 @@ void FavoritesManager::scheduleCloudSave() {
 
 void FavoritesManager::checkStoredProgress() {
   auto now = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
-  if (now != lastProgressWritten_) scheduleCloudSave();
+  // The check itself runs once per delay, so writing at once keeps to one write per delay.
+  if (now != lastProgressWritten_ && !saveTimer_) saveDataToCloud();
 }

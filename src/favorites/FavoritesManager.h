@@ -107,5 +107,6 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   std::shared_ptr<platform::Timer> saveTimer_, progressCheckTimer_;
   std::optional<platform::Bytes> lastProgressWritten_;
   int cloudBusy_ = 0;
+  bool writing_ = false, pendingWrite_ = false, pendingReset_ = false;
   bool started_ = false;
 };
