@@ -6,10 +6,14 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/CookieStorage.h"
 #include "favorites/FavoritesDataEncoder.h"
+#include "config/TileDataModel.h"
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class AppSettings {
  public:
@@ -79,6 +83,23 @@ class AppSettings {
   static void setShouldDeleteFromCloud(bool v);
   static std::optional<std::string> getPreviousAppVersion();
   static void setPreviousAppVersion(const std::string& v);
+  // The four favourites tile lists, each one keyed archive of tiles. An empty list when nothing is stored;
+  // also when the stored data cannot be decoded, which `unreadable` then reports (the next write of the
+  // list replaces the damaged data).
+  using FavoritesTiles = std::vector<std::shared_ptr<TileDataModel>>;
+  static FavoritesTiles getFavoritesTopShowsTiles(bool* unreadable = nullptr);
+  static FavoritesTiles getFavoritesTopVideosTiles(bool* unreadable = nullptr);
+  static FavoritesTiles getFavoritesTopGamesTiles(bool* unreadable = nullptr);
+  static FavoritesTiles getFavoritesMostRecentTiles(bool* unreadable = nullptr);
+  static void setFavoritesTopShowsTiles(const FavoritesTiles& tiles);
+  static void setFavoritesTopVideosTiles(const FavoritesTiles& tiles);
+  static void setFavoritesTopGamesTiles(const FavoritesTiles& tiles);
+  static void setFavoritesMostRecentTiles(const FavoritesTiles& tiles);
+  // The keyed archive of a record graph, and the record graph of an archive (nullptr for data that is not
+  // an archive of one of the allowed classes).
+  static std::optional<platform::Bytes> convertValueToNSData(const std::shared_ptr<const platform::Coding>& object);
+  static std::shared_ptr<platform::Coding> convertFromNSData(const platform::Bytes& data,
+                                                             const std::set<std::string>& allowedClasses);
   // Show id -> points as decimal text.
   static platform::Value getShowDataDictonary();
   static void setShowDataDictonary(const platform::Value& dictionary);

@@ -345,7 +345,7 @@ TEST_F(StartupModesTest, EveryMenuModuleOfTheLayoutIsFetchedAndEachReplyReplaces
   EXPECT_EQ(std::count(p.begin(), p.end(), "/module/menu2"), 1);
   EXPECT_EQ(std::count(p.begin(), p.end(), "/module/featured-new"), 0) << "only menu modules";
   size_t n = ServiceCallManager::instance()->menuModels().size();
-  EXPECT_TRUE(n == 1 || n == 6) << "the last reply wins";
+  EXPECT_TRUE(n == 1 || n == 7) << "the last reply wins";
 }
 
 TEST_F(StartupModesTest, AMenuModuleWithoutIdAsksForModuleMinusOneAndEndsOnTheErrorScreen) {

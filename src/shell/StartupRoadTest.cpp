@@ -81,7 +81,7 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
 
   auto manager = ServiceCallManager::instance();
   EXPECT_TRUE(manager->isInitComplete());
-  ASSERT_EQ(manager->menuModels().size(), 6u);  // the phone menu has six items "on" and one "off"
+  ASSERT_EQ(manager->menuModels().size(), 7u);  // the phone menu has seven items "on" and two "off"
   EXPECT_EQ(manager->menuModels().front()->title, "Featured");
   EXPECT_EQ(manager->menuModels().front()->type, "featured");
   for (const auto& m : manager->menuModels()) EXPECT_EQ(m->metaData.value("status", ""), "on");

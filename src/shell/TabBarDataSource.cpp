@@ -1,4 +1,5 @@
 #include "shell/TabBarDataSource.h"
+#include "favorites/FavoritesManager.h"
 
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
@@ -35,7 +36,8 @@ std::string iconName(const char* pattern, const std::string& type) {
 }  // namespace
 
 TabBarDataSource::TabBarDataSource() {
-  // Favourites start collecting from the first screen on, once the favourites manager exists.
+  // Made before any screen, so that the favourites count activity from the first tap on.
+  FavoritesManager::sharedManager();
 }
 
 const std::map<std::string, long>& TabBarDataSource::allMenuItems() {

@@ -6,6 +6,7 @@
 #include "browse/AllShowsViewController.h"
 #include "browse/EspanolViewController.h"
 #include "browse/FeaturedViewController.h"
+#include "favorites/FavoritesViewController.h"
 #include "live/LiveContainerViewController.h"
 #include "settings/SettingsViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
@@ -36,8 +37,12 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       return screen;
     }
     case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
-    case MenuItemTypeFavorites:   // FavoritesViewController::initWithMenuModelType(typeText)
       return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
+    case MenuItemTypeFavorites: {
+      auto screen = FavoritesViewController::initWithMenuModelType(typeText);
+      screen->setTitle(title);
+      return screen;
+    }
     case MenuItemTypeSettings: {
       auto screen = SettingsViewController::initWithNibName("SettingsViewController");
       screen->setHeaderTitle(settingsTitle);
@@ -57,5 +62,6 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;
   if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
   if (std::dynamic_pointer_cast<SettingsViewController>(screen)) return type == MenuItemTypeSettings;
+  if (std::dynamic_pointer_cast<FavoritesViewController>(screen)) return type == MenuItemTypeFavorites;
   return false;
 }
