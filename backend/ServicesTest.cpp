@@ -182,6 +182,21 @@ TEST_F(ServicesTest, TileGroupsArePagedWithTheirTotal) {
   EXPECT_EQ(endCard["modules"][0]["type"], "tilegroup");
   EXPECT_EQ(endCard["modules"][0]["tiles"].size(), 2u);
   EXPECT_EQ(endCard["modules"][0]["tiles"][0]["type"], "video");
+  // Every brand's end card shows a picture of each of its episodes.
+  for (const std::string network : {"004", "009", "008"}) {
+    Value card = get("/layout?brand=" + network + "&device=003_1&authlevel=0&type=13&playlistid=-1&videoid=&size=6");
+    ASSERT_EQ(card["modules"].size(), 1u) << network;
+    for (const auto& tile : card["modules"][0]["tiles"]) {
+      const std::string picture = tile["images"][0]["assetURL"].get<std::string>();
+      SCOPED_TRACE(picture);
+      EXPECT_NE(picture.find("/media/artwork/" + network + "-endcard-" + tile["video"]["id"].get<std::string>()),
+                std::string::npos);
+      auto served = client().Get(picture.substr(picture.find("/media/")));
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200);
+      EXPECT_EQ(served->body.substr(1, 3), "PNG");
+    }
+  }
 }
 
 TEST_F(ServicesTest, GeolocationAnswersTheFormWithTimesOfTheFixedClock) {

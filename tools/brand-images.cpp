@@ -5,8 +5,9 @@
 // tools/make-brand-images after changing them; those pictures are committed.
 //
 // With --artwork OUT DATA it draws instead the tile artwork the back end serves: for every picture address
-// under "/media/artwork/" in the module replies and live schedules of DATA (backend/data), a coloured card
-// with the tile's title (a live programme's: its show's) at the size its type and quality ask for, into OUT. The build runs this (the cards are not committed).
+// under "/media/artwork/" in the module and layout replies and live schedules of DATA (backend/data), a card
+// with the tile's title (a live programme's: its show's) at the size its type and quality ask for, into OUT.
+// The build runs this (the cards are not committed).
 
 #include <nlohmann/json.hpp>
 #include "drawing.h"
@@ -347,8 +348,12 @@ void collectArtwork(const nlohmann::json& v, const std::string& title, std::map<
     // A live programme's card names its show ("showtitle"), its episode title being the "title".
     const char* titleKey = v.contains("showtitle") ? "showtitle" : "title";
     if (v.contains(titleKey) && v[titleKey].is_string()) here = v[titleKey].get<std::string>();
-    // Pictures name their address "value"; a sponsor's logo names it "asset", a live programme "image".
-    const char* key = v.contains("value") ? "value" : v.contains("image") && v["image"].is_string() ? "image" : "asset";
+    // Pictures name their address "value"; a sponsor's logo names it "asset", a live programme "image", an end
+    // card's tile "assetURL".
+    const char* key = v.contains("value")                              ? "value"
+                      : v.contains("image") && v["image"].is_string() ? "image"
+                      : v.contains("assetURL")                         ? "assetURL"
+                                                                       : "asset";
     if (v.contains(key) && v[key].is_string()) {
       const std::string url = v[key].get<std::string>();
       size_t at = url.find("/media/artwork/");
@@ -372,8 +377,10 @@ int artwork(const std::string& out, const std::string& data) {
   std::map<std::string, std::string> titles;
   for (auto& entry : fs::recursive_directory_iterator(data)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    // Module replies, the sponsor logos of the slideshow's ad markers and the live schedules' programmes.
-    if (entry.path().parent_path().filename() != "module" && entry.path().filename() != "sponsors.json" &&
+    // Module replies, layouts with tiles of their own (the end card's), the sponsor logos of the slideshow's ad
+    // markers and the live schedules' programmes.
+    const auto folder = entry.path().parent_path().filename();
+    if (folder != "module" && folder != "layout" && entry.path().filename() != "sponsors.json" &&
         entry.path().filename() != "schedule.json")
       continue;
     std::ifstream in(entry.path());
