@@ -196,7 +196,7 @@ void registerLiveRoutes(Router& s) {
       platform::Value tile{{"id", slot.start}, {"type", "video"}, {"video", video}};
       if (!p.image.empty()) {
         tile["images"] = {{"image", platform::Value::array({{{"type", "thumbnail"}, {"value", p.image}, {"width", 640},
-                                                             {"height", 360}, {"quality", "high"}}})}};
+                                                             {"height", 640}, {"quality", "high"}}})}};
       }
       tiles.push_back(tile);
       slot = schedule->slotAt(slot.end);

@@ -288,7 +288,16 @@ TEST_F(LiveRoutesTest, EachBrandHasAScheduleOfItsOwn) {
     ASSERT_TRUE(tiles.is_array());
     ASSERT_FALSE(tiles.empty());
     std::set<std::string> shows;
-    for (const auto& tile : tiles) shows.insert(tile["video"]["showtitle"].get<std::string>());
+    for (const auto& tile : tiles) {
+      shows.insert(tile["video"]["showtitle"].get<std::string>());
+      // Each programme's picture, drawn for its show, is there to fill the cell.
+      const std::string picture = tile["images"]["image"][0]["value"].get<std::string>();
+      ASSERT_EQ(picture.rfind(baseUrl() + "/media/artwork/" + network + "-live-", 0), 0u) << picture;
+      auto served = get(picture.substr(baseUrl().size()));
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200) << picture;
+      EXPECT_EQ(served->body.substr(1, 3), "PNG") << picture;
+    }
     EXPECT_EQ(shows.size(), 5u) << "a cycle of five programmes";
     for (const auto& show : shows) {
       auto [it, fresh] = owner.emplace(show, network);

@@ -324,27 +324,62 @@ RequestRecord Services::Impl::record(const httplib::Request& req) {
 }
 
 namespace {
-bool routeMatches(const std::string& route, const std::string& path) {
+bool pathMatches(const std::string& route, const std::string& path) {
   return path == route || route == "/" ||
          (path.size() > route.size() && path.compare(0, route.size(), route) == 0 &&
           (route.back() == '/' || path[route.size()] == '/'));
 }
+
+// A route is a path prefix, optionally followed by "?NAME=VALUE&...": then it covers only the requests whose
+// URL query holds each of those parameters with that value ("/layout?type=12" is the home layout alone).
+struct Route {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> query;
+};
+
+Route splitRoute(const std::string& route) {
+  Route r;
+  size_t q = route.find('?');
+  r.path = route.substr(0, q);
+  if (q == std::string::npos) return r;
+  std::stringstream conditions(route.substr(q + 1));
+  for (std::string item; std::getline(conditions, item, '&');) {
+    size_t eq = item.find('=');
+    r.query.emplace_back(item.substr(0, eq), eq == std::string::npos ? std::string() : item.substr(eq + 1));
+  }
+  return r;
+}
+
+bool routeMatches(const Route& route, const std::string& path, const std::multimap<std::string, std::string>& query) {
+  if (!pathMatches(route.path, path)) return false;
+  for (const auto& [name, value] : route.query) {
+    auto [from, to] = query.equal_range(name);
+    if (std::none_of(from, to, [&](const auto& p) { return p.second == value; })) return false;
+  }
+  return true;
+}
 }  // namespace
 
-std::optional<Fault> Services::Impl::faultFor(const std::string& path) const {
+std::optional<Fault> Services::Impl::faultFor(const std::string& path,
+                                              const std::multimap<std::string, std::string>& query) const {
   std::lock_guard<std::mutex> lock(mutex);
   const Fault* best = nullptr;
-  const std::string* bestRoute = nullptr;
-  for (const auto& [route, fault] : faults) {
-    if (routeMatches(route, path) && (!best || route.size() > bestRoute->size())) {
+  std::optional<Route> bestRoute;
+  for (const auto& [text, fault] : faults) {
+    Route route = splitRoute(text);
+    if (!routeMatches(route, path, query)) continue;
+    // The longest path wins; on the same path, the route with more conditions.
+    if (!best || route.path.size() > bestRoute->path.size() ||
+        (route.path.size() == bestRoute->path.size() && route.query.size() > bestRoute->query.size())) {
       best = &fault;
-      bestRoute = &route;
+      bestRoute = std::move(route);
     }
   }
   if (!best || best->kind == Fault::None) return std::nullopt;
   if (best->after > 0) {
     // The request being answered is already in the log.
-    auto seen = std::count_if(log.begin(), log.end(), [&](const RequestRecord& r) { return routeMatches(*bestRoute, r.path); });
+    auto seen = std::count_if(log.begin(), log.end(),
+                              [&](const RequestRecord& r) { return routeMatches(*bestRoute, r.path, r.query); });
     if (seen <= best->after) return std::nullopt;
   }
   return *best;
@@ -382,7 +417,7 @@ bool Services::Impl::recordAndApplyFault(const httplib::Request& req, httplib::R
     }
     log.push_back(std::move(r));
   }
-  auto fault = faultFor(req.path);
+  auto fault = faultFor(req.path, queryOf(req));
   if (!fault) return false;
   switch (fault->kind) {
     case Fault::Delay:
@@ -444,7 +479,7 @@ httplib::Server::Handler Router::wrap(httplib::Server::Handler h) {
   return [&impl = impl, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
     if (!impl.recordAndApplyFault(req, res)) {
       h(req, res);
-      auto fault = impl.faultFor(req.path);
+      auto fault = impl.faultFor(req.path, queryOf(req));
       if (fault && fault->kind == Fault::Drip) {
         // One byte at a time: the connection is never idle for long, yet the reply takes for ever.
         auto body = std::make_shared<std::string>(std::move(res.body));
@@ -636,8 +671,26 @@ void Services::clearFaults() {
 }
 
 std::optional<std::pair<std::string, Fault>> Services::parseFault(const std::string& spec) {
+  if (spec.empty() || spec[0] != '/') return std::nullopt;
+  // "PATH?NAME=VALUE&...": the route covers the requests with those query parameters only. A condition's
+  // name and value hold none of "=&@", so the "=" before the fault's kind is the first after the conditions.
   size_t eq = spec.find('=');
-  if (eq == std::string::npos || eq == 0 || spec[0] != '/') return std::nullopt;
+  if (size_t q = spec.find('?'); q != std::string::npos && (eq == std::string::npos || q < eq)) {
+    size_t at = q + 1;
+    for (;;) {
+      size_t nameEnd = spec.find_first_of("=&@", at);
+      if (nameEnd == std::string::npos || nameEnd == at || spec[nameEnd] != '=') return std::nullopt;
+      size_t valueEnd = spec.find_first_of("=&@", nameEnd + 1);
+      if (valueEnd == std::string::npos) return std::nullopt;
+      if (spec[valueEnd] == '&') {
+        at = valueEnd + 1;
+        continue;
+      }
+      eq = spec[valueEnd] == '=' ? valueEnd : spec.find('=', valueEnd);
+      break;
+    }
+  }
+  if (eq == std::string::npos || eq == 0) return std::nullopt;
   std::string route = spec.substr(0, eq);
   std::string rest = spec.substr(eq + 1);
   // "ROUTE@N": the route's first N requests are answered normally.

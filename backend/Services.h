@@ -5,7 +5,8 @@
 //
 // Every request is recorded (method, path, query, headers, body) before it is answered, so that tests can
 // read back what the client sent, also for requests that a fault delays or drops. Faults are set per route:
-// a route is a path prefix ("/layout" covers "/layout" and "/layout/..."); the longest matching route wins.
+// a route is a path prefix ("/layout" covers "/layout" and "/layout/..."), optionally with query parameters
+// it needs ("/layout?type=12"); the longest matching path wins, then the route with more parameters.
 // The formats of the replies are described in docs/service-formats.md, the program in docs/backend.md.
 
 #include "platform/foundation/Error.h"
@@ -64,7 +65,9 @@ class Services {
   // Parses "ROUTE=KIND[:ARG]": "/config=status:500", "/geo=delay:2.5", "/layout=empty",
   // "/layout=malformed", "/token=drop", "/geo=body:{...}", "/geo=drip:0.5", "/geo=large:50000000",
   // "/media/a.ts=cut:1000", "/geo=none". "ROUTE@N=..." leaves the route's first N requests alone
-  // ("/layout@1=status:500"). nullopt when the text is not of that form.
+  // ("/layout@1=status:500"). "PATH?NAME=VALUE&...=..." covers only the requests of that path whose URL query
+  // has those values ("/layout?type=12@1=status:500": the second home layout and later ones, not the settings
+  // layout); its count is of those requests. nullopt when the text is not of that form.
   static std::optional<std::pair<std::string, Fault>> parseFault(const std::string& spec);
   // Sets the faults of $ZELVOR_BACKEND_FAULTS: faults as parseFault reads them, separated by blanks. False,
   // with the unreadable fault in `bad` and none set, when one is not of that form.

@@ -89,7 +89,7 @@ struct Services::Impl {
   // Records the request and applies its route's fault; true when the fault has answered.
   bool recordAndApplyFault(const httplib::Request& req, httplib::Response& res);
   RequestRecord record(const httplib::Request& req);
-  std::optional<Fault> faultFor(const std::string& path) const;
+  std::optional<Fault> faultFor(const std::string& path, const std::multimap<std::string, std::string>& query) const;
   bool waitInterruptibly(double seconds);  // false when stop() cut the wait short
   void dropConnection(const httplib::Request& req);
   void closeClientConnections();

@@ -184,6 +184,21 @@ TEST_F(ServicesTest, TileGroupsArePagedWithTheirTotal) {
   EXPECT_EQ(endCard["modules"][0]["type"], "tilegroup");
   EXPECT_EQ(endCard["modules"][0]["tiles"].size(), 2u);
   EXPECT_EQ(endCard["modules"][0]["tiles"][0]["type"], "video");
+  // Every brand's end card shows a picture of each of its episodes.
+  for (const std::string network : {"004", "009", "008"}) {
+    Value card = get("/layout?brand=" + network + "&device=003_1&authlevel=0&type=13&playlistid=-1&videoid=&size=6");
+    ASSERT_EQ(card["modules"].size(), 1u) << network;
+    for (const auto& tile : card["modules"][0]["tiles"]) {
+      const std::string picture = tile["images"][0]["assetURL"].get<std::string>();
+      SCOPED_TRACE(picture);
+      EXPECT_NE(picture.find("/media/artwork/" + network + "-endcard-" + tile["video"]["id"].get<std::string>()),
+                std::string::npos);
+      auto served = client().Get(picture.substr(picture.find("/media/")));
+      ASSERT_TRUE(served);
+      EXPECT_EQ(served->status, 200);
+      EXPECT_EQ(served->body.substr(1, 3), "PNG");
+    }
+  }
 }
 
 TEST_F(ServicesTest, GeolocationAnswersTheFormWithTimesOfTheFixedClock) {
@@ -487,6 +502,11 @@ TEST_F(ServicesTest, FaultSpecsParse) {
            {"/media/a.ts=cut:1000", true, "/media/a.ts", Fault::Cut, 0, 0},
            {"/layout@1=status:500", true, "/layout", Fault::Status, 500, 0, 1},
            {"/geo@12=body:{\"a@2\":1}", true, "/geo", Fault::Body, 0, 0, 12},
+           {"/layout?type=12@1=status:500", true, "/layout?type=12", Fault::Status, 500, 0, 1},
+           {"/layout?type=12&brand=004=drop", true, "/layout?type=12&brand=004", Fault::Drop},
+           {"/layout?type==drop", true, "/layout?type=", Fault::Drop},
+           {"/layout?=drop", false}, {"/layout?type=drop", false}, {"/layout?type&a=1=drop", false},
+           {"/layout?type=12&=drop", false}, {"/layout?type=12@=drop", false},
            {"/layout@=status:500", false}, {"/layout@x=status:500", false}, {"/layout@-1=drop", false},
            {"config=status:500", false}, {"/config", false}, {"/config=status", false},
            {"/config=status:99", false}, {"/config=status:600", false}, {"/config=status:5x0", false},
@@ -503,6 +523,25 @@ TEST_F(ServicesTest, FaultSpecsParse) {
     EXPECT_DOUBLE_EQ(parsed->second.delay, c.delay);
     EXPECT_EQ(parsed->second.after, c.after);
   }
+}
+
+// A route with query parameters covers only the requests that carry them, and counts only those: the home
+// layout's second request fails while the settings layout, asked in between, is answered.
+TEST_F(ServicesTest, AFaultWithQueryParametersCoversAndCountsOnlyTheRequestsThatCarryThem) {
+  auto c = client();
+  const std::string home = "/layout?brand=004&device=003_1&authlevel=0&type=12";
+  const std::string settings = "/layout?brand=004&device=003_1&authlevel=0&type=settings";
+  for (const char* spec : {"/layout?type=12@1=status:500", "/layout=empty", "/layout?type=settings&brand=009=status:503"}) {
+    auto parsed = backend::Services::parseFault(spec);
+    ASSERT_TRUE(parsed) << spec;
+    services().setFault(parsed->first, parsed->second);
+  }
+  EXPECT_EQ(c.Get(settings)->body, "") << "the route without parameters covers the other layouts";
+  EXPECT_EQ(c.Get(home)->status, 200) << "the first request of the home layout is left alone";
+  EXPECT_EQ(c.Get(settings)->body, "");
+  EXPECT_EQ(c.Get(home)->status, 500);
+  EXPECT_EQ(c.Get(home)->status, 500);
+  EXPECT_EQ(c.Get("/layout?brand=009&type=settings")->status, 503) << "with both parameters, the route that names both";
 }
 
 TEST_F(ServicesTest, FaultsAndTheFirstMenuItemComeFromTheEnvironment) {

@@ -5,8 +5,9 @@
 // tools/make-brand-images after changing them; those pictures are committed.
 //
 // With --artwork OUT DATA it draws instead the tile artwork the back end serves: for every picture address
-// under "/media/artwork/" in the module replies of DATA (backend/data), a coloured card with the tile's title
-// at the size its type and quality ask for, into OUT. The build runs this (the cards are not committed).
+// under "/media/artwork/" in the module and layout replies and live schedules of DATA (backend/data), a card
+// with the tile's title (a live programme's: its show's) at the size its type and quality ask for, into OUT.
+// The build runs this (the cards are not committed).
 
 #include <nlohmann/json.hpp>
 #include "drawing.h"
@@ -344,9 +345,15 @@ void collectArtwork(const nlohmann::json& v, const std::string& title, std::map<
                     std::map<std::string, std::string>& titles) {
   if (v.is_object()) {
     std::string here = title;
-    if (v.contains("title") && v["title"].is_string()) here = v["title"].get<std::string>();
-    // Pictures name their address "value"; a sponsor's logo names it "asset".
-    const char* key = v.contains("value") ? "value" : "asset";
+    // A live programme's card names its show ("showtitle"), its episode title being the "title".
+    const char* titleKey = v.contains("showtitle") ? "showtitle" : "title";
+    if (v.contains(titleKey) && v[titleKey].is_string()) here = v[titleKey].get<std::string>();
+    // Pictures name their address "value"; a sponsor's logo names it "asset", a live programme "image", an end
+    // card's tile "assetURL".
+    const char* key = v.contains("value")                              ? "value"
+                      : v.contains("image") && v["image"].is_string() ? "image"
+                      : v.contains("assetURL")                         ? "assetURL"
+                                                                       : "asset";
     if (v.contains(key) && v[key].is_string()) {
       const std::string url = v[key].get<std::string>();
       size_t at = url.find("/media/artwork/");
@@ -370,15 +377,20 @@ int artwork(const std::string& out, const std::string& data) {
   std::map<std::string, std::string> titles;
   for (auto& entry : fs::recursive_directory_iterator(data)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    // Module replies, and the sponsor logos of the slideshow's ad markers.
-    if (entry.path().parent_path().filename() != "module" && entry.path().filename() != "sponsors.json") continue;
+    // Module replies, layouts with tiles of their own (the end card's), the sponsor logos of the slideshow's ad
+    // markers and the live schedules' programmes.
+    const auto folder = entry.path().parent_path().filename();
+    if (folder != "module" && folder != "layout" && entry.path().filename() != "sponsors.json" &&
+        entry.path().filename() != "schedule.json")
+      continue;
     std::ifstream in(entry.path());
     auto doc = nlohmann::json::parse(in, nullptr, false);
     if (!doc.is_discarded()) collectArtwork(doc, "", images, titles);
   }
   fs::create_directories(out);
   for (auto& [name, image] : images) {
-    auto [w, h] = artworkSize(image);
+    // A live programme's picture fills its schedule cell, a square under the air time.
+    auto [w, h] = image.contains("showtitle") ? std::pair<int, int>{640, 640} : artworkSize(image);
     card(out + "/" + name, titles[name], image.value("type", ""), w, h);
   }
   std::printf("%zu artwork cards in %s\n", images.size(), out.c_str());

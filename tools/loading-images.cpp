@@ -28,12 +28,13 @@ struct Brand {
   const char* subtitle;  // the badge's second line
   unsigned light, dark;  // background colours, 0xRRGGBB
   unsigned accent;       // bubbles and the spinner
-  unsigned ground;       // a pale hill along the splash's bottom, 0 for none
+  unsigned ground;       // a hill along the splash's bottom, under its small print; 0 for none
 };
 
-// The third brand writes its splash's small print (the advertising disclosure, the copyright line) in a dark
-// grey: its splash rests them on a pale green hill, which the other brands, with light small print, do without.
-const Brand kBrands[] = {{"zev", "Zelvor Channel", "channel", 0x7A2FD0, 0x3A0772, 0xFFC83D, 0},
+// The splash's small print (the advertising disclosure, the copyright line) has the brand's colour: the third
+// brand's dark grey rests on a pale green hill and the first brand's mid blue on a hill of night purple, which
+// the purple sky behind would leave too faint; the second brand's white needs none.
+const Brand kBrands[] = {{"zev", "Zelvor Channel", "channel", 0x7A2FD0, 0x3A0772, 0xFFC83D, 0x14022E},
                          {"zqv", "Zelvor QV", "QV", 0x5EC0EC, 0x1F6FB8, 0xFFFFFF, 0},
                          {"zsp", "Zelvor Sprig", "sprig", 0x2C87D5, 0x1C5197, 0x9BE15D, 0xE6F6D8}};
 

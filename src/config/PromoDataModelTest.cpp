@@ -62,7 +62,7 @@ TEST_F(PromoDataModelTest, RequestsTheEndCardLayoutOfTheVideo) {
   const auto& served = *recorder_->calls[0][0]->endCardTile();
   EXPECT_EQ(served.title, "Pip and the Paper Boats: Episode 101");
   ASSERT_EQ(served.images.size(), 1u);
-  EXPECT_EQ(served.images[0].assetURL, baseUrl() + "/media/images/tile.jpg");
+  EXPECT_EQ(served.images[0].assetURL, baseUrl() + "/media/artwork/004-endcard-v-1001-101.png");
   ASSERT_TRUE(served.video);
   EXPECT_EQ(served.video->id, "v-1001-101");
   EXPECT_EQ(served.video->title, "Episode 101");

@@ -108,7 +108,18 @@ void VODPlayerController::adManagerIsReady() {
   auto source = vodDataSource();
   if (!source) return;
   setAdPlayerManager(source->adManagerForVODPlayer(*this));
+  // A resume that the configuration plays without its pre-roll goes on from the saved position (autoStart
+  // starts it, or has): the pre-roll break must not start under it, whichever of the two came first.
+  if (skipsPreRollOnResume()) {
+    preRollStarted_ = true;
+    return;
+  }
   playPreRollAds();
+}
+
+bool VODPlayerController::skipsPreRollOnResume() const {
+  return resumingFromSavedPosition_ && !isAirPlayTVOutput() && AppSettings::getProgressForVideo(videoId_) >= 1 &&
+         !ServiceCallManager::instance()->getPrerollOnResume();
 }
 
 void VODPlayerController::playPreRollAds() {
@@ -192,6 +203,9 @@ void VODPlayerController::autoStart() {
     if (resumePosition_ >= 1) seekToTime(media::MediaTime::make(resumePosition_, 1));
     shouldTestDurationBetweenAds_ = true;
     bool prerollOnResume = ServiceCallManager::instance()->getPrerollOnResume();
+    // Without the pre-roll on a resume its cue counts as passed, so that the first monitor tick does not take
+    // it for a mid-roll.
+    if (!prerollOnResume && resumePosition_ >= 1) preRollStarted_ = true;
     if (adPlayerHasManager()) {
       if (prerollOnResume) playPreRollAds();
       else startPlayback();

@@ -93,6 +93,8 @@ class VODPlayerController : public QRNVideoPlayerController,
 
   // --- ad schedule ---
   void adManagerIsReady();
+  // True while the viewer resumes at a saved position that the configuration plays without its pre-roll.
+  bool skipsPreRollOnResume() const;
   void playPreRollAds();
   void playAdGroupForAdCue(const std::shared_ptr<AdCueModel>& cue);
   void playAdGroupOfType(AdGroupType type);

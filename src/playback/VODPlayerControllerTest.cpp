@@ -172,25 +172,38 @@ TEST_F(VODPlayerControllerTest, WhatStartsTheContent) {
     bool prerollOnResume;
     double expectedPosition;  // where the content plays from
     std::vector<std::string> firstEvents;
+    bool adsFirst = false;    // the ad manager is known before the video has loaded
   } cases[] = {
       {"no pre-roll cue starts at once", {cue(300, AdGroupTypeMidRoll)}, false, 0, true, 0, {"STARTED"}},
       {"pre-roll then content", {cue(0, AdGroupTypePreRoll)}, false, 0, true, 0, {"STARTED", "CONTENTSTARTED", "SEGMENTSTARTED"}},
       {"resume with nothing stored", {cue(0, AdGroupTypePreRoll)}, true, 0, true, 0, {"STARTED", "CONTENTSTARTED", "SEGMENTSTARTED"}},
       {"resume plays the pre-roll first", {cue(0, AdGroupTypePreRoll)}, true, 100, true, 100, {"STARTED", "RESUMEDFROMSTOP", "SEGMENTSTARTED"}},
       {"resume without pre-roll", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)}, true, 100, false, 100, {"STARTED"}},
+      {"resume without pre-roll, ads known first", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)}, true, 100,
+       false, 100, {"STARTED"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     events.clear();
     setPlayerParams({{"prerollOnResume", c.prerollOnResume}});
     AppSettings::setProgressForVideoWithProgress("v-1", c.stored);
-    open(600, c.cues, c.resuming);
+    owner->prerollsFinished = 0;
+    open(600, c.cues, c.resuming, c.adsFirst);
     advance(0.5);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_FALSE(player->isOverlayVisible());
     EXPECT_NEAR(now(), c.expectedPosition, 1.0);
     ASSERT_GE(events.size(), c.firstEvents.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + long(c.firstEvents.size())), c.firstEvents);
+    if (c.resuming && c.stored > 0 && !c.prerollOnResume) {
+      // No break at all while the content goes on from the saved position: neither the pre-roll (which the
+      // configuration leaves out of a resume) nor its cue taken later as a mid-roll.
+      playTo(c.expectedPosition + 10);
+      EXPECT_EQ(owner->prerollsFinished, 0);
+      EXPECT_EQ(count("SEGMENTSTOPPED"), 0);
+      EXPECT_FALSE(player->isOverlayVisible());
+      EXPECT_TRUE(player->isPlaying());
+    }
     player->releasePlayer();
   }
 }

@@ -330,6 +330,26 @@ TEST_F(StartupRoadTest, WorkForAfterTheFirstScreenWaitsForTheMainViewsFirstLayou
   EXPECT_EQ(runs, 1);
 }
 
+// A start that ended on the error screen before the sign-in service answered its requestor set-up, and the
+// viewer back in the application while that set-up is still unanswered: the new start goes on (the answer
+// in flight serves it) instead of waiting for ever for a set-up it did not begin.
+TEST_F(StartupRoadTest, AReturnWhileTheRequestorSetUpIsUnansweredStillReachesTheMainView) {
+  services().setFault("/geo", {backend::Fault::Status, 500});
+  services().setFault("/signin/requestor", {backend::Fault::Delay, 0, 2});
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience));
+  auto controller = VideoManager::instance()->adobePassController();
+  ASSERT_TRUE(controller->isRequestorPending());
+  services().setFault("/geo", {backend::Fault::None});
+  auto app = ui::Application::sharedApplication();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, kPatience));
+  ASSERT_TRUE(runUntil([&] { return !controller->isRequestorPending(); }, kPatience));
+  EXPECT_TRUE(controller->didSetRequestor()) << "the set-up in flight answers for the new start too";
+}
+
 TEST_F(StartupRoadTest, ParsingErrorScreenStartsUpAgainOnTheNextReturnToTheForeground) {
   services().setFault("/config", {backend::Fault::Malformed});
   launch();

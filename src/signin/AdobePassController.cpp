@@ -174,16 +174,27 @@ void AdobePassController::checkVideoSubscriberAccessWithCompletionHandler(std::f
 
 void AdobePassController::setRequestor() {
   unsigned long generation = 0;
+  bool inProgress = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (requestorSemaphore_) {
-      platform::Log::linef("%s already in progress, returning.", "setRequestor");
-      return;
+    inProgress = requestorSemaphore_ != nullptr;
+    if (!inProgress) {
+      requestorSemaphore_ = std::make_shared<platform::Semaphore>(0);
+      generation = ++requestorGeneration_;
+      requestorSemaphoreGeneration_ = generation;
+      didSetRequestor_ = false;
     }
-    requestorSemaphore_ = std::make_shared<platform::Semaphore>(0);
-    generation = ++requestorGeneration_;
-    requestorSemaphoreGeneration_ = generation;
-    didSetRequestor_ = false;
+  }
+  if (inProgress) {
+    platform::Log::linef("%s already in progress, returning.", "setRequestor");
+    // A start begun while an earlier start's set-up is still unanswered (that start ended on the error
+    // screen and the viewer came back) goes on all the same: the answer in flight serves it, and nothing
+    // else would move this start on.
+    onMain([](AdobePassController&) {
+      auto manager = ServiceCallManager::instance();
+      if (!manager->isInitComplete()) manager->continueInitServiceFlow();
+    });
+    return;
   }
   postToMain([](AdobePassController& self) {
     self.ae_->setRequestorSignedRequestorIdServiceProviders(self.reqId_, self.reqSignedId_, {self.adobePassAuthURL_});
