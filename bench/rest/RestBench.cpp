@@ -5,7 +5,8 @@
 //   peak to first frame   the peak resident memory of a run that ends when it has drawn the first frame of
 //                         the main view (--exit-after main-view)
 //   peak to splash end    the peak resident memory (VmHWM) when the splash has ended over the main view
-//   resident at rest      the resident memory (VmRSS) ten seconds later
+//   resident at rest      the resident memory (VmRSS) ten seconds later, and its parts: the program's own
+//                         memory (RssAnon) and the pages of files, mostly shared libraries (RssFile, RssShmem)
 //   threads at rest       the threads then, with their names
 //
 // Each figure is the median of the runs and is printed beside its goal, as a ratio (at most 1.0 meets it),
@@ -38,6 +39,8 @@ namespace {
 struct Sample {
   long peakKb = 0;
   long rssKb = 0;
+  long anonKb = 0;
+  long fileKb = 0;
   long threads = 0;
   std::map<std::string, int> names;
 };
@@ -55,6 +58,8 @@ Sample sample(pid_t pid) {
   Sample s;
   s.peakKb = statusField(pid, "VmHWM");
   s.rssKb = statusField(pid, "VmRSS");
+  s.anonKb = statusField(pid, "RssAnon");
+  s.fileKb = statusField(pid, "RssFile") + statusField(pid, "RssShmem");
   s.threads = statusField(pid, "Threads");
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
   auto script = dir / "rest.txt";
   std::ofstream(script) << "wait main-view\nwait 10\nwait 0.5\n";
 
-  std::vector<long> firstFrame, peak, rss, threads, bare;
+  std::vector<long> firstFrame, peak, rss, anon, files, threads, bare;
   std::map<std::string, int> lastNames;
   // One untimed run first fills the data directory, as on any day after the first start.
   std::vector<std::string> args{program,        "--brand",  brand, "--device", device, "--data-dir",
@@ -179,6 +184,8 @@ int main(int argc, char** argv) {
     }
     peak.push_back(r.atMainView.peakKb);
     rss.push_back(r.atRest.rssKb);
+    anon.push_back(r.atRest.anonKb);
+    files.push_back(r.atRest.fileKb);
     threads.push_back(r.atRest.threads);
     lastNames = r.atRest.names;
   }
@@ -193,6 +200,8 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.1f MB %7.0f MB %8.2f\n", "peak to main view's 1st frame", firstMb, kPeakGoalMb, firstMb / kPeakGoalMb);
   std::printf("%-28s %8.1f MB %10s %8.2f  (to the first frame)\n", "peak to splash end", peakMb, "", peakMb / firstMb);
   std::printf("%-28s %8.1f MB %7.0f MB %8.2f\n", "resident 10 s at rest", rssMb, kRestGoalMb, rssMb / kRestGoalMb);
+  std::printf("%-28s %8.1f MB   (the program's own)\n", "  of it anonymous", median(anon) / 1024.0);
+  std::printf("%-28s %8.1f MB   (pages of files: libraries, fonts, data)\n", "  of it files", median(files) / 1024.0);
   std::printf("%-28s %10ld %10.0f %8.2f\n", "threads 10 s at rest", t, kThreadGoal, t / kThreadGoal);
   std::printf("%-28s %8.1f MB %10s %8.2f  (first frame's peak / bare)\n", "bare run (refused)", bareMb, "", firstMb / bareMb);
   std::printf("threads at rest by name (last run):");

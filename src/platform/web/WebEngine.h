@@ -77,9 +77,6 @@ class WebEngine {
   // loop soon. prepareDisplay: starts the display server when one is needed, done() on the main loop once it
   // is up or failed (at once when none is needed); ensureDisplay() then only opens the display.
   virtual void prepareDisplay(std::function<void()> done) = 0;
-  // The part of that work that may run on any thread: the warm-up thread runs it after loading the module,
-  // while the main loop takes the steps below.
-  virtual void prepareOffMainThread() = 0;
   // Makes a spare page and starts its web process; ready(true) once that process answered, false when there
   // is no display.
   virtual void makeSparePage(std::function<void(bool)> ready) = 0;

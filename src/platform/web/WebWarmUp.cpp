@@ -19,8 +19,7 @@ struct WarmUp {
   long pagesBefore = 0;  // pages the engine had made when the warm-up began
   WebEngine* engine = nullptr;
   bool spareMade = false;
-  // The warm-up thread's work (the module's load, then the engine's part off the main loop), which exit waits
-  // for.
+  // The warm-up thread's work (the module's load), which exit waits for.
   std::mutex mutex;
   std::condition_variable loaded;
   bool threadStarted = false;  // set on the main thread before the thread starts
@@ -91,8 +90,6 @@ void WebWarmUp::start() {
     platform::nameThisThread("web-warmup");
     WebEngine* engine = WebEngine::shared();
     platform::RunLoop::main().postFromAnyThread([engine] { engineLoaded(engine); });
-    // Beside the main loop's steps, which need it only for their last one.
-    if (engine) engine->prepareOffMainThread();
     auto& wu = warmUp();
     {
       std::lock_guard lock(wu.mutex);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <EGL/egl.h>
 #include <gtk/gtk.h>
 
 #include <fcntl.h>
@@ -230,6 +231,22 @@ void beginServer(State& s) {
   }
 }
 
+// Our pages reach the screen as snapshots drawn by our own renderer, so the engine's GPU path buys nothing in
+// this process; yet the engine asks EGL for the graphics device when it starts a web process, and that loads
+// the OpenGL driver here (Mesa's driver with LLVM: about 60 MB resident, hundreds of milliseconds of loading).
+// EGL's dispatch library reads its list of drivers once per process, at its first call: made while the list
+// names none, that call and every later one here find no driver, and the engine starts its web processes
+// without naming a device. The list is taken out of the environment again before any web process starts, so
+// those processes, which draw the pages and cannot start without a display, find the driver as before. An
+// environment that names its own list of drivers keeps it.
+void keepGraphicsDriverOut() {
+  static constexpr const char* kDrivers = "__EGL_VENDOR_LIBRARY_FILENAMES";
+  if (std::getenv(kDrivers) || std::getenv("__EGL_VENDOR_LIBRARY_DIRS")) return;
+  setenv(kDrivers, "", 1);
+  eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  unsetenv(kDrivers);
+}
+
 bool ensureOnce(State& s) {
   beginServer(s);
   if (s.starting) {
@@ -248,6 +265,7 @@ bool ensureOnce(State& s) {
   // Without a session bus named, GLib (in GTK and in the engine) would fork the whole process to autolaunch
   // one for the display, each time it looks: the program never starts or autolaunches one.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  keepGraphicsDriverOut();
   if (!gtk_init_check(nullptr, nullptr)) {
     s.reason = "GTK cannot open the display " + s.name;
     return false;

@@ -3,24 +3,9 @@
 #include "platform/webkit/GtkDisplay.h"
 #include "platform/webkit/WebKitPage.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
 namespace web {
 
 namespace {
-
-// The engine loads the OpenGL driver (through EGL) on the main loop when it starts its first web process:
-// hundreds of milliseconds of dynamic loading there (Mesa's driver brings LLVM), over a second under load.
-// Loaded here first, on the warm-up thread, that step finds it in place. The display is kept for the run, so
-// that the driver stays loaded.
-void loadGraphicsDriver() {
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) return;
-  EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display != EGL_NO_DISPLAY) eglInitialize(display, nullptr, nullptr);
-}
 
 // The web engine on WebKitGTK: GTK on the display of GtkDisplay, one WebKitPage per web view.
 class WebKitEngine : public WebEngine {
@@ -35,7 +20,6 @@ class WebKitEngine : public WebEngine {
   }
   long pagesMade() const override { return pagesMade_; }
   void prepareDisplay(std::function<void()> done) override { GtkDisplay::prepare(std::move(done)); }
-  void prepareOffMainThread() override { loadGraphicsDriver(); }
   void makeSparePage(std::function<void(bool)> ready) override { web::makeSparePage(std::move(ready)); }
   bool hasSparePage() const override { return web::hasSparePage(); }
 
