@@ -14,6 +14,8 @@
 #include "radio/RadioPlayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
+#include "signin/CongratsPlayerManager.h"
+#include "signin/SettingsMVPDPickerViewController.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -332,3 +334,26 @@ TEST_F(RadioPlayerTest, ListenersAreHeldWeaklyOnceEachAndLeaveOneAtATime) {
 }
 
 }  // namespace
+
+// The sign-in screens take the sound: the provider picker as it appears and the congratulations clip as it is
+// made pause a playing radio, to be resumed later; with no radio playing the picker gives the sound to its clips.
+TEST_F(RadioPlayerTest, TheSignInScreensPauseAPlayingRadioForLater) {
+  auto picker = MVPDPickerViewController::create<SettingsMVPDPickerViewController>();
+  picker->view();
+  picker->viewWillAppear(false);
+  EXPECT_EQ(radio_->player(), nullptr) << "no radio: nothing starts";
+
+  startPlaying();
+  picker->viewWillAppear(false);
+  EXPECT_EQ(radio_->radioState(), RadioStatePaused);
+  EXPECT_TRUE(radio_->shouldPlayRadio());
+  radio_->playRadioIfNeeded();
+  EXPECT_EQ(radio_->radioState(), RadioStatePlaying);
+
+  auto clip = QRNVideoPlayerController::create<CongratsPlayerController>();
+  EXPECT_EQ(radio_->radioState(), RadioStatePaused);
+  EXPECT_TRUE(radio_->shouldPlayRadio());
+  clip.reset();
+  radio_->stopRadio();
+  advance(3);
+}

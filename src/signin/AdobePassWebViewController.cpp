@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "playback/VideoManager.h"
+#include "radio/RadioPlayer.h"
 #include "shell/AudioStateManager.h"
 #include "shell/CustomWebView.h"
 #include "shell/WebPageToolbar.h"
@@ -53,8 +54,7 @@ void AdobePassWebViewController::viewWillAppear(bool animated) {
   VideoManager::instance()->setIsOverrideAdobepassRating(true);
   if (auto r = reloadButton()) r->setEnabled(false);
   updateHistoryButtons();
-  // The radio player comes with the radio screens; until then nothing can be playing.
-  platform::Log::line("AdobePassWebViewController: the radio player is not available yet; nothing to pause");
+  RadioPlayer::sharedInstance()->pauseRadioIfNeeded();
 }
 
 void AdobePassWebViewController::viewWillDisappear(bool animated) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "radio/RadioPlayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioStateManager.h"
 #include "shell/ZelvorColors.h"
@@ -37,8 +38,8 @@ void CongratsPlayerController::init() {
   controls->setHidden(true);
   if (!isFullScreen()) setFullscreenAnimated(true, false);
   AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(true);
-  // The radio player and the external-display overlay belong to screens this build does not have yet.
-  platform::Log::line("CongratsPlayerController: the radio player is not available yet; nothing to pause");
+  RadioPlayer::sharedInstance()->pauseRadioIfNeeded();
+  // The external-display overlay belongs to the casting screens, which this build does not have yet.
   setAutoPlay(true);
   addNotifications();
   std::string url = congratsClipUrl();

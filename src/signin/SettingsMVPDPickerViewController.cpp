@@ -8,6 +8,7 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "radio/RadioPlayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioStateManager.h"
 #include "shell/ZelvorFonts.h"
@@ -155,8 +156,10 @@ void SettingsMVPDPickerViewController::viewDidLoad() {
 
 void SettingsMVPDPickerViewController::viewWillAppear(bool animated) {
   MVPDPickerViewController::viewWillAppear(animated);
-  // The radio player is a later screen: there is no radio to pause, so the clip takes the audio as it is.
-  AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(true);
+  if (auto radio = RadioPlayer::sharedInstance(); radio->isPlaying())
+    radio->pauseRadioIfNeeded();
+  else
+    AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(true);
   layoutView();
 }
 
