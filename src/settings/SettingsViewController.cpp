@@ -198,6 +198,7 @@ void SettingsViewController::setupNavigationBar() {
   if (!nav) return;
   auto bar = nav->navigationBar();
   if (auto color = ZelvorColors::settingsNavBarBackgroundColor()) bar->setBackgroundColor(*color);
+  bar->setTintColor(ZelvorColors::settingsDefaultFontColor());
   // Every settings screen pushed on top shows the back image alone.
   bar->setBackIndicatorImage(Image::imageNamed("SettingsBackButton"));
 }

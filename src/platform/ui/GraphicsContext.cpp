@@ -100,6 +100,27 @@ void GraphicsContext::drawBitmapInRect(const platform::Bitmap& bitmap, const Rec
   cairo_surface_destroy(s);
 }
 
+void GraphicsContext::drawBitmapMaskInRect(const platform::Bitmap& bitmap, const Rect& rect, const Color& color) {
+  if (bitmap.empty() || rect.isEmpty()) return;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()),
+                                                           CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height,
+                                                           bitmap.stride);
+  cairo_save(C(cr_));
+  cairo_new_path(C(cr_));
+  cairo_rectangle(C(cr_), rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(C(cr_));
+  cairo_set_source_rgba(C(cr_), color.red, color.green, color.blue, color.alpha);
+  cairo_translate(C(cr_), rect.x(), rect.y());
+  cairo_scale(C(cr_), rect.width() / bitmap.width, rect.height() / bitmap.height);
+  cairo_pattern_t* mask = cairo_pattern_create_for_surface(s);
+  cairo_pattern_set_filter(mask, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(mask, CAIRO_EXTEND_PAD);
+  cairo_mask(C(cr_), mask);
+  cairo_pattern_destroy(mask);
+  cairo_restore(C(cr_));
+  cairo_surface_destroy(s);
+}
+
 void GraphicsContext::beginTransparencyLayer(double alpha) {
   cairo_push_group(C(cr_));
   layerAlphas_.push_back(alpha);

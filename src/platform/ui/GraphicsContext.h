@@ -44,6 +44,8 @@ class GraphicsContext {
                           Point end);
   // Scales the bitmap into the rectangle.
   void drawBitmapInRect(const platform::Bitmap& bitmap, const Rect& rect);
+  // The bitmap's alpha as a mask of one colour (a template image in its tint).
+  void drawBitmapMaskInRect(const platform::Bitmap& bitmap, const Rect& rect, const Color& color);
   // Everything drawn until endTransparencyLayer is composited once with the alpha.
   void beginTransparencyLayer(double alpha);
   void endTransparencyLayer();

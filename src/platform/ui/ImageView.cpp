@@ -125,12 +125,19 @@ void ImageView::drawRect(const Rect&, GraphicsContext& context) {
   if (!img || !img->bitmap()) return;
   Rect b = bounds();
   Rect dest = rectForContentMode(contentMode(), img->size(), b);
-  context.drawBitmapInRect(*img->bitmap(), dest);
+  // A template image is a shape drawn in the tint colour (the view's own or an ancestor's); with no tint it
+  // keeps its own colours.
+  if (auto tint = img->renderingMode() == ImageRenderingMode::AlwaysTemplate ? tintColor() : std::nullopt)
+    context.drawBitmapMaskInRect(*img->bitmap(), dest, *tint);
+  else
+    context.drawBitmapInRect(*img->bitmap(), dest);
 }
 
 bool ImageView::drawingKey(DrawingKey& key) const {
   if (typeid(*this) != typeid(ImageView)) return false;
-  key.add(bounds()).add(long(contentMode())).addObject(displayedImage());
+  auto img = displayedImage();
+  key.add(bounds()).add(long(contentMode())).addObject(img);
+  if (img && img->renderingMode() == ImageRenderingMode::AlwaysTemplate) key.add(tintColor());
   return true;
 }
 

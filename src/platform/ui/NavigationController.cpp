@@ -33,7 +33,8 @@ void NavigationBar::setTitleView(std::shared_ptr<View> view) {
 }
 
 void NavigationBar::setBackIndicatorImage(std::shared_ptr<Image> image) {
-  backImage_ = std::move(image);
+  // The back indicator is a mask: it shows in the bar's tint colour where the bar has one.
+  backImage_ = image ? image->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate) : nullptr;
   backButton_->setImageForState(backImage_, ControlStateNormal);
   backButton_->setTitleForState(backImage_ ? std::nullopt : std::optional<std::string>("Back"), ControlStateNormal);
   backButton_->setNeedsLayout();

@@ -197,6 +197,31 @@ std::shared_ptr<Image> picture(uint32_t left, uint32_t right) {
   return std::make_shared<Image>(pixels, 1);
 }
 
+// A template image is a shape in the tint colour of its view or an ancestor (a navigation bar's back image);
+// with no tint, or as an ordinary image, it keeps its own colours. A change of tint draws it anew.
+TEST_F(RendererTest, TemplateImagesShowInTheirTint) {
+  auto root = View::initWithFrame(Rect(0, 0, 40, 20));
+  root->setBackgroundColor(Color::whiteColor());
+  auto shape = picture(0xffff0000u, 0x00000000u)->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate);
+  auto tinted = std::make_shared<ImageView>(Rect(0, 0, 20, 10));
+  tinted->setImage(shape);
+  auto bar = View::initWithFrame(Rect(0, 0, 40, 10));
+  bar->setTintColor(Color::fromRgb(0x00ff00));
+  bar->addSubview(tinted);
+  root->addSubview(bar);
+  auto untinted = std::make_shared<ImageView>(Rect(0, 10, 20, 10));
+  untinted->setImage(shape);
+  root->addSubview(untinted);
+
+  auto bmp = Renderer::renderView(*root, 2);
+  EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 5), 0xff00ff00u);   // the shape in the bar's tint
+  EXPECT_EQ(argb(*bmp, 2 * 18, 2 * 5), 0xffffffffu);  // clear where the image is clear
+  EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 15), 0xffff0000u);  // no tint: its own colour
+  bar->setTintColor(Color::fromRgb(0x0000ff));
+  bmp = Renderer::renderView(*root, 2);
+  EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 5), 0xff0000ffu);
+}
+
 struct Scene {
   std::shared_ptr<View> root = View::initWithFrame(Rect(0, 0, 160, 100));
   std::shared_ptr<View> box = View::initWithFrame(Rect(10, 10, 140, 80));
