@@ -197,26 +197,32 @@ std::shared_ptr<Image> picture(uint32_t left, uint32_t right) {
   return std::make_shared<Image>(pixels, 1);
 }
 
-// A template image is a shape in the tint colour of its view or an ancestor (a navigation bar's back image);
-// with no tint, or as an ordinary image, it keeps its own colours. A change of tint draws it anew.
+// A template image is a shape in the tint colour of its view or an ancestor (a navigation bar's back image),
+// the default tint where none is set; an ordinary image keeps its own colours. A change of tint draws it anew.
 TEST_F(RendererTest, TemplateImagesShowInTheirTint) {
   auto root = View::initWithFrame(Rect(0, 0, 40, 20));
   root->setBackgroundColor(Color::whiteColor());
-  auto shape = picture(0xffff0000u, 0x00000000u)->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate);
+  auto original = picture(0xffff0000u, 0x00000000u);
+  auto shape = original->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate);
   auto tinted = std::make_shared<ImageView>(Rect(0, 0, 20, 10));
   tinted->setImage(shape);
   auto bar = View::initWithFrame(Rect(0, 0, 40, 10));
   bar->setTintColor(Color::fromRgb(0x00ff00));
   bar->addSubview(tinted);
   root->addSubview(bar);
-  auto untinted = std::make_shared<ImageView>(Rect(0, 10, 20, 10));
-  untinted->setImage(shape);
-  root->addSubview(untinted);
+  auto plain = std::make_shared<ImageView>(Rect(0, 10, 20, 10));
+  plain->setImage(original);
+  plain->setTintColor(Color::fromRgb(0x00ff00));
+  root->addSubview(plain);
+  auto defaultTint = std::make_shared<ImageView>(Rect(20, 10, 20, 10));
+  defaultTint->setImage(shape);
+  root->addSubview(defaultTint);
 
   auto bmp = Renderer::renderView(*root, 2);
   EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 5), 0xff00ff00u);   // the shape in the bar's tint
   EXPECT_EQ(argb(*bmp, 2 * 18, 2 * 5), 0xffffffffu);  // clear where the image is clear
-  EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 15), 0xffff0000u);  // no tint: its own colour
+  EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 15), 0xffff0000u);  // an ordinary image: its own colour
+  EXPECT_EQ(argb(*bmp, 2 * 22, 2 * 15), 0xff007affu); // no tint set: the default one
   bar->setTintColor(Color::fromRgb(0x0000ff));
   bmp = Renderer::renderView(*root, 2);
   EXPECT_EQ(argb(*bmp, 2 * 2, 2 * 5), 0xff0000ffu);
