@@ -81,44 +81,47 @@ void GraphicsContext::drawLinearGradient(const std::vector<Color>& colors, const
   cairo_pattern_destroy(p);
 }
 
-void GraphicsContext::drawBitmapInRect(const platform::Bitmap& bitmap, const Rect& rect) {
-  if (bitmap.empty() || rect.isEmpty()) return;
+namespace {
+
+// The bitmap as a pattern placed over `rect` (clipped to it), for painting or as a mask.
+template <typename Use>
+void withBitmapPattern(cairo_t* cr, const platform::Bitmap& bitmap, const Rect& rect, Use use) {
   cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()),
                                                            CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height,
                                                            bitmap.stride);
-  cairo_save(C(cr_));
-  cairo_new_path(C(cr_));
-  cairo_rectangle(C(cr_), rect.x(), rect.y(), rect.width(), rect.height());
-  cairo_clip(C(cr_));
-  cairo_translate(C(cr_), rect.x(), rect.y());
-  cairo_scale(C(cr_), rect.width() / bitmap.width, rect.height() / bitmap.height);
-  cairo_set_source_surface(C(cr_), s, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(C(cr_)), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(C(cr_)), CAIRO_EXTEND_PAD);
-  cairo_paint(C(cr_));
-  cairo_restore(C(cr_));
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(cr);
+  cairo_translate(cr, rect.x(), rect.y());
+  cairo_scale(cr, rect.width() / bitmap.width, rect.height() / bitmap.height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(s);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  use(pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
   cairo_surface_destroy(s);
+}
+
+}  // namespace
+
+void GraphicsContext::drawBitmapInRect(const platform::Bitmap& bitmap, const Rect& rect) {
+  if (bitmap.empty() || rect.isEmpty()) return;
+  cairo_t* cr = C(cr_);
+  withBitmapPattern(cr, bitmap, rect, [cr](cairo_pattern_t* p) {
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+  });
 }
 
 void GraphicsContext::drawBitmapMaskInRect(const platform::Bitmap& bitmap, const Rect& rect, const Color& color) {
   if (bitmap.empty() || rect.isEmpty()) return;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()),
-                                                           CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height,
-                                                           bitmap.stride);
-  cairo_save(C(cr_));
-  cairo_new_path(C(cr_));
-  cairo_rectangle(C(cr_), rect.x(), rect.y(), rect.width(), rect.height());
-  cairo_clip(C(cr_));
-  cairo_set_source_rgba(C(cr_), color.red, color.green, color.blue, color.alpha);
-  cairo_translate(C(cr_), rect.x(), rect.y());
-  cairo_scale(C(cr_), rect.width() / bitmap.width, rect.height() / bitmap.height);
-  cairo_pattern_t* mask = cairo_pattern_create_for_surface(s);
-  cairo_pattern_set_filter(mask, CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(mask, CAIRO_EXTEND_PAD);
-  cairo_mask(C(cr_), mask);
-  cairo_pattern_destroy(mask);
-  cairo_restore(C(cr_));
-  cairo_surface_destroy(s);
+  cairo_t* cr = C(cr_);
+  withBitmapPattern(cr, bitmap, rect, [cr, &color](cairo_pattern_t* p) {
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_mask(cr, p);
+  });
 }
 
 void GraphicsContext::beginTransparencyLayer(double alpha) {
