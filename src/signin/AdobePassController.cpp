@@ -277,6 +277,7 @@ void AdobePassController::getSelectedProvider() { ae_->getSelectedProvider(); }
 void AdobePassController::selectedProvider(const std::optional<clients::AuthProvider>& provider) {
   onMain([provider](AdobePassController& self) {
     if (!provider || provider->identifier.empty()) return;
+    if (self.authenticationStatus_ != clients::kAuthStatusSucceeded) return;
     self.didSelectProvider_ = true;
     auto video = VideoManager::instance();
     if (provider->identifier != video->currentSelectedProvider()) {
@@ -427,6 +428,9 @@ void AdobePassController::displayProviderDialog(const std::optional<std::vector<
 
 void AdobePassController::logout() {
   isLogOut_ = true;
+  // Answers to questions asked before the sign-out (the provider, the metadata) describe the sign-in that is
+  // ending: with the status no longer a success they are let go, instead of signing the viewer in again.
+  authenticationStatus_ = clients::kAuthStatusFailed;
   setSignedOutFlags();
   ae_->logout();
 }

@@ -213,6 +213,34 @@ TEST_F(SignInStateTest, TokenSourceDecidesTheSignInWithSingleSignOn) {
   EXPECT_EQ(count(kAdobePassAuthenticated), 0u);
 }
 
+TEST_F(SignInStateTest, AnswersAskedBeforeASignOutDoNotSignInAgain) {
+  // The provider and metadata answers of a sign-in check can land after the sign-out they crossed (as when
+  // the service refuses an authorisation and the controller signs out): they are let go.
+  setProviders({"NorthCable"});
+  auto controller = make(clients::kSubscriberAccessDenied);
+  controller->setAuthenticationStatusErrorCode(clients::kAuthStatusSucceeded, "");
+  settle();
+  controller->selectedProvider(clients::AuthProvider{"NorthCable", "", "", ""});
+  controller->setMetadataStatusEncryptedForKeyAndArguments("Provider", false, 3, Value());
+  settle();
+  ASSERT_TRUE(ServiceCallManager::instance()->isUserAuthenticated());
+  controller->logout();
+  posted_.clear();
+  controller->selectedProvider(clients::AuthProvider{"NorthCable", "", "", ""});
+  controller->setMetadataStatusEncryptedForKeyAndArguments("Provider", false, 3, Value());
+  settle();
+  EXPECT_FALSE(ServiceCallManager::instance()->isUserAuthenticated());
+  EXPECT_EQ(VideoManager::instance()->currentSelectedProvider(), "");
+  EXPECT_EQ(count(kAdobePassAuthenticated), 0u);
+  // A later sign-in check that succeeds signs in as before.
+  controller->setAuthenticationStatusErrorCode(clients::kAuthStatusSucceeded, "");
+  settle();
+  controller->setMetadataStatusEncryptedForKeyAndArguments("Provider", false, 3, Value());
+  settle();
+  EXPECT_TRUE(ServiceCallManager::instance()->isUserAuthenticated());
+  EXPECT_EQ(count(kAdobePassAuthenticated), 1u);
+}
+
 TEST_F(SignInStateTest, FlowRoadsBySingleSignOnAccess) {
   setProviders({"NorthCable", "SkyLink"});
   int classic = 0;

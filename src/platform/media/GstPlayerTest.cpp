@@ -562,13 +562,16 @@ TEST_F(GstPlayerTest, APlaylistTheDemuxerGivesUpOnWithEveryDownloadAnsweredIsOpe
   // GStreamer 1.22.0's HLS demuxer fails a short playlist it read to its end before exposing its outputs
   // with "Couldn't download fragments" and HTTP 200, as it fails a segment cut short: under load, ads of
   // one or two segments were skipped that way. Before readiness the player opens such a source once more.
-  // Here the first segment is cut short until the second opening asks for the playlist.
+  // Here the first segment is cut short until the second opening asks for the playlist. That request is
+  // answered late, so that the cut is over before the second opening reads the segment however slowly
+  // this loop turns.
   auto requestsOf = [&](const std::string& path) {
     int n = 0;
     for (const auto& r : services().requests()) n += r.path == path;
     return n;
   };
   services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Cut, 0, 0, {}, 50000});
+  services().setFault("/media/hls/index.m3u8", backend::Fault{backend::Fault::Delay, 0, 2.0, {}, 0, 1});
   auto player = Player::playerWithURL(http("hls/index.m3u8"));
   auto item = player->currentItem();
   bool ended = false;
