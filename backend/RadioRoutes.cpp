@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace backend {
@@ -117,10 +118,19 @@ void registerRadioRoutes(Router& s) {
   };
   for (const Form& form : {Form{"/media/radio/stream.mp3", "loop.mp3", "audio/mpeg", 128000},
                            Form{"/media/radio/stream.aac", "loop.aac", "audio/aac", 96000}}) {
-    auto loop = std::make_shared<std::optional<RadioLoop>>(
-        loadLoop(std::string(ZELVOR_RADIO_MEDIA_DIR) + "/" + form.file, form.bits));
+    // Read when first asked for, on the server's thread: the loops are megabytes that a run which never
+    // plays the radio (and the embedded back end's start) should not pay for.
+    struct Lazy {
+      std::once_flag once;
+      std::optional<RadioLoop> loop;
+    };
+    auto lazy = std::make_shared<Lazy>();
+    auto loop = std::shared_ptr<std::optional<RadioLoop>>(lazy, &lazy->loop);
+    std::string file = std::string(ZELVOR_RADIO_MEDIA_DIR) + "/" + form.file;
+    double bits = form.bits;
     std::string type = form.type;
-    s.Get(form.path, [&impl, state, loop, type](const httplib::Request&, httplib::Response& res) {
+    s.Get(form.path, [&impl, state, lazy, loop, type, file, bits](const httplib::Request&, httplib::Response& res) {
+      std::call_once(lazy->once, [&] { lazy->loop = loadLoop(file, bits); });
       if (!*loop) return replyError(res, 503, "the radio stream is not available");
       if (state->dead) return replyError(res, 404, "the radio stream is off the air");
       const RadioLoop& sound = **loop;
