@@ -4,7 +4,7 @@
 // step. Pushed from settings and from the live screen (back button), or presented by the on-demand screen
 // (close button), which hears when the dismissal has finished and rebuilds its player with the new choice.
 // Pushed on a phone under the navigation bar, the bar's back arrow is the one way back and the bar shows the
-// screen's own title; its own back button serves where no bar shows (a tablet's settings tab, the live tab).
+// screen's own title (none from the live tab); its own back button serves where no bar shows (a tablet).
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
