@@ -152,8 +152,11 @@ void QualityViewController::viewDidLayoutSubviews() {
   Rect b = view()->bounds();
   if (auto background = backgroundImageView()) background->setFrame(b);
   backButton_->setFrame({{10, 8}, {80, 40}});
-  if (auto close = closeButton()) close->setFrame({{b.size.width - 90, 8}, {80, 40}});
-  scrollView_->setFrame({{0, kTopBarHeight}, {b.size.width, b.size.height - kTopBarHeight}});
+  auto close = closeButton();
+  if (close) close->setFrame({{b.size.width - 90, 8}, {80, 40}});
+  // The band of the back and close buttons, when one of them shows.
+  double top = !backButton_->isHidden() || (close && !close->isHidden()) ? kTopBarHeight : 0;
+  scrollView_->setFrame({{0, top}, {b.size.width, b.size.height - top}});
   auto content = contentBackgroundView();
   bool wide = b.size.width > b.size.height;
   double panelWidth = wide ? (b.size.width - 3 * kMargin) / 2 : b.size.width - 2 * kMargin;
@@ -343,12 +346,16 @@ void QualityViewController::onCloseButtonPressed(Button&) {
 }
 
 void QualityViewController::viewWillAppear(bool animated) {
-  ViewController::viewWillAppear(animated);
-  if (headerTitle_) setTitle(*headerTitle_);
+  // The base shows a phone's navigation bar with this screen's title in it.
+  SettingsBaseViewController::viewWillAppear(animated);
   Application::sharedApplication()->setStatusBarHidden(false);
   bool modal = isModal();
   if (auto close = closeButton()) close->setHidden(!modal);
-  backButton_->setHidden(modal);
+  // One back control: under a navigation bar that shows, its back arrow goes back.
+  auto nav = navigationController();
+  bool barShows = nav && !nav->isNavigationBarHidden() && nav->viewControllers().size() > 1;
+  backButton_->setHidden(modal || barShows);
+  view()->setNeedsLayout();
 }
 
 void QualityViewController::viewWillDisappear(bool animated) {

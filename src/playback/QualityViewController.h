@@ -3,13 +3,15 @@
 // and for cellular connections. Every tap is stored at once through the playback facade; there is no save
 // step. Pushed from settings and from the live screen (back button), or presented by the on-demand screen
 // (close button), which hears when the dismissal has finished and rebuilds its player with the new choice.
+// Pushed on a phone under the navigation bar, the bar's back arrow is the one way back and the bar shows the
+// screen's own title (none from the live tab); its own back button serves where no bar shows (a tablet).
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "settings/SettingsBaseViewController.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ class QualityViewControllerDelegate {
   virtual void qualityViewControllerOnModalClose(QualityViewController& controller) = 0;
 };
 
-class QualityViewController : public ui::ViewController {
+class QualityViewController : public SettingsBaseViewController {
  public:
   using Buttons = std::vector<std::shared_ptr<ui::Button>>;
   // Button tags: the group a choice belongs to.
@@ -35,9 +37,6 @@ class QualityViewController : public ui::ViewController {
 
   std::shared_ptr<QualityViewControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<QualityViewControllerDelegate> d) { delegate_ = std::move(d); }
-  // The title shown when the settings menu pushes the screen.
-  const std::optional<std::string>& headerTitle() const { return headerTitle_; }
-  void setHeaderTitle(std::optional<std::string> t) { headerTitle_ = std::move(t); }
   bool deviceSupportsCellular() const { return deviceSupportsCellular_; }
   // Whether the device has a cellular data interface; asked once when the view loads (tests answer it).
   void setHasCellularQuery(std::function<bool()> query) { hasCellular_ = std::move(query); }
@@ -97,7 +96,6 @@ class QualityViewController : public ui::ViewController {
   void layoutSection(const std::shared_ptr<ui::View>& panel, double width);
 
   std::weak_ptr<QualityViewControllerDelegate> delegate_;
-  std::optional<std::string> headerTitle_;
   bool deviceSupportsCellular_ = false;
   std::function<bool()> hasCellular_;
   std::shared_ptr<ui::Image> checkBoxOff_, checkBoxOn_;

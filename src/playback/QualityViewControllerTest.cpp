@@ -4,6 +4,7 @@
 
 #include "config/AppSettings.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "playback/QualityViewController.h"
@@ -142,22 +143,41 @@ TEST_F(QualityViewControllerTest, PresentedShowsCloseAndTellsTheDelegateAfterThe
   EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
 }
 
-TEST_F(QualityViewControllerTest, PushedShowsBackWhichPops) {
-  auto root = std::make_shared<ui::ViewController>();
-  auto nav = ui::NavigationController::initWithRootViewController(root);
-  window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
-  window->setRootViewController(nav);
-  window->makeKeyAndVisible();
-  auto q = make(true);
-  q->setHeaderTitle(std::string("Quality"));
-  nav->pushViewControllerAnimated(q, false);
-  window->layoutIfNeeded();
-  EXPECT_FALSE(q->isModal());
-  EXPECT_TRUE(q->closeButton()->isHidden());
-  EXPECT_FALSE(q->backButton()->isHidden());
-  input.tapView(q->backButton());
-  advance(1);
-  EXPECT_EQ(nav->topViewController(), root);
+// Pushed, the screen shows one way back and its own title: on a phone the navigation bar's back arrow under the
+// screen's title in capitals, on a tablet (whose tabs show no bar) its own back button.
+TEST_F(QualityViewControllerTest, PushedShowsOneBackWhichPops) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(0, tablet);
+    auto root = std::make_shared<ui::ViewController>();
+    auto nav = ui::NavigationController::initWithRootViewController(root);
+    nav->setNavigationBarHidden(true);
+    window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto q = make(true);
+    q->setHeaderTitle(std::string("Video & Image Quality"));
+    nav->pushViewControllerAnimated(q, false);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(q->isModal());
+    EXPECT_TRUE(q->closeButton()->isHidden());
+    auto bar = nav->navigationBar();
+    EXPECT_EQ(nav->isNavigationBarHidden(), tablet);
+    EXPECT_EQ(q->backButton()->isHidden(), !tablet) << "one back control";
+    std::shared_ptr<ui::View> back = q->backButton();
+    if (!tablet) {
+      auto title = std::dynamic_pointer_cast<ui::Label>(bar->titleView());
+      ASSERT_TRUE(title);
+      EXPECT_EQ(title->text(), "VIDEO & IMAGE QUALITY");
+      EXPECT_FALSE(bar->backButton()->isHidden());
+      back = bar->backButton();
+    }
+    // Nothing is left empty where the hidden back button would have been.
+    EXPECT_EQ(q->scrollView()->frame().y(), tablet ? 56 : 0);
+    input.tapView(back);
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), root);
+  }
 }
 
 // Every brand's section titles show: their colour differs from what lies behind them (their own band, else

@@ -165,7 +165,11 @@ void ProfileView::layoutSubviews() {
   double top = tablet ? 86 : 56, side = tablet ? 122 : 20, bottom = tablet ? 131 : 80;
   contentView_->setFrame(Rect(side, top, std::max(0.0, b.width() - 2 * side), std::max(0.0, b.height() - top - bottom)));
   double w = contentView_->bounds().width();
-  double inset = tablet ? 170 : 35;
+  // A tablet's texts keep 170 points from the panel's sides where the panel is as wide as in landscape; a
+  // narrower panel (portrait) keeps the column as wide as it is there and gives up side room instead, down to
+  // a phone's 35 points, rather than wrapping a sentence over a column a third of the panel wide.
+  constexpr double kTabletLandscapeInset = 170, kTabletTextWidth = 1024 - 2 * 122 - 2 * kTabletLandscapeInset;
+  double inset = tablet ? std::clamp((w - kTabletTextWidth) / 2, 35.0, kTabletLandscapeInset) : 35;
   double textWidth = std::max(0.0, w - 2 * inset);
   auto fit = [&](const std::shared_ptr<Label>& label, double x, double y, double width) {
     Size s = label->sizeThatFits({width, 10000});

@@ -13,6 +13,7 @@
 #include "platform/ui/ViewLookup.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "shell/BrandDeviceTest.h"
 #include "signin/AdobePassController.h"
 #include "signin/SettingsMVPDPickerViewController.h"
 #include "testing/BackendFixture.h"
@@ -164,6 +165,40 @@ TEST_F(ProfileViewControllerTest, SignedOutThePickerOpensAndClosingItWithoutAPro
   advance(1);
   EXPECT_EQ(nav->topViewController(), root);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// The texts' column on every brand and device: a tablet keeps 170 points from the panel's sides in landscape,
+// and in portrait the same column width rather than a column a third of the panel wide; a phone keeps 35.
+class ProfileLayoutTest : public BrandDeviceTest {};
+
+TEST_F(ProfileLayoutTest, TheTextsUseThePanelsWidth) {
+  struct Case {
+    bool tablet;
+    ui::Size screen;
+    double inset;  // from the panel's sides
+  } cases[] = {
+      {true, {1024, 768}, 170},
+      {true, {768, 1024}, 42},
+      {false, {375, 667}, 35},
+  };
+  for (long brand : {0L, 1L, 2L}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(brand) + (c.tablet ? " tablet " : " phone ") + std::to_string(int(c.screen.width)));
+      use(brand, c.tablet);
+      auto view = ProfileView::init();
+      view->setFrame({{0, 0}, c.screen});
+      view->layoutIfNeeded();
+      double panel = view->contentView()->bounds().width();
+      for (const auto& label : {view->topLabel(), view->authenticatedLabel()}) {
+        EXPECT_DOUBLE_EQ(label->frame().x(), c.inset);
+        EXPECT_DOUBLE_EQ(label->frame().width(), panel - 2 * c.inset);
+      }
+      // The opening sentence wraps onto two lines at most.
+      auto font = view->topLabel()->font();
+      ASSERT_TRUE(font);
+      EXPECT_LE(view->topLabel()->frame().height(), 2 * font->lineHeight() + 1);
+    }
+  }
 }
 
 }  // namespace

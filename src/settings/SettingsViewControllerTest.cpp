@@ -233,6 +233,11 @@ TEST_F(SettingsViewControllerTest, ThePhonesBarShowsTheTitleAndABackImageOverPus
   advance(1);
   EXPECT_FALSE(bar->backButton()->isHidden());
   EXPECT_TRUE(bar->backIndicatorImage()) << "the back button shows the settings back image";
+  // The pushed screen's own title, and the bar's arrow as its one way back.
+  EXPECT_EQ(title->text(), "QUALITY");
+  auto quality = std::dynamic_pointer_cast<QualityViewController>(nav->topViewController());
+  ASSERT_TRUE(quality);
+  EXPECT_TRUE(quality->backButton()->isHidden());
   bar->backButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   advance(1);
   EXPECT_EQ(nav->topViewController(), screen);

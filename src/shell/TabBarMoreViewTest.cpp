@@ -3,6 +3,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "shell/TabBarFixture.h"
@@ -86,6 +87,35 @@ TEST_F(TabBarMoreViewTest, RowsPerBrandAndTheTapsThatReachTheDelegate) {
     advance(0.25);
     EXPECT_TRUE(closed);
     EXPECT_NEAR(list->tableView()->frame().origin.y, list->bounds().size.height, 1e-6);
+  }
+}
+
+// What lies behind the list shows through its rows exactly as much as the rows' colour lets it (white at
+// alpha 0.97, or 0.9 for the third brand), no more: over a black screen every row, the blank one included, is
+// that grey and opaque, beside its icon and title as well as under the separators' neighbours.
+TEST_F(TabBarMoreViewTest, RowsLetThroughOnlyWhatTheirColourAllows) {
+  struct Case {
+    long brand;
+    double alpha;
+  } cases[] = {{0, 0.97}, {1, 0.97}, {2, 0.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "brand " << c.brand);
+    use(c.brand, false);
+    auto list = open({"games", "settings"});
+    window_->setBackgroundColor(ui::Color::blackColor());
+    double scale = ui::Screen::mainScreen()->scale();
+    auto frame = ui::Renderer::snapshotWindow(*window_);
+    ASSERT_TRUE(frame && !frame->empty());
+    for (long i = 0; i < list->numberOfRows(); ++i) {
+      ui::Rect r = list->tableView()->convertRectToView(
+          list->tableView()->rectForRowAtIndexPath(ui::IndexPath::indexPathForRowInSection(i, 0)), window_.get());
+      for (double x : {r.maxX() - 20, r.midX()}) {
+        SCOPED_TRACE(testing::Message() << "row " << i << " at x " << x);
+        std::uint32_t p = frame->pixel(int(x * scale), int((r.minY() + 8) * scale));
+        EXPECT_EQ(p >> 24, 0xffu);
+        for (int shift : {16, 8, 0}) EXPECT_NEAR(double((p >> shift) & 0xff), 255 * c.alpha, 1.0);
+      }
+    }
   }
 }
 

@@ -72,9 +72,12 @@ void MVPDPickerCollectionViewCell::setupCellWithDistributorDataModelAndDistribut
     placeDistributorLabel();
     return;
   }
-  content->setAccessibilityLabel("Provider");
+  // Read out by the provider's own name, so that a screen reader (and a script) tells the tiles apart; a record
+  // without a name is still read as a provider. The name is the label, so it is not said again as a value.
+  bool named = model && model->name && !model->name->empty();
+  content->setAccessibilityLabel(named ? *model->name : std::string("Provider"));
   content->setAccessibilityHint("Double tap to sign in");
-  content->setAccessibilityValue(model && model->name ? *model->name : std::string());
+  content->setAccessibilityValue("");
   std::optional<platform::Url> url;
   if (model && model->selectorThumbURL) url = platform::Url::fromString(*model->selectorThumbURL);
   if (!url || url->scheme().empty()) {

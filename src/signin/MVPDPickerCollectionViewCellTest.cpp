@@ -54,8 +54,32 @@ TEST_F(PickerCellTest, LogoOrNameByWhatTheRecordHas) {
     if (!c.logo) {
       EXPECT_EQ(tile->distributorLabel()->text(), "LAKESHORE CABLE");
     }
-    EXPECT_EQ(tile->contentView()->accessibilityValue(), "Lakeshore Cable");
+    // Read out by its own name, said once, whether the logo or the name shows.
+    EXPECT_EQ(tile->contentView()->accessibilityLabel(), "Lakeshore Cable");
+    EXPECT_EQ(tile->contentView()->accessibilityValue(), "");
     EXPECT_EQ(tile->contentView()->accessibilityHint(), "Double tap to sign in");
+  }
+}
+
+// Tiles of one picker read out apart, by the names their records carry; a record without a name is still read
+// as a provider.
+TEST_F(PickerCellTest, EachTileIsReadOutByItsProvidersName) {
+  struct Case {
+    Value entry;
+    const char* label;
+  } cases[] = {
+      {Value{{"@id", "North"}, {"name", "North Cable"}, {"@tier", "1"}}, "North Cable"},
+      {Value{{"@id", "Hill"}, {"name", "Hilltop Communications"}, {"@tier", "1"}}, "Hilltop Communications"},
+      {Value{{"@id", "Nameless"}, {"@tier", "1"}}, "Provider"},
+      {Value{{"@id", "Blank"}, {"name", ""}, {"@tier", "1"}}, "Provider"},
+  };
+  auto tile = cell();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    tile->prepareForReuse();
+    tile->setupCellWithDistributorDataModelAndDistributorLabelFont(DistributorDataModel::initWithDictionary(c.entry), nullptr);
+    EXPECT_EQ(tile->contentView()->accessibilityLabel(), c.label);
+    EXPECT_TRUE(tile->contentView()->isAccessibilityElement());
   }
 }
 
