@@ -668,7 +668,7 @@ class GstEngine : public MediaEngine {
       }
       case GST_MESSAGE_EOS:
         if (!pipeline_ || errorSeen_) break;
-        if (pendingFailure_) {
+        if (pendingFailure_ && !failedSegmentPlayed(position())) {
           // The good segments have played; the bad one ends the item.
           fail(*pendingFailure_);
           break;
@@ -857,6 +857,7 @@ class GstEngine : public MediaEngine {
 
   static constexpr double kDrainedSeconds = 1.0;     // playback asked to move has not moved for this long
   static constexpr double kNeverReadySeconds = 10.0;  // a pipeline has been prerolling or seeking this long
+  static constexpr double kPastFailureSeconds = 0.5;  // played beyond what a failed segment's pipeline had read
 
   // An HLS segment failed to download or to parse. The demuxer then drops whatever it read ahead, so
   // playback would stop at once although the segments before the bad one are good. When good media
@@ -868,6 +869,7 @@ class GstEngine : public MediaEngine {
     double from = seeking_ ? seekTarget_ : (ready_ ? position() : startSeconds_);
     if (shared_->parsedUpTo.load() <= from + 0.1) return false;
     pendingFailure_ = e;
+    failedPast_ = shared_->parsedUpTo.load();
     waitingSince_ = 0;
     drainPosition_ = from;
     drainMovedAt_ = steadySeconds();
@@ -927,6 +929,7 @@ class GstEngine : public MediaEngine {
         drainMovedAt_ = now;
       } else if (rate_ > 0) {
         double pos = position();
+        if (failedSegmentPlayed(pos)) return;
         if (pos > drainPosition_ + 0.01) {
           drainPosition_ = pos;
           drainMovedAt_ = now;
@@ -941,6 +944,16 @@ class GstEngine : public MediaEngine {
       }
       watchDrain();
     });
+  }
+
+  // A failure that does not last (a segment cut short once) is read right by the reopened pipeline: playback
+  // then goes on past what the failed one had read, and the failure is forgotten instead of ending an item
+  // that played whole.
+  bool failedSegmentPlayed(double position) {
+    if (!pendingFailure_ || position <= failedPast_ + kPastFailureSeconds) return false;
+    platform::Log::line("media: playback went on past the failed segment; the failure is forgotten");
+    pendingFailure_.reset();
+    return true;
   }
 
   void fail(const platform::Error& e) {
@@ -963,6 +976,7 @@ class GstEngine : public MediaEngine {
   std::optional<platform::Error> pendingFailure_;  // a segment failed; reported once the good ones played
   double waitingSince_ = 0;  // while a failure waits: since when the pipeline has been prerolling or seeking
   double drainPosition_ = 0;
+  double failedPast_ = 0;  // what had been read when a segment failed
   double drainMovedAt_ = 0;
   std::optional<double> resumeAt_;  // a reopened pipeline seeks here once prerolled
   double metadataUpTo_ = -1;        // latest marker time handed over

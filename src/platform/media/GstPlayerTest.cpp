@@ -561,30 +561,54 @@ TEST_F(GstPlayerTest, MakingStartingAndReleasingAPipelineNeverWaitsOnTheMainThre
 TEST_F(GstPlayerTest, APlaylistTheDemuxerGivesUpOnWithEveryDownloadAnsweredIsOpenedOnceMore) {
   // GStreamer 1.22.0's HLS demuxer fails a short playlist it read to its end before exposing its outputs
   // with "Couldn't download fragments" and HTTP 200, as it fails a segment cut short: under load, ads of
-  // one or two segments were skipped that way. Before readiness the player opens such a source once more.
-  // Here the first segment is cut short until the second opening asks for the playlist. That request is
-  // answered late, so that the cut is over before the second opening reads the segment however slowly
-  // this loop turns.
+  // one or two segments were skipped that way. Before readiness the player opens such a source once more;
+  // after it, the segment's failure waits while the pipeline is reopened, and is forgotten when the
+  // reopened one plays past it. A segment is cut short until the second opening asks for the playlist.
+  // That request is answered late, so that the cut is over before the second opening reads the segment
+  // however slowly this loop turns.
   auto requestsOf = [&](const std::string& path) {
     int n = 0;
     for (const auto& r : services().requests()) n += r.path == path;
     return n;
   };
-  services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Cut, 0, 0, {}, 50000});
-  services().setFault("/media/hls/index.m3u8", backend::Fault{backend::Fault::Delay, 0, 2.0, {}, 0, 1});
-  auto player = Player::playerWithURL(http("hls/index.m3u8"));
-  auto item = player->currentItem();
-  bool ended = false;
-  auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
-      AVPlayerItemDidPlayToEndTimeNotification, item, [&](const platform::Notification&) { ended = true; });
-  player->play();
-  ASSERT_TRUE(runUntil([&] { return requestsOf("/media/hls/index.m3u8") >= 2 || item->status() == PlayerItemStatus::Failed; }, 20));
-  services().clearFaults();
-  EXPECT_TRUE(runUntil([&] { return ended || item->status() == PlayerItemStatus::Failed; }, 30));
-  platform::NotificationCenter::defaultCenter()->removeObserver(token);
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << (item->error() ? item->error()->localizedDescription() : "");
-  EXPECT_GT(requestsOf("/media/hls/a000.ts"), 1);
+  struct Case {
+    const char* segment;
+    const char* when;
+  } cases[] = {
+      {"/media/hls/a000.ts", "the first segment: before or after readiness, as the machine goes"},
+      {"/media/hls/a001.ts", "the second segment: after readiness"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    services().clearRequests();
+    services().setFault(c.segment, backend::Fault{backend::Fault::Cut, 0, 0, {}, 50000});
+    services().setFault("/media/hls/index.m3u8", backend::Fault{backend::Fault::Delay, 0, 2.0, {}, 0, 1});
+    auto player = Player::playerWithURL(http("hls/index.m3u8"));
+    auto item = player->currentItem();
+    bool ended = false;
+    auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        AVPlayerItemDidPlayToEndTimeNotification, item, [&](const platform::Notification&) { ended = true; });
+    player->play();
+    // What the back end saw, for a failure's message.
+    auto story = [&] {
+      std::string text;
+      double first = 0;
+      for (const auto& r : services().requests()) {
+        if (first == 0) first = r.time;
+        text += "  " + std::to_string(r.time - first) + " s " + r.path + "\n";
+      }
+      return text + "  item status " + std::to_string(long(item->status())) + " " +
+             (item->error() ? item->error()->localizedDescription() : "");
+    };
+    ASSERT_TRUE(runUntil([&] { return requestsOf("/media/hls/index.m3u8") >= 2 || item->status() == PlayerItemStatus::Failed; }, 20))
+        << story();
+    services().clearFaults();
+    EXPECT_TRUE(runUntil([&] { return ended || item->status() == PlayerItemStatus::Failed; }, 30)) << story();
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_TRUE(ended) << story();
+    EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay) << story();
+    EXPECT_GT(requestsOf(c.segment), 1);
+  }
   // A missing segment (404) is not opened again: it fails at once.
   services().setFault("/media/hls/a000.ts", backend::Fault{backend::Fault::Status, 404});
   services().clearRequests();
