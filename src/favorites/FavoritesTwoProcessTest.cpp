@@ -70,6 +70,8 @@ class FavoritesDeviceProcess : public ZelvorTest {
 // Steps, separated by ";":
 //   game:ID             the game's tile tapped (top games and most recent)
 //   watch:ID:SECONDS:AT the video's resume position stored, watched AT seconds after the fixed start date
+//   die:STEP:ID         a game tile ID, and death by SIGKILL at that step of the document's write (temp,
+//                       sync, rename, folder: see platform::AtomicFile::Step)
 //   loop:PREFIX         until killed: a new game tile PREFIX-n and a write of the document, again and again
 // Then the pending write happens, and the state is printed on one line.
 TEST_F(FavoritesDeviceProcess, DISABLED_Run) {
@@ -93,6 +95,22 @@ TEST_F(FavoritesDeviceProcess, DISABLED_Run) {
       record->setCurrentProgress(std::stol(words[2]));
       record->setLastWatchedTimeStamp(platform::Date{kStartDate + std::stod(words[3])});
       AppSettings::setVideoWithData(words[1], record);
+    } else if (words[0] == "die" && words.size() == 3) {
+      // The process dies by SIGKILL at that step of the write of one more game tile.
+      static const std::map<std::string, platform::AtomicFile::Step> steps = {
+          {"temp", platform::AtomicFile::Step::WriteTemp}, {"sync", platform::AtomicFile::Step::SyncTemp},
+          {"rename", platform::AtomicFile::Step::Rename}, {"folder", platform::AtomicFile::Step::SyncFolder}};
+      auto target = steps.at(words[1]);
+      store_->addTileToGames(deviceGame(words[2]));
+      // The hook sees every file write: set it once the user defaults have been written.
+      platform::UserDefaults::standardUserDefaults()->synchronize();
+      platform::AtomicFile::setCrashHookForTesting([target](platform::AtomicFile::Step s) {
+        if (s == target) ::kill(::getpid(), SIGKILL);
+        return false;
+      });
+      store_->saveDataToCloud();
+      runUntil([] { return false; }, 20);
+      FAIL() << "still alive after the write";
     } else if (words[0] == "loop" && words.size() == 2) {
       for (long n = 0;; ++n) {
         auto tile = deviceGame(words[1] + "-" + std::to_string(n));
@@ -168,8 +186,9 @@ class FavoritesTwoProcessTest : public ZelvorTest {
     return d;
   }
 
-  // Waits for the device to end; its state line (empty when it printed none), and whether it passed.
-  std::string finish(Device& d, bool* passed = nullptr) {
+  // Waits for the device to end; its state line (empty when it printed none). It is to pass, or, with
+  // `killed`, to die by SIGKILL.
+  std::string finish(Device& d, bool killed = false) {
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = read(d.output, buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
@@ -177,8 +196,7 @@ class FavoritesTwoProcessTest : public ZelvorTest {
     int status = 0;
     waitpid(d.pid, &status, 0);
     d.pid = -1;
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (passed) *passed = ok;
+    bool ok = killed ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL : WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(ok) << out;
     EXPECT_EQ(out.find("Error reading from icloud"), std::string::npos) << out;
     auto at = out.find(kStateLine);
@@ -242,6 +260,30 @@ TEST_F(FavoritesTwoProcessTest, FavouritesAndTheLaterProgressReachTheOtherDevice
   a = run("a", "");
   EXPECT_EQ(a["records"], "g1=0/2,g2=0/1,v1=500/0,v2=40/0") << "a's older position gave way at its next start";
   EXPECT_EQ(a["recent"], "g2,g1");
+}
+
+TEST_F(FavoritesTwoProcessTest, AWriterKilledAtAnyStepOfItsWriteLeavesAWholeDocumentTheOtherWritesOn) {
+  run("a", "game:kept");
+  struct Case {
+    const char* step;
+    bool landed;  // the new content is in place once the rename is done
+  } cases[] = {{"temp", false}, {"sync", false}, {"rename", false}, {"folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    std::string lost = std::string("a-") + c.step;
+    Device a = start("a", std::string("die:") + c.step + ":" + lost);
+    finish(a, true);
+    auto bytes = platform::AtomicFile::read(documentPath());
+    ASSERT_TRUE(bytes);
+    auto doc = CloudData::fromContents(*bytes);
+    ASSERT_TRUE(doc) << "the document does not decode";
+    EXPECT_EQ(joined(doc->topGamesTiles).find(lost) != std::string::npos, c.landed) << joined(doc->topGamesTiles);
+    // The dead writer's lock went with it: the other device starts, merges and writes, and its write
+    // clears what the interrupted one left beside the document.
+    auto b = run("b", std::string("game:b-") + c.step);
+    EXPECT_NE(b["games"].find("kept"), std::string::npos) << b["games"];
+    EXPECT_TRUE(platform::AtomicFile::filesWithTemporaries(cloud_ + "/Documents").empty());
+  }
 }
 
 TEST_F(FavoritesTwoProcessTest, KillingEitherWriterNeverLeavesADocumentTheOtherCannotRead) {
