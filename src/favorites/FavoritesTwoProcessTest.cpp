@@ -97,10 +97,10 @@ TEST_F(FavoritesDeviceProcess, DISABLED_Run) {
       AppSettings::setVideoWithData(words[1], record);
     } else if (words[0] == "die" && words.size() == 3) {
       // The process dies by SIGKILL at that step of the write of one more game tile.
-      static const std::map<std::string, platform::AtomicFile::Step> steps = {
+      static const std::map<std::string, platform::AtomicFile::Step> writeSteps = {
           {"temp", platform::AtomicFile::Step::WriteTemp}, {"sync", platform::AtomicFile::Step::SyncTemp},
           {"rename", platform::AtomicFile::Step::Rename}, {"folder", platform::AtomicFile::Step::SyncFolder}};
-      auto target = steps.at(words[1]);
+      auto target = writeSteps.at(words[1]);
       store_->addTileToGames(deviceGame(words[2]));
       // The hook sees every file write: set it once the user defaults have been written.
       platform::UserDefaults::standardUserDefaults()->synchronize();
