@@ -63,7 +63,8 @@ class FavoritesCloudTest : public ZelvorTest {
   }
   // Switches to the device with that data folder, as a fresh process (the store of the last one goes, as
   // its process would).
-  std::shared_ptr<FavoritesManager> device(const std::string& name) {
+  // A device never started before (`installed` false) starts as a new installation does.
+  std::shared_ptr<FavoritesManager> device(const std::string& name, bool installed = true) {
     if (store_) settle();
     store_.reset();
     platform::UserDefaults::standardUserDefaults()->synchronize();
@@ -72,7 +73,8 @@ class FavoritesCloudTest : public ZelvorTest {
     std::filesystem::create_directories(dir);
     platform::Paths::setDataDirectory(dir);
     FavoritesCloudContainer::setFolderForTesting(cloud_);
-    if (!AppSettings::getPreviousAppVersion()) AppSettings::setPreviousAppVersion(AppSettings::getAppVersion());
+    if (installed && !AppSettings::getPreviousAppVersion())
+      AppSettings::setPreviousAppVersion(AppSettings::getAppVersion());
     store_ = FavoritesManager::sharedManager();
     settle();
     return store_;
@@ -124,6 +126,27 @@ TEST_F(FavoritesCloudTest, FavoritesMadeOnOneDeviceAppearOnTheOtherAfterItsNextS
   EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 2);
   device("a");
   EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 2);
+}
+
+TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionResetsEveryDevice) {
+  device("a");
+  store_->addTileToGames(cloudGame("g1"));
+  AppSettings::setVideoWithData("v1", record(120, kStartDate));
+  device("new", false);
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"});
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 120);
+  EXPECT_FALSE(document()->resetTimeStamp) << "a first start is no reset";
+  device("a");
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"}) << "the other device keeps its own";
+
+  // A new version clears the device it runs on and, through the document, the others at their next start.
+  AppSettings::setPreviousAppVersion("0.0.1");
+  device("a");
+  EXPECT_TRUE(store_->allTopGames().empty());
+  EXPECT_TRUE(document()->resetTimeStamp);
+  device("new");
+  EXPECT_TRUE(store_->allTopGames().empty());
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0);
 }
 
 TEST_F(FavoritesCloudTest, TheLaterProgressWinsOnEitherDevice) {

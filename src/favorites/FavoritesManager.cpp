@@ -107,7 +107,16 @@ void FavoritesManager::update() {
   container_ = FavoritesCloudContainer::defaultContainer();
   auto version = AppSettings::getAppVersion();
   auto previous = AppSettings::getPreviousAppVersion();
-  bool reset = !previous || *previous != version;
+  // The first start of an installation has nothing of its own to forget. Carried to the cloud document as
+  // a reset it would wipe the favourites of every other device of the viewer's, the very ones this device
+  // is meant to take over: it clears locally and then reads the document like any other start.
+  bool firstStart = !previous;
+  bool reset = !firstStart && *previous != version;
+  if (firstStart) {
+    clear();
+    AppSettings::setPreviousAppVersion(version);
+    AppSettings::setShouldDeleteFromCloud(false);
+  }
   if (reset) {
     // A new version starts with empty favourites, resume positions included: the records carry the
     // points that rank the lists, and a record kept without its list entry would rank it wrongly later.
