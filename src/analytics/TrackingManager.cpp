@@ -1,15 +1,21 @@
 #include "analytics/TrackingManager.h"
 
 #include "analytics/AdsTracker.h"
+#include "analytics/ComscoreTracker.h"
+#include "analytics/KochavaEventTracker.h"
 #include "analytics/OmnitureTracker.h"
 #include "analytics/WebAnalyticsClient.h"
 #include "config/ServiceCallManager.h"
+#include "platform/clients/AttributionClient.h"
+#include "platform/clients/CollectorQueue.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -25,6 +31,28 @@ bool refused(const std::string& name, const char* table, long index) {
 TrackingManager::TrackingManager() {
   if (isTrackerEnabled("omniture")) registerTracker(OmnitureTracker::create());
   registerTracker(AdsTracker::create());
+  if (isTrackerEnabled("comscore")) registerTracker(ComscoreTracker::create());
+  if (isTrackerEnabled("kochava")) startAttribution();
+}
+
+void TrackingManager::startAttribution() {
+  platform::Value parameters = platform::Value::object();
+  if (auto appId = clients::brandSetting("kochavaAppId")) {
+    parameters[clients::AttributionClient::kAppIdParameter] = *appId;
+    parameters[clients::AttributionClient::kDeviceIdParameter] = "1";
+    parameters[clients::AttributionClient::kLoggingParameter] = "0";
+  }
+  try {
+    auto defaults = platform::UserDefaults::standardUserDefaults();
+    if (defaults->objectForKey(clients::AttributionClient::kUserAgentDefault).is_null())
+      defaults->setObjectForKey(std::string(), clients::AttributionClient::kUserAgentDefault);
+    auto client = clients::AttributionClient::startWithParameters(parameters);
+    if (!client) throw std::runtime_error("no attribution client");
+    kochavaTracker_ = std::move(client);
+    registerTracker(KochavaEventTracker::create());
+  } catch (const std::exception&) {
+    platform::Log::line("Koachava failed to initiate.");
+  }
 }
 
 void TrackingManager::registerTracker(const std::shared_ptr<Tracker>& tracker) {

@@ -89,6 +89,8 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
   static platform::Value payloadOf(const Trackable& t);
 
  private:
+  // Starts the attribution client and registers its tracker; a failure leaves both out, said on the console.
+  void startAttribution();
   std::optional<std::string> reportSuiteIds_, trackingServer_;
   Trackers currentTrackers_;
   std::shared_ptr<clients::AttributionClient> kochavaTracker_;

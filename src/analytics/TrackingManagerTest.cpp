@@ -3,7 +3,9 @@
 #include "analytics/BaseTracker.h"
 #include "analytics/TrackingManager.h"
 #include "config/ServiceCallManager.h"
+#include "platform/clients/AttributionClient.h"
 #include "platform/clients/RMQConfiguration.h"
+#include "platform/foundation/UserDefaults.h"
 #include "testing/ZelvorTest.h"
 
 #include <set>
@@ -59,11 +61,21 @@ using TrackingManagerTest = ZelvorTest;
 
 TEST_F(TrackingManagerTest, TheConfigurationDecidesWhichTrackersAreRegistered) {
   struct Case {
-    bool omniture;
+    bool omniture, comscore, kochava;
     std::set<std::string> names;
-  } cases[] = {{false, {"ADS_TRACKER"}}, {true, {"ADS_TRACKER", "OMNITURE_TRACKER"}}};
+  } cases[] = {
+      {false, false, false, {"ADS_TRACKER"}},
+      {true, false, false, {"ADS_TRACKER", "OMNITURE_TRACKER"}},
+      {false, true, false, {"ADS_TRACKER", "COMSCORE_TRACKER"}},
+      {false, false, true, {"ADS_TRACKER", "KOCHAVA_TRACKER"}},
+      {true, true, true, {"ADS_TRACKER", "COMSCORE_TRACKER", "KOCHAVA_TRACKER", "OMNITURE_TRACKER"}},
+  };
+  auto defaults = platform::UserDefaults::standardUserDefaults();
+  defaults->setObjectForKey(std::string("kept"), clients::AttributionClient::kUserAgentDefault);
   for (const auto& c : cases) {
-    Value analytics{{"omniture", {{"enabled", c.omniture}}}};
+    Value analytics{{"omniture", {{"enabled", c.omniture}}},
+                    {"comscore", {{"enabled", c.comscore}}},
+                    {"kochava", {{"enabled", c.kochava}}}};
     ServiceCallManager::instance()->setConfig(
         clients::RMQConfiguration::fromDocument({{"features", {{"analytics", {{"params", analytics}}}}}}));
     auto hub = std::make_shared<TrackingManager>();
@@ -72,8 +84,10 @@ TEST_F(TrackingManagerTest, TheConfigurationDecidesWhichTrackersAreRegistered) {
       names.insert(name);
       EXPECT_EQ(tracker->trackerName(), name);
     }
-    EXPECT_EQ(names, c.names) << "omniture " << c.omniture;
+    EXPECT_EQ(names, c.names) << c.omniture << c.comscore << c.kochava;
+    EXPECT_EQ(hub->kochavaTracker() != nullptr, c.kochava);
   }
+  EXPECT_EQ(defaults->stringForKey(clients::AttributionClient::kUserAgentDefault), "kept");
 }
 
 TEST_F(TrackingManagerTest, TheFirstTrackerOfANameStays) {
