@@ -8,6 +8,7 @@
 #include "platform/net/HttpSessionManager.h"
 #include "testing/BackendFixture.h"
 
+#include <fstream>
 #include <set>
 
 namespace {
@@ -103,6 +104,27 @@ TEST_F(CollectorQueueTest, ARestartWhileTheCollectorIsDownSendsEveryEventOnceWhe
   EXPECT_EQ(std::count_if(console.begin(), console.end(),
                           [](const std::string& l) { return l.find("next try in 5 s") != std::string::npos; }),
             1);
+}
+
+TEST_F(CollectorQueueTest, ADamagedStoreStartsEmptySayingSoAndIsReplacedByTheNextWrite) {
+  for (const char* content : {"not json", R"({"version":2,"events":[]})", R"({"version":1,"events":{}})"}) {
+    console.clear();
+    {
+      std::ofstream(dataDir() + "/TestQueue.json") << content;
+    }
+    auto q = loadedQueue();
+    EXPECT_EQ(q->pending(), 0u) << content;
+    EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                            [](const std::string& l) { return l.find("cannot be read") != std::string::npos; }),
+              1)
+        << content;
+    q->add(stop(1));
+    CollectorQueue::waitForStoreForTesting();
+    q.reset();
+    auto again = loadedQueue();
+    EXPECT_EQ(again->pending(), 1u) << content;
+    CollectorQueue::waitForStoreForTesting();
+  }
 }
 
 TEST_F(CollectorQueueTest, AFailedBatchIsTriedAgainAfterItsPause) {
