@@ -640,6 +640,12 @@ void Services::clearRequests() {
   impl_->log.clear();
 }
 
+std::vector<platform::Value> Services::collectedEvents(const std::string& collector) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto it = impl_->collected.find(collector);
+  return it == impl_->collected.end() ? std::vector<platform::Value>{} : it->second;
+}
+
 std::vector<platform::Value> Services::tickets() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->tickets;

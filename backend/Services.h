@@ -81,6 +81,9 @@ class Services {
   // JSON), "time"}. With a folder (setTicketFolder, or $ZELVOR_BACKEND_TICKETS when the server is made) each
   // is also written there as a file of its own.
   std::vector<platform::Value> tickets() const;
+  // The events an analytics collector ("measurement", "attribution") kept, in the order they arrived, each
+  // once: {"publisher": the publisher or app id, "event": the event as sent}.
+  std::vector<platform::Value> collectedEvents(const std::string& collector) const;
   void setTicketFolder(const std::string& dir);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).

@@ -9,7 +9,9 @@
 #include <condition_variable>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace backend {
@@ -79,6 +81,9 @@ struct Services::Impl {
   // on-demand video plays the one stream under /media/vod/) or "live/<network>" (a brand's live channel).
   std::map<std::string, std::string> streamSessions;  // session id -> its stream
   std::vector<platform::Value> tickets;  // feedback tickets taken (SupportRoutes.cpp)
+  // Events the analytics collectors kept, per collector, each once by its id (AnalyticsRoutes.cpp).
+  std::map<std::string, std::vector<platform::Value>> collected;
+  std::map<std::string, std::set<std::string>> collectedIds;
   std::string ticketDir;                 // where each is also written; empty: nowhere
 
   std::string baseUrl() const;

@@ -53,6 +53,11 @@ std::shared_ptr<AdsTracker> AdsTracker::create() {
   return tracker;
 }
 
+const std::string& AdsTracker::trackerName() const {
+  static const std::string name = kTrackerName;
+  return name;
+}
+
 AdsTracker::~AdsTracker() {
   if (token_) platform::NotificationCenter::defaultCenter()->removeObserver(token_);
 }

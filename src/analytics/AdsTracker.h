@@ -5,6 +5,7 @@
 // fired, so that the ad server sees the moments of an ad in the order they happened. Replies are only logged;
 // a beacon that fails is dropped and the next one goes.
 
+#include "analytics/Tracker.h"
 #include "analytics/TrackingManager.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -17,14 +18,14 @@ namespace net {
 class HttpSessionManager;
 }
 
-class AdsTracker : public std::enable_shared_from_this<AdsTracker> {
+class AdsTracker : public Tracker, public std::enable_shared_from_this<AdsTracker> {
  public:
   static constexpr const char* kTrackerName = "ADS_TRACKER";
   // Makes the tracker and subscribes it to the hub's ad events.
   static std::shared_ptr<AdsTracker> create();
   ~AdsTracker();
 
-  const char* trackerName() const { return kTrackerName; }
+  const std::string& trackerName() const override;
   void receiveTrackerEvent(const platform::Notification& notification);
   // Requests every address of the list once, each with its own "rand" query value.
   void fireTrackingBeacons(const std::vector<std::string>& beacons);

@@ -15,7 +15,7 @@ const Row kApp[] = {{"LAUNCH", &BaseTracker::trackAppLaunch},
                     {"PAGESTART", &BaseTracker::trackPageStart},
                     {"PAGEEND", &BaseTracker::trackPageStop},
                     {"APPSTATE", &BaseTracker::trackAppState},
-                    {"APPERROR", &BaseTracker::trackAppError},
+                    {kAppErrorEventName, &BaseTracker::trackAppError},
                     {"UPDATEGLOBALTRACKINGDATA", &BaseTracker::updateGlobalTrackingData}};
 const Row kVideo[] = {{"STARTED", &BaseTracker::trackVideoStart},
                       {"CONTENTSTARTED", &BaseTracker::trackVideoContentStarted},

@@ -7,6 +7,7 @@
 // the notification has none) and may add to it.
 
 #include "analytics/Trackable.h"
+#include "analytics/Tracker.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <initializer_list>
@@ -14,18 +15,18 @@
 #include <string>
 #include <vector>
 
-class BaseTracker : public std::enable_shared_from_this<BaseTracker> {
+class BaseTracker : public Tracker, public std::enable_shared_from_this<BaseTracker> {
  public:
   using T = std::shared_ptr<Trackable>;
   virtual ~BaseTracker();
 
-  const std::string& trackerName() const { return trackerName_; }
+  const std::string& trackerName() const override { return trackerName_; }
   void setTrackerName(std::string name) { trackerName_ = std::move(name); }
 
   // The one handler of all hub notifications.
   void receiveTrackerEvent(const platform::Notification& notification);
 
-  virtual void track(const T&) {}
+  void track(const T&) override {}
   // Application events.
   virtual void trackAppLaunch(const T&) {}
   virtual void trackPageStart(const T&) {}

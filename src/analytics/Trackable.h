@@ -21,6 +21,11 @@ class Trackable {
   void addEvarForIntForString(long n, const std::string& value) { eVars[std::to_string(n)] = value; }
   void addPropValue(const std::string& key, const std::string& value) { props[key] = value; }
   void addEvent(const std::string& name) { events.push_back(name); }
+  // Extra parameters of the event (read by the web-analytics tracker); a missing key or value adds nothing.
+  void addParamForKeyValue(const std::optional<std::string>& key, const platform::Value& value) {
+    if (!key || value.is_null()) return;
+    params[*key] = value;
+  }
 
   // The context value under key when it is a text (a record under "ad" or "adGroup" is not one).
   std::optional<std::string> context(const std::string& key) const {
@@ -56,5 +61,5 @@ class Trackable {
   platform::Value props = platform::Value::object();
   platform::Value eVars = platform::Value::object();
   platform::Value events = platform::Value::array();
-  platform::Value params = platform::Value::object();  // extra parameters; no caller fills them yet
+  platform::Value params = platform::Value::object();
 };

@@ -2,7 +2,9 @@
 // The analytics hub: turns application events into notifications for the trackers.
 
 #include "analytics/Trackable.h"
+#include "analytics/Tracker.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +16,10 @@ inline constexpr const char* kVideoTrackerEvents = "VideoTrackerEvents";
 inline constexpr const char* kAuthTrackerEvents = "AuthTrackerEvents";
 inline constexpr const char* kGameTrackerEvents = "GameTrackerEvents";
 
-enum class AppTrackerEventType : long { LAUNCH = 1, PAGESTART = 2, APPSTATE = 4 };
+// Application events; the application posts LAUNCH, PAGESTART and APPSTATE.
+enum class AppTrackerEventType : long { DEBUG = 0, LAUNCH, PAGESTART, PAGEEND, APPSTATE, APPERROR, UPDATEGLOBALTRACKINGDATA };
+// The one name of the application-error event: the hub posts it and the trackers' dispatch looks for it.
+inline constexpr const char* kAppErrorEventName = "APPERROR";
 
 // Television-provider sign-in events; the application posts only AUTHNSUCCESS (a sign-in through a picker).
 enum class AuthTrackerEventType : long {
@@ -32,19 +37,33 @@ enum class VideoTrackerEventType : long {
   VIDEOPROGRESS
 };
 
-class AdsTracker;
-class BaseTracker;
+namespace clients {
+class AttributionClient;
+}
 
 class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
  public:
-  // Registers the trackers, once: the web-analytics tracker when the configuration enables "omniture"
-  // (first, so that it is the first to hear each event), then the ad-beacon tracker, which always runs.
+  // Registers the trackers, once, in this order (the order in which they hear each event): the web-analytics
+  // tracker when the configuration enables "omniture", the ad-beacon tracker, which always runs, the
+  // audience-measurement tracker when it enables "comscore", and the attribution tracker when it enables
+  // "kochava" and its client started. A change of the configuration takes effect in the next process.
   TrackingManager();
   ~TrackingManager();
   static std::shared_ptr<TrackingManager> sharedInstance();
+
+  // Keeps the tracker under its name for the life of the process; the first one of a name stays.
+  void registerTracker(const std::shared_ptr<Tracker>& tracker);
+  bool isTrackerEnabled(const std::string& configurationName) const;
+  using Trackers = std::map<std::string, std::shared_ptr<Tracker>>;
+  const Trackers& currentTrackers() const { return currentTrackers_; }
+  void setCurrentTrackers(Trackers trackers) { currentTrackers_ = std::move(trackers); }
+  // The attribution client, present when attribution is enabled and its client started.
+  const std::shared_ptr<clients::AttributionClient>& kochavaTracker() const { return kochavaTracker_; }
+  void setKochavaTracker(std::shared_ptr<clients::AttributionClient> client) { kochavaTracker_ = std::move(client); }
   static std::string appEventName(AppTrackerEventType type);
 
   // Posts "AppTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
+  // Each track call refuses an index outside its table with one console line and posts nothing.
   void trackAppTrackable(AppTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   static std::string videoEventName(VideoTrackerEventType type);
   // Posts "VideoTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>};
@@ -70,7 +89,9 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
   static platform::Value payloadOf(const Trackable& t);
 
  private:
+  // Starts the attribution client and registers its tracker; a failure leaves both out, said on the console.
+  void startAttribution();
   std::optional<std::string> reportSuiteIds_, trackingServer_;
-  std::shared_ptr<BaseTracker> omnitureTracker_;
-  std::shared_ptr<AdsTracker> adsTracker_;
+  Trackers currentTrackers_;
+  std::shared_ptr<clients::AttributionClient> kochavaTracker_;
 };

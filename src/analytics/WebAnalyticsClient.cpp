@@ -1,5 +1,6 @@
 #include "analytics/WebAnalyticsClient.h"
 
+#include "platform/clients/CollectorQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/net/HttpRequestSerializer.h"
@@ -24,8 +25,10 @@ void WebAnalyticsClient::clearVars() {
 
 std::string WebAnalyticsClient::hitURL() const {
   if (!server_ || server_->empty()) return {};
-  std::string base = *server_;
-  if (base.find("://") == std::string::npos) base = (ssl_ ? "https://" : "http://") + base;
+  // Hits carry the identity cookie and the provider's ids: HTTPS whatever the secure switch says, except to
+  // this machine.
+  std::string base = clients::secureCollectorAddress(*server_, ssl_);
+  if (base.empty()) return {};
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base + "/hit";
 }

@@ -24,7 +24,7 @@ class WebAnalyticsClient : public std::enable_shared_from_this<WebAnalyticsClien
   // Report suites ("a,b") and the tracking server (a host with an optional path, or a full address).
   // Without a server hits are dropped.
   void setReportSuiteIdsTrackingServer(std::optional<std::string> reportSuites, std::optional<std::string> server);
-  // Secure transport: https for a server named without a scheme (http otherwise).
+  // Secure transport to this machine's server named without a scheme; any other server gets https always.
   void setSSL(bool on) { ssl_ = on; }
 
   void clearVars();

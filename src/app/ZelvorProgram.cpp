@@ -7,8 +7,10 @@
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/DesktopUrlOpener.h"
+#include "platform/clients/CollectorQueue.h"
 #include "platform/clients/Monitoring.h"
 #include "platform/clients/SubscriberAccountManager.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocaleServices.h"
 #include "platform/foundation/Log.h"
@@ -240,11 +242,18 @@ extern "C" int zelvor_main(int argc, char** argv) {
     std::printf("services: %s (embedded)\n", services->baseUrl().c_str());
     AppSettings::setConfigUrlOverride(services->baseUrl() + "/config?cv=%VERSION%");
     clients::HttpMonitoring::setDefaultEndpoint(services->baseUrl() + "/monitoring/events");
+    // Analytics collectors named by a path alone are the embedded back end's.
+    clients::setLocalServicesBase(services->baseUrl());
     // A single sign-on account service named by a path alone is the embedded back end's.
     if (auto address = clients::SubscriberAccountManager::serviceAddress(); address && address->rfind('/', 0) == 0)
       clients::SubscriberAccountManager::setServiceAddress(services->baseUrl() + *address);
   } else {
     AppSettings::setConfigUrlOverride(o.configUrl);
+    // ... and otherwise those of the services the configuration comes from.
+    if (auto url = platform::Url::fromString(o.configUrl); url && !url->host().empty()) {
+      std::string origin = o.configUrl.substr(0, o.configUrl.find('/', o.configUrl.find("://") + 3));
+      clients::setLocalServicesBase(origin);
+    }
   }
   std::fflush(stdout);
 
