@@ -211,7 +211,7 @@ class TileCellActionManagerTest : public BackendTest {
 
 const std::string kPlayer = "on-demand screen";
 const std::string kSignIn = "ContextMVPDPickerViewController";  // the in-context provider picker
-const std::string kGames = "Games is not available yet.";
+const std::string kGames = "GameLoaderViewController";  // the game host, presented
 const std::string kShowPage = showPage("s1", TileTypeShow);
 const std::string kCollectionPage = showPage("c9", TileTypeCollection);
 
