@@ -69,7 +69,7 @@ for net in BRANDS:
     records = {}
     tiles = []
     for tile_id, suffix, title, page, orientation, update in TAB_GAMES:
-        game_id = "g-%s-%s" % (net, suffix)
+        game_id = "g%s%s" % (net, suffix)  # letters and digits only: a game link names it
         records[game_id] = record(net, game_id, title, page, orientation, update, tile_id)
         tiles.append(tile(net, tile_id, game_id, title, orientation, update))
     # Every other game tile of the brand's modules plays one of our two pages, by its orientation.

@@ -119,7 +119,7 @@ class GameLoaderViewControllerTest : public BackendTest {
   }
   // Runs the loop until the game view exists (the game record came back).
   bool untilGameView() { return runUntil([&] { return bool(host_->gameRuntimeView()) || !owner_->heard.empty(); }, 10); }
-  void launched(const std::string& gameId = "g-004-match") {
+  void launched(const std::string& gameId = "g004match") {
     launch(gameId);
     ASSERT_TRUE(untilGameView());
     ASSERT_TRUE(runtime_);
@@ -188,7 +188,7 @@ TEST_F(GameLoaderViewControllerTest, AdsPlayBeforeTheGameAndClosingThemEndsTheLa
     links_.clear();
     runtime_.reset();
     size_t gameRequests = requestsTo("/games").size();
-    launch("g-004-catch", "pending");
+    launch("g004catch", "pending");
     auto player = host_->gameAdsPlayerController();
     ASSERT_TRUE(player);
     player->onVideoAdsReady(breaks());
@@ -221,7 +221,7 @@ TEST_F(GameLoaderViewControllerTest, AdsPlayBeforeTheGameAndClosingThemEndsTheLa
 }
 
 TEST_F(GameLoaderViewControllerTest, AStopFromOutsideDuringTheAdsEndsTheLaunchWithoutAGame) {
-  launch("g-004-match", "pending");
+  launch("g004match", "pending");
   host_->gameAdsPlayerController()->onVideoAdsReady(breaks());
   platform::NotificationCenter::defaultCenter()->post(kInitStopContent);
   advance(1.9);
@@ -388,7 +388,7 @@ TEST_F(GameLoaderViewControllerTest, PingsComeEveryThirtySecondsOfPlayAndTheClos
 }
 
 TEST_F(GameLoaderViewControllerTest, ARecordWithoutAPageOrAnUntrustedPageFailsTheLaunch) {
-  launch("g-004-unknown");
+  launch("g004unknown");
   ASSERT_TRUE(runUntil([&] { return !owner_->heard.empty(); }, 10));
   advance(1);
   EXPECT_EQ(owner_->heard, (std::vector<std::string>{"failed", "closed"}));

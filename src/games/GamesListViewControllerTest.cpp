@@ -71,12 +71,12 @@ TEST_F(GamesListViewControllerTest, WithoutGamesTheTabSaysTheyAreOnTheirWay) {
 }
 
 TEST_F(GamesListViewControllerTest, ADeepLinkedGameIsFetchedAndTappedWhenTheTabIsShown) {
-  screen_->setGameId(std::string("g-004-catch"));
+  screen_->setGameId(std::string("g004catch"));
   EXPECT_TRUE(requestsTo("/games").empty()) << "nothing before the tab is shown";
   show();
   ASSERT_TRUE(runUntil([&] { return screen_->tileCellActionManager()->tileDataModel() != nullptr; }, 10));
   auto tile = screen_->tileCellActionManager()->tileDataModel();
-  EXPECT_EQ(tile->linkValue(), "g-004-catch");
+  EXPECT_EQ(tile->linkValue(), "g004catch");
   EXPECT_EQ(tile->type(), TileTypeGame);
   EXPECT_FALSE(screen_->gameId()) << "the id is used once";
   for (const auto& l : links_) EXPECT_EQ(l.rfind("gamelist:", 0), std::string::npos) << "no tile-selected event for a link";

@@ -137,13 +137,13 @@ TEST_F(GamesModelTest, ADeepLinkedGameBecomesALaunchTileFromTheService) {
   ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(servedConfiguration("004")));
   auto link = DeepLinkGameModel::init();
   link->setDelegate(recorder_);
-  link->getGameData("g-004-catch");
+  link->getGameData("g004catch");
   ASSERT_TRUE(runUntil([&] { return !recorder_->heard.empty(); }));
   EXPECT_EQ(recorder_->heard, std::vector<std::string>{"launch"});
   auto tile = link->tileData();
   EXPECT_EQ(tile->type(), TileTypeGame);
   EXPECT_EQ(tile->linkType(), "game");
-  EXPECT_EQ(tile->linkValue(), "g-004-catch");
+  EXPECT_EQ(tile->linkValue(), "g004catch");
   EXPECT_EQ(tile->accessLevel(), 0u);
   EXPECT_EQ(tile->gameDataModel()->orientation(), "landscape");
   EXPECT_NE(tile->gameDataModel()->gameUrl().find("/web/games/catch.html"), std::string::npos);
