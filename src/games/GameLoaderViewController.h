@@ -58,13 +58,13 @@ class GameLoaderViewController : public ui::ViewController,
 
   // Orientation.
   unsigned long supportedInterfaceOrientations() const override;
-  bool shouldAutorotate() const override { return false; }
+  // Only while the host turns to the game's own orientation: afterwards it stays as it is.
+  bool shouldAutorotate() const override { return turning_; }
   ui::Rect gameFrame() const;
   void didRotateFromInterfaceOrientation();
 
   // View lifecycle.
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
@@ -154,4 +154,6 @@ class GameLoaderViewController : public ui::ViewController,
   int gameTimerCounter_ = 0;
   std::vector<platform::ObserverToken> appObservers_;
   platform::ObserverToken routeObserver_ = 0;
+  std::optional<long> turnedFrom_;
+  bool turning_ = false;  // the device orientation the game turned the screen from
 };
