@@ -7,6 +7,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioSessionNotificationUtil.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* kEventName = "GameLoader";
 constexpr double kCloseButtonSize = 44;
 constexpr double kFadeDuration = 0.4;
+// Device orientations to turn to.
+constexpr long kDevicePortrait = 1;
+constexpr long kDeviceLandscape = 3;
 
 bool isLandscapeWord(const std::optional<std::string>& o) { return o && *o == "landscape"; }
 
@@ -77,9 +81,9 @@ void GameLoaderViewController::gameAdsPlayerControllerDidReturnWithNoAds(GameAds
 void GameLoaderViewController::gameAdsPlayerControllerWillStartAds(GameAdsPlayerController& player) {
   AudioStateManager::sharedManager()->activateExclusiveContent();
   auto adView = player.view();
-  adView->setFrame(view()->bounds());
-  adView->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
   view()->addSubview(adView);
+  ui::ConstraintMaker::remakeConstraints(adView, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  view()->layoutIfNeeded();
 }
 
 void GameLoaderViewController::gameAdsPlayerControllerDidFinishPlaying(GameAdsPlayerController& player) {
@@ -451,18 +455,18 @@ void GameLoaderViewController::audioRouteDidChange(const platform::Notification&
 
 // --- view lifecycle ---
 
-void GameLoaderViewController::viewWillAppear(bool animated) {
-  ui::ViewController::viewWillAppear(animated);
-  // The game's orientation: the host does not turn afterwards.
-  auto o = ui::Application::sharedApplication()->statusBarOrientation();
-  bool landscapeNow = o == ui::InterfaceOrientation::LandscapeLeft || o == ui::InterfaceOrientation::LandscapeRight;
-  if (gameOrientation_ && isLandscapeWord(gameOrientation_) != landscapeNow)
-    ChangeOrientation::changeToOrientationAskForSupportedOrientationsBefore(*ui::Device::currentDevice(),
-                                                                           landscapeNow ? 1 : 3, true);
-}
-
 void GameLoaderViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  // The game's own orientation, once the host is the screen on top (and so may turn); back on leaving.
+  auto o = ui::Application::sharedApplication()->statusBarOrientation();
+  bool landscapeNow = o == ui::InterfaceOrientation::LandscapeLeft || o == ui::InterfaceOrientation::LandscapeRight;
+  if (gameOrientation_ && isLandscapeWord(gameOrientation_) != landscapeNow) {
+    turnedFrom_ = landscapeNow ? kDeviceLandscape : kDevicePortrait;
+    turning_ = true;
+    ChangeOrientation::changeToOrientationAskForSupportedOrientationsBefore(
+        *ui::Device::currentDevice(), landscapeNow ? kDevicePortrait : kDeviceLandscape, true);
+    turning_ = false;
+  }
   ui::Application::sharedApplication()->setIdleTimerDisabled(true);
   if (!stopped_) observeAppNotifications();
   gameLoaded_ = false;
@@ -477,6 +481,10 @@ void GameLoaderViewController::viewWillDisappear(bool animated) {
 
 void GameLoaderViewController::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
+  if (turnedFrom_) {
+    ChangeOrientation::changeToOrientationAskForSupportedOrientationsBefore(*ui::Device::currentDevice(), *turnedFrom_, true);
+    turnedFrom_.reset();
+  }
   if (loadingView_) {
     loadingView_->removeFromSuperview();
     loadingView_.reset();
