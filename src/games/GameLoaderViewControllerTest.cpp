@@ -249,6 +249,23 @@ TEST_F(GameLoaderViewControllerTest, TheSecondFinishAfterAStartMarksTheGameLoade
   EXPECT_FALSE(host_->loadingView()) << "the loading animation faded out";
 }
 
+// A game that timed out while another alert was up gets no alert of its own: it must close rather than wait
+// paused behind its loading animation for ever.
+TEST_F(GameLoaderViewControllerTest, ATimeOutWhoseAlertCannotShowClosesTheGame) {
+  launched();
+  runtime_->start();
+  auto other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      std::string("Other"), std::string(), std::string("OK"), std::nullopt, {}, nullptr);
+  ASSERT_TRUE(other);
+  advance(90.5);
+  EXPECT_EQ(UniversalAlert::visibleAlert()->alertTitle().value_or(""), "Other");
+  EXPECT_EQ(count("close-hook"), 1);
+  advance(2.1);
+  EXPECT_EQ(owner_->heard, (std::vector<std::string>{"loaded", "closed"}));
+  other->dismiss();
+  advance(1);
+}
+
 TEST_F(GameLoaderViewControllerTest, TheLoadTimeOutOnlyActsOnAGameThatHasNotLoaded) {
   struct Case {
     double loadAfter;  // seconds after the start; negative: never
