@@ -54,6 +54,7 @@ TEST_F(AdsRoutesTest, RequestsAreCheckedForBrandDeviceSubjectAndKey) {
 }
 
 TEST_F(AdsRoutesTest, AGameGetsOnePreRollWhoseMediaAndBeaconsAreServed) {
+  // A bumper, then the ad.
   auto [status, reply] = ads("brand=004&device=003_1&game=g-7&type=game");
   ASSERT_EQ(status, 200);
   const Value& breaks = reply["adbreak"];
@@ -61,7 +62,9 @@ TEST_F(AdsRoutesTest, AGameGetsOnePreRollWhoseMediaAndBeaconsAreServed) {
   ASSERT_EQ(breaks.size(), 1u);
   EXPECT_EQ(breaks[0]["type"], "bb:ad");
   EXPECT_EQ(breaks[0]["timePosition"], "0");
-  const Value& ad = breaks[0]["adgroup"][0]["ad"][0];
+  ASSERT_EQ(breaks[0]["adgroup"][0]["ad"].size(), 2u);
+  EXPECT_EQ(breaks[0]["adgroup"][0]["ad"][0]["placement"], "bumper");
+  const Value& ad = breaks[0]["adgroup"][0]["ad"][1];
   std::string asset = ad["asset"].get<std::string>();
   ASSERT_EQ(asset.rfind(baseUrl() + "/media/ads/", 0), 0u) << asset;
 

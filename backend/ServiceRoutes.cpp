@@ -325,6 +325,21 @@ void Services::Impl::registerServiceRoutes(Router& s) {
     replyJson(res, withBase(withServingDays(std::move(*module), now())));
   });
 
+  // Game records by id (games.json of the brand), in the games service's form {"games": {"game": record}};
+  // an id the brand does not know gets {"games": {}}.
+  s.Get("/games", [this, caller](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    auto who = caller(q, res);
+    if (!who) return;
+    std::string id = queryValue(q, "game");
+    auto data = readBrandJson(who->first.network, who->second, "games.json");
+    const platform::Value* game = data ? platform::findPath(*data, "games") : nullptr;
+    game = game && game->is_object() ? platform::find(*game, id) : nullptr;
+    platform::Value reply{{"games", platform::Value::object()}};
+    if (game) reply["games"]["game"] = *game;
+    replyJson(res, withBase(withServingDays(std::move(reply), now())));
+  });
+
   s.Post("/geo", [this, caller](const httplib::Request& req, httplib::Response& res) {
     auto fields = fieldsOf(req);
     auto who = caller(fields, res);

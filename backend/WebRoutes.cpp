@@ -34,6 +34,7 @@ std::string pageType(const std::string& rel) {
   if (ends(".html")) return "text/html; charset=utf-8";
   if (ends(".css")) return "text/css; charset=utf-8";
   if (ends(".js")) return "text/javascript; charset=utf-8";
+  if (ends(".json")) return "application/json";
   if (ends(".png")) return "image/png";
   return "application/octet-stream";
 }

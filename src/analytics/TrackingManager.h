@@ -31,6 +31,8 @@ enum class AdTrackerEventType : long {
   ADTHIRDQUARTILE, ADERROR, ADSKIPPED, ADLOADED
 };
 
+// Game events (the game host's start, end and pings); this table has no DEBUG entry.
+enum class GameTrackerEventType : long { GAMESTART = 0, GAMEEND = 1, GAMEPING = 2 };
 enum class VideoTrackerEventType : long {
   NONE = 0, STARTED, CONTENTSTARTED, PAUSED, RESUMEDFROMPAUSE, RESUMEDFROMSTOP, STOPPED, STATEUPDATED, MEDIAERROR,
   SEGMENTSTARTED, SEGMENTSTOPPED, PING, FIRSTQUARTILE, MIDPOINT, THIRDQUARTILE, VIDEOEND, BUFFERSTART, BUFFERSTOP,
@@ -75,6 +77,10 @@ class TrackingManager : public std::enable_shared_from_this<TrackingManager> {
   static std::string authEventName(AuthTrackerEventType type);
   // Posts "AuthTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}.
   void trackAuthTrackable(AuthTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
+  static std::string gameEventName(GameTrackerEventType type);
+  // Posts "GameTrackerEvents" (object: the hub) with {"trackable": payload, <event name>: <event name>}
+  // (TrackingManagerGames.cpp).
+  void trackGameTrackable(GameTrackerEventType type, const std::shared_ptr<Trackable>& trackable);
   // Posts "LinkTrackerEvents" with "trackable", "linkName" and "linkType".
   void trackLinkLinkNameTrackable(const std::string& linkType, const std::string& linkName,
                                   const std::shared_ptr<Trackable>& trackable);

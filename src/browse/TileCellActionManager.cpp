@@ -10,6 +10,8 @@
 #include "config/SlideDataModel.h"
 #include "config/TileDataModel.h"
 #include "config/ValueReading.h"
+#include "games/AppVersionManager.h"
+#include "games/GameLoaderViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
@@ -261,10 +263,15 @@ void TileCellActionManager::continueGameTap() {
     return;
   }
   setTileTapped(true);
-  // The game version check belongs to the games host, which is not built: the launch goes on as if the
-  // installed version were recent enough.
-  platform::Log::line("TileCellActionManager: the game version check is not available yet; continuing");
-  makeGeoRequest();
+  std::weak_ptr<TileCellActionManager> weak = weak_from_this();
+  AppVersionManager::sharedManager()->checkAppVersionForGameContinueFlowBlockBeforeUpdateBlock(
+      tile->gameDataModel(),
+      [weak] {
+        if (auto self = weak.lock()) self->makeGeoRequest();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->setTileTapped(false);
+      });
   platform::Value info = platform::Value::object();
   if (auto archive = ContentRecordArchive::archivedTile(tile))
     info[kGameTileGroupModelKey] = platform::Value::binary(*archive);
@@ -340,7 +347,18 @@ void TileCellActionManager::onGeoFailed() {
 
 void TileCellActionManager::launchGame() {
   RadioPlayer::sharedInstance()->stopRadio();
-  notAvailableYet("Games");
+  auto nav = navigationController();
+  auto tile = tileDataModel_;
+  if (!nav || !tile) return;
+  auto loader = GameLoaderViewController::init();
+  loader->setDelegate(std::static_pointer_cast<GameLoaderDelegate>(shared_from_this()));
+  if (const auto& game = tile->gameDataModel(); game && !game->orientation().empty())
+    loader->setGameOrientation(game->orientation());
+  std::string gameId = tile->linkValue();
+  std::weak_ptr<GameLoaderViewController> weakLoader = loader;
+  nav->presentViewControllerAnimatedCompletion(loader, false, [weakLoader, gameId] {
+    if (auto l = weakLoader.lock()) l->loadGame(gameId);
+  });
 }
 
 void TileCellActionManager::handleShowTap() {
@@ -415,13 +433,6 @@ void TileCellActionManager::openInAppWebPage(const std::string& value) {
   if (!presenter) return;
   // A link tile's page is not one of the settings pages: it goes untracked.
   SettingsWebViewController::presentWithUrl(presenter, value);
-}
-
-void TileCellActionManager::notAvailableYet(const std::string& what) {
-  platform::Log::line("TileCellActionManager: " + what + " is not available yet");
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      navigationController(), std::string("Not available yet"), what + " is not available yet.", std::string("Close"),
-      std::nullopt, {}, nullptr);
 }
 
 // --- Cast request chain ---

@@ -7,8 +7,10 @@
 //
 // Taps are asynchronous: the connectivity probe runs off the main loop with a short time-out, and the action
 // follows its answer. One tap is handled at a time: while a probe is out or a game launch is pending, later
-// tile taps are dropped; a pending game launch ends with the geolocation reply, its failure or a time-out.
+// tile taps are dropped; a pending game launch ends with the version alert's answer (or an alert that could
+// not show), the geolocation reply, its failure or a time-out.
 
+#include "games/GameLoaderDelegate.h"
 #include "playback/VODViewControllerDelegate.h"
 #include "signin/MVPDPickerViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -36,6 +38,7 @@ inline constexpr const char* kGameTileGroupModelKey = "GameTileGroupModel";
 
 class TileCellActionManager : public VODViewControllerDelegate,
                               public MVPDPickerViewControllerDelegate,
+                              public GameLoaderDelegate,
                               public std::enable_shared_from_this<TileCellActionManager> {
  public:
   // How long the connectivity probe may take before the tap counts as offline, and how long a game launch
@@ -74,8 +77,8 @@ class TileCellActionManager : public VODViewControllerDelegate,
                                                     const std::shared_ptr<TileDataModel>& tile) override;
   // Game loader.
   void gameLoaderViewControllerDidLoadGameWithSuccess(const std::shared_ptr<ui::ViewController>& loader,
-                                                      bool success);
-  void gameLoaderViewControllerDidCloseGame(const std::shared_ptr<ui::ViewController>& loader);
+                                                      bool success) override;
+  void gameLoaderViewControllerDidCloseGame(const std::shared_ptr<ui::ViewController>& loader) override;
   // Sign-in finished (congratulations clip over, or the provider picker closed itself): replays the tap.
   void didFinishPlayingCongratsVideo() override;
 
@@ -123,8 +126,6 @@ class TileCellActionManager : public VODViewControllerDelegate,
   void openAppDeepLink(const std::string& value);
   void openParentExit(const std::string& value);
   void openInAppWebPage(const std::string& value);
-  // A target that is not built yet: a console line and an alert that says so.
-  void notAvailableYet(const std::string& what);
 
   std::weak_ptr<ui::NavigationController> navigationController_;
   std::shared_ptr<TileDataModel> tileDataModel_;

@@ -211,7 +211,7 @@ class TileCellActionManagerTest : public BackendTest {
 
 const std::string kPlayer = "on-demand screen";
 const std::string kSignIn = "ContextMVPDPickerViewController";  // the in-context provider picker
-const std::string kGames = "Games is not available yet.";
+const std::string kGames = "GameLoaderViewController";  // the game host, presented
 const std::string kShowPage = showPage("s1", TileTypeShow);
 const std::string kCollectionPage = showPage("c9", TileTypeCollection);
 
@@ -453,3 +453,45 @@ TEST_F(TileCellActionManagerTest, AnEmptyVideoReplyOfTheCastChainIsAnAlertNotThe
 }
 
 }  // namespace
+
+// A game that needs a newer application version asks for the update instead of starting; either answer
+// ends the tap, "Update Now" goes on to the store page behind the parental gate, and an update alert that
+// cannot show (another alert is up) ends the tap at once rather than leaving every later tap ignored.
+TEST_F(TileCellActionManagerTest, TheVersionGateStopsAGameThatNeedsAnUpdate) {
+  struct Case {
+    const char* answer;  // a button of the update alert, or "" when another alert is up
+    bool gate;
+  } cases[] = {{"Update Later", false}, {"Update Now", true}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    auto g = game(0);
+    g->gameDataModel()->setUpdateRequired(true);
+    std::shared_ptr<UniversalAlert> other;
+    if (!*c.answer)
+      other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          std::string("Other"), std::string(), std::string("OK"), std::nullopt, {}, nullptr);
+    manager_->handleTileTap(g);
+    ASSERT_TRUE(runUntil([&] { return !manager_->isProbing(); }));
+    runUntil([] { return false; }, 0.1);
+    if (*c.answer) {
+      auto alert = UniversalAlert::visibleAlert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->alertTitle().value_or(""), "Required app version Error");
+      EXPECT_TRUE(manager_->isTileTapped()) << "the tap waits for the answer";
+      for (const auto& a : alert->actions())
+        if (a->title() == c.answer) alert->tapAction(a);
+      advance(1);
+    }
+    EXPECT_FALSE(manager_->isTileTapped()) << "the tap is over";
+    EXPECT_EQ(posted_, std::vector<std::string>{kGameNotifyFavorites}) << "favourites hear of the game all the same";
+    posted_.clear();
+    if (other) {
+      other->dismiss();
+      advance(1);
+    }
+    std::string got = outcome();
+    if (c.gate) EXPECT_EQ(got.rfind("gate ", 0), 0u) << got;
+    else EXPECT_EQ(got, kNothing);
+    EXPECT_TRUE(requestsTo("/geo").empty()) << "no game is launched";
+  }
+}

@@ -5,6 +5,7 @@
 #include "config/ShowDataModel.h"
 #include "config/TileDataModel.h"
 #include "games/GameDataModel.h"
+#include "games/GameLoaderViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
@@ -159,6 +160,11 @@ void DeepLinkManager::dismissModalViewControllerIfNeeded() {
   if (!window) return;
   auto visible = VisibleViewController::visibleViewController(*window);
   if (!visible) return;
+  // A game stops at once (no close hook, no wait); its owner dismisses it.
+  if (auto game = std::dynamic_pointer_cast<GameLoaderViewController>(visible)) {
+    game->stopGame();
+    return;
+  }
   // The on-demand screen closes through its player's own close path, so that its progress is uploaded,
   // "stopped" is tracked and its ad player ends, exactly as the viewer's close button would.
   if (auto vod = std::dynamic_pointer_cast<VODViewController>(visible)) {

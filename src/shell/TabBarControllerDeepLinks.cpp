@@ -6,6 +6,7 @@
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
+#include "games/GamesListViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -68,10 +69,10 @@ void TabBarController::sDeepLinkLaunchGameNotificationReceived(const platform::N
   auto ds = dataSource();
   auto model = ds->menuModelForMenuItemType(MenuItemTypeGames);
   if (!model) return;
-  // The games list takes the game id and launches the game once it is on screen; until that screen exists
-  // the link opens the games tab alone.
-  platform::Log::linef("TabBarController: game %s cannot be launched yet, opening the games tab",
-                       gameId.value_or("").c_str());
+  // The games list takes the game id and launches the game once it is on screen.
+  auto giveGameId = [&gameId](const std::shared_ptr<ViewController>& root) {
+    if (auto list = std::dynamic_pointer_cast<GamesListViewController>(root)) list->setGameId(gameId);
+  };
   unsigned long index = ds->indexOfMenuItemType(MenuItemTypeGames);
   auto bar = tabBar();
   if (index != TabBarDataSource::kNotFound && bar) {
@@ -86,6 +87,7 @@ void TabBarController::sDeepLinkLaunchGameNotificationReceived(const platform::N
         root = nav->viewControllers().front();
       }
       if (root) {
+        giveGameId(root);
         // The fresh root leaves its own navigation controller first.
         if (auto old = root->navigationController(); old && old != nav) old->setViewControllers({});
         nav->setViewControllers({root});
@@ -94,7 +96,9 @@ void TabBarController::sDeepLinkLaunchGameNotificationReceived(const platform::N
     bar->setSelectedItem(item);
     return;
   }
-  selectMoreMenuItemWithTypeNavigationController(MenuItemTypeGames, ds->navigationControllerForMenuModel(model));
+  auto fresh = ds->navigationControllerForMenuModel(model);
+  if (fresh && !fresh->viewControllers().empty()) giveGameId(fresh->viewControllers().front());
+  selectMoreMenuItemWithTypeNavigationController(MenuItemTypeGames, fresh);
 }
 
 void TabBarController::sDeepLinkLaunchGamesNotificationReceived(const platform::Notification&) {

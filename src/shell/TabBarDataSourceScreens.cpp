@@ -7,6 +7,7 @@
 #include "browse/EspanolViewController.h"
 #include "browse/FeaturedViewController.h"
 #include "favorites/FavoritesViewController.h"
+#include "games/GamesListViewController.h"
 #include "live/LiveContainerViewController.h"
 #include "settings/SettingsViewController.h"
 #include "shell/TabScreenPlaceholderViewController.h"
@@ -36,8 +37,11 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
       screen->setTitle(title);
       return screen;
     }
-    case MenuItemTypeGames:       // GamesListViewController::initWithMenuModelType(typeText)
-      return std::make_shared<TabScreenPlaceholderViewController>(type, typeText, title);
+    case MenuItemTypeGames: {
+      auto screen = GamesListViewController::initWithMenuModelType(typeText);
+      screen->setTitle(title);
+      return screen;
+    }
     case MenuItemTypeFavorites: {
       auto screen = FavoritesViewController::initWithMenuModelType(typeText);
       screen->setTitle(title);
@@ -63,5 +67,6 @@ bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewCont
   if (std::dynamic_pointer_cast<LiveContainerViewController>(screen)) return type == MenuItemTypeLive;
   if (std::dynamic_pointer_cast<SettingsViewController>(screen)) return type == MenuItemTypeSettings;
   if (std::dynamic_pointer_cast<FavoritesViewController>(screen)) return type == MenuItemTypeFavorites;
+  if (std::dynamic_pointer_cast<GamesListViewController>(screen)) return type == MenuItemTypeGames;
   return false;
 }

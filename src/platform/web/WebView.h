@@ -145,10 +145,13 @@ class WebView : public ui::View, public ui::TextInput {
 
   struct Impl;
 
+ protected:
+  // A picture now and two more while the page settles.
+  void scheduleSnapshots();
+
  private:
   friend struct Impl;
   void deliverFailure(const platform::Error& error);
-  void scheduleSnapshots();
 
   // The engine's page; null when the web layer has no display or no engine.
   std::unique_ptr<Impl> impl_;
