@@ -44,6 +44,7 @@ bool probeApplicationAvailability(const Device& device, const std::string& appli
   LinkOptions options;
   options.pingInterval = 0;
   options.deadAfter = timeout;
+  options.cancel = cancel;
   TlsLink link(fd, ssl, options);
   link.send({kPlatformSenderId, kPlatformReceiverId, kNamespaceConnection, R"({"type":"CONNECT"})", false});
   platform::Value ask{{"type", "GET_APP_AVAILABILITY"}, {"appId", {applicationId}}, {"requestId", 1}};
@@ -123,7 +124,8 @@ void DeviceScanner::startScan() {
         });
     if (!dnsSdAvailable_) {
       browser_.reset();
-      platform::Log::line("Cast: no DNS-SD daemon answers; only the configured receivers are looked for");
+      static std::atomic<bool> said{false};
+      if (!said.exchange(true)) platform::Log::line("Cast: no DNS-SD daemon answers; only the configured receivers are looked for");
     }
   }
 }

@@ -103,7 +103,11 @@ void MediaControlChannel::loadMedia(const MediaInformation& media, bool autoplay
 
 void MediaControlChannel::play() { command("PLAY"); }
 void MediaControlChannel::pause() { command("PAUSE"); }
-void MediaControlChannel::stop() { command("STOP"); }
+void MediaControlChannel::stop() {
+  // An idle receiver has nothing to stop; asking would only bring another idle status.
+  if (status_ && status_->playerState == MediaPlayerState::Idle) return;
+  command("STOP");
+}
 void MediaControlChannel::seekToTimeInterval(double position) { command("SEEK", {{"currentTime", position}}); }
 
 void MediaControlChannel::requestStatus() {

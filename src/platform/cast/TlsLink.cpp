@@ -188,7 +188,7 @@ TlsLink::End TlsLink::run(const Handler& handler) {
   double nextPing = options_.pingInterval > 0 ? lastHeard + options_.pingInterval : 0;
   char buf[16384];
   for (;;) {
-    if (stop_) {
+    if (stop_ || (options_.cancel && *options_.cancel)) {
       flush();
       SSL_shutdown(ssl_);
       return End::Closed;
@@ -201,7 +201,7 @@ TlsLink::End TlsLink::run(const Handler& handler) {
       nextPing = now + options_.pingInterval;
       continue;
     }
-    double wait = 0.5;
+    double wait = options_.cancel ? 0.1 : 0.5;
     if (nextPing > 0) wait = std::min(wait, nextPing - now);
     if (options_.deadAfter > 0) wait = std::min(wait, lastHeard + options_.deadAfter - now + 0.01);
     bool wantWrite;

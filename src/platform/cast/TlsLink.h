@@ -29,6 +29,7 @@ struct LinkOptions {
   double deadAfter = 10.0;     // seconds without any frame before the peer counts as gone; 0 never
   bool answerPings = true;
   std::size_t maxFrameBytes = kMaxFrameBytes;
+  const std::atomic<bool>* cancel = nullptr;  // ends the link (as Closed) once set
 };
 
 class TlsLink {
