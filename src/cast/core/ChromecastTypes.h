@@ -63,7 +63,10 @@ struct ChromecastNotificationPayload {
 // The "empty" of service data: missing, null, empty text, empty array, empty dictionary or data.
 inline bool chromecastIsEmpty(const platform::Value* v) {
   if (!v || v->is_null()) return true;
-  if (v->is_string() || v->is_array() || v->is_object() || v->is_binary()) return v->empty();
+  // The JSON library counts a text as one value, never empty: its length decides.
+  if (v->is_string()) return v->get_ref<const std::string&>().empty();
+  if (v->is_binary()) return v->get_binary().empty();
+  if (v->is_array() || v->is_object()) return v->empty();
   return false;
 }
 
