@@ -4,16 +4,18 @@
 // that rejoins the stored session, and the receiver's faults ending in the error path.
 
 #include "backend/receiver/CastReceiver.h"
+#include "cast/core/ChromecastDataModel.h"
 #include "cast/progress/ChromecastVideoProgressManager.h"
 #include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/RMQConfiguration.h"
 #include "playback/VideoManager.h"
 #include "platform/cast/CastErrors.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "testing/BackendFixture.h"
 
-#include <httplib.h>
 
 namespace {
 
@@ -37,6 +39,11 @@ struct ProgressRecorder : ChromecastVideoProgressManagerDelegate {
                                                                  const std::shared_ptr<ChromecastShowModel>&) override {}
 };
 
+struct ManifestWaiter : ChromecastDataModelDelegate {
+  std::optional<platform::Value> reply;
+  void onPlayManifestReady(const platform::Value& r) override { reply = r; }
+};
+
 class CastEngineTest : public BackendTest {
  protected:
   void SetUp() override {
@@ -50,6 +57,7 @@ class CastEngineTest : public BackendTest {
     BackendTest::TearDown();
   }
   void configure() {
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(servedConfiguration()));
     platform::UserDefaults::standardUserDefaults()->setObjectForKey(platform::Value::array({receiver_.address()}),
                                                                     "CastReceiverAddresses");
     auto& options = ChromecastClientOptions::shared();
@@ -66,14 +74,14 @@ class CastEngineTest : public BackendTest {
     manager()->chromecastMenuViewControllerDidSelectDevice(manager()->chromecastService()->chromecastDeviceList()[0]);
     return runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10);
   }
-  platform::Value playManifest(const std::optional<std::string>& forwardedFor) {
-    httplib::Client client(baseUrl());
-    httplib::Headers headers{{"Accept", "application/json"}};
-    if (forwardedFor) headers.emplace("X-Forwarded-For", *forwardedFor);
-    auto reply = client.Post("/entitlement/playmanifest", headers,
-                             std::string("brand=004&device=013&video_type=lf&cdn=ec&prefBitrate=8&video_id=") + kVideo,
-                             "application/x-www-form-urlencoded");
-    return reply ? platform::parseJson(reply->body).value_or(platform::Value()) : platform::Value();
+  // The play manifest for the receiver, through the cast request model (a free video: no authorisation).
+  platform::Value playManifest() {
+    auto model = ChromecastDataModel::init();
+    auto waiter = std::make_shared<ManifestWaiter>();
+    model->setChromecastDataModelDelegate(waiter);
+    model->getPlayManifestWithVideoId(ChromecastDataModel::kPlayManifestRequest, std::string(kVideo));
+    runUntil([&] { return waiter->reply.has_value(); }, 10);
+    return waiter->reply.value_or(platform::Value());
   }
   void load(const platform::Value& manifest, double startTime) {
     auto* url = platform::findPath(manifest, "playmanifest.video.assets.asset.$");
@@ -108,7 +116,7 @@ TEST_F(CastEngineTest, CastsAnOnDemandVideoAndFollowsItToItsEnd) {
   // The receiver application reported the address it sees for itself; the manifest is asked for that one.
   ASSERT_TRUE(runUntil([&] { return manager()->currentDeviceIP().has_value(); }));
   EXPECT_EQ(manager()->currentDeviceIP(), "127.0.0.1");
-  const platform::Value manifest = playManifest(manager()->currentDeviceIP());
+  const platform::Value manifest = playManifest();
   ASSERT_TRUE(platform::findPath(manifest, "playmanifest.video.@id")) << manifest.dump();
   EXPECT_EQ(requestsTo("/entitlement/playmanifest").at(0).headers.find("X-Forwarded-For")->second, "127.0.0.1");
 
@@ -204,7 +212,7 @@ TEST_F(CastEngineTest, ReceiverFaultsEndInTheErrorPath) {
     if (!c.atLaunch) {
       ASSERT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10));
       receiver_.setFaults(c.faults);
-      load(playManifest(manager()->currentDeviceIP()), 0);
+      load(playManifest(), 0);
     }
     ASSERT_TRUE(runUntil([&] { return !errors.empty() || (c.atLaunch && state() == ChromecastConnectionStateDisconnected); }, 10));
     if (c.errorCode) {
