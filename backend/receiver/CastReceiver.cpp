@@ -55,10 +55,6 @@ bool makeCertificate(SSL_CTX* ctx) {
   return ok;
 }
 
-std::string stateText(GstState s) {
-  return s == GST_STATE_PLAYING ? "PLAYING" : "PAUSED";
-}
-
 }  // namespace
 
 struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
@@ -105,6 +101,7 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
   bool prerolled = false;
   long loadRequestId = 0;
   bool reportedPlaying = false;
+  bool awaitingPlaying = false;
   double loadStarted = 0;
   std::atomic<double> firstFrameAt{-1};
   double loadToFirstFrame = -1;
@@ -202,6 +199,7 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
     ++mediaSessionId;
     idleReason.clear();
     reportedPlaying = false;
+    awaitingPlaying = false;
     lastPosition = 0;
     loadRequestId = requestId;
     loadStarted = monotonicNow();
@@ -310,13 +308,30 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
             break;
           }
           pendingSeek = -1;
-          if (playerState == "BUFFERING") {
-            const GstState target = autoplay ? GST_STATE_PLAYING : GST_STATE_PAUSED;
-            gst_element_set_state(pipeline, target);
-            playerState = stateText(target);
-            const long answer = loadRequestId;
-            loadRequestId = 0;
-            broadcastMediaStatus(answer);
+          if (playerState == "BUFFERING" && !awaitingPlaying) {
+            if (autoplay) {
+              // Reported as playing once the pipeline is playing, not when it is merely asked to.
+              awaitingPlaying = true;
+              gst_element_set_state(pipeline, GST_STATE_PLAYING);
+            } else {
+              playerState = "PAUSED";
+              const long answer = loadRequestId;
+              loadRequestId = 0;
+              broadcastMediaStatus(answer);
+            }
+          }
+          break;
+        case GST_MESSAGE_STATE_CHANGED:
+          if (awaitingPlaying && GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline)) {
+            GstState oldState, newState, pending;
+            gst_message_parse_state_changed(msg, &oldState, &newState, &pending);
+            if (newState == GST_STATE_PLAYING) {
+              awaitingPlaying = false;
+              playerState = "PLAYING";
+              const long answer = loadRequestId;
+              loadRequestId = 0;
+              broadcastMediaStatus(answer);
+            }
           }
           break;
         case GST_MESSAGE_EOS:

@@ -2,26 +2,37 @@
 // on loopback with our own receiver and the stand-in back end, beside the receiver's own time from the load
 // to its first decoded frame. The last line prints the ratio of the two and its goal.
 
+#include "ZelvorSourceDir.h"
 #include "backend/Services.h"
 #include "backend/receiver/CastReceiver.h"
+#include "cast/core/ChromecastDataModel.h"
 #include "cast/ui/ChromecastManager.h"
+#include "config/ServiceCallManager.h"
+#include "platform/clients/RMQConfiguration.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 constexpr double kGoal = 1.25;  // the sender's road may add a quarter to what the receiver itself needs
 double senderTotal = 0, receiverTotal = 0;
 int runs = 0;
+
+struct ManifestWaiter : ChromecastDataModelDelegate {
+  std::optional<platform::Value> reply;
+  void onPlayManifestReady(const platform::Value& r) override { reply = r; }
+};
 
 struct World {
   backend::Services services;
@@ -33,6 +44,14 @@ struct World {
     if (!mkdtemp(dir.data())) return;
     platform::Paths::setDataDirectory(dir);
     if (services.start(0) <= 0 || !receiver.start()) return;
+    platform::Bundle::setMainBrand("zev");
+    std::ifstream in(ZELVOR_SOURCE_DIR "/backend/data/004/config.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string doc = text.str();
+    const std::string base = services.baseUrl();
+    for (size_t p = doc.find("{base}"); p != std::string::npos; p = doc.find("{base}")) doc.replace(p, 6, base);
+    ServiceCallManager::instance()->setConfig(clients::RMQConfiguration::fromDocument(platform::Value::parse(doc)));
     platform::UserDefaults::standardUserDefaults()->setObjectForKey(platform::Value::array({receiver.address()}),
                                                                     "CastReceiverAddresses");
     ChromecastClientOptions::shared().scanner.dnsSd = false;
@@ -42,11 +61,12 @@ struct World {
     if (!loop.runUntil([&] { return !manager->chromecastService()->chromecastDeviceList().empty(); }, 10)) return;
     manager->chromecastMenuViewControllerDidSelectDevice(manager->chromecastService()->chromecastDeviceList()[0]);
     if (!loop.runUntil([&] { return manager->isConnected() && manager->currentDeviceIP(); }, 10)) return;
-    httplib::Client client(services.baseUrl());
-    auto reply = client.Post("/entitlement/playmanifest", {{"X-Forwarded-For", *manager->currentDeviceIP()}},
-                             "brand=004&device=013&video_type=lf&cdn=ec&prefBitrate=8&video_id=v-1001-101",
-                             "application/x-www-form-urlencoded");
-    manifest = reply ? platform::parseJson(reply->body).value_or(platform::Value()) : platform::Value();
+    auto model = ChromecastDataModel::init();
+    auto waiter = std::make_shared<ManifestWaiter>();
+    model->setChromecastDataModelDelegate(waiter);
+    model->getPlayManifestWithVideoId(ChromecastDataModel::kPlayManifestRequest, std::string("v-1001-101"));
+    loop.runUntil([&] { return waiter->reply.has_value(); }, 10);
+    manifest = waiter->reply.value_or(platform::Value());
     ok = platform::findPath(manifest, "playmanifest.video.assets.asset.$") != nullptr;
   }
 };
