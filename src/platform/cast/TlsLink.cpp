@@ -43,6 +43,13 @@ bool waitFd(int fd, short events, double timeout, const std::atomic<bool>* cance
   }
 }
 
+// OpenSSL writes with write(2): a peer that vanished would otherwise end the whole process with SIGPIPE
+// instead of failing that one write (handshakes included).
+void ignoreBrokenPipes() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
 }  // namespace
 
 int connectTcp(const std::string& host, int port, double timeout, std::string& errorText,
@@ -91,6 +98,7 @@ int connectTcp(const std::string& host, int port, double timeout, std::string& e
 }
 
 bool finishHandshake(SSL* ssl, int fd, bool accept, double timeout, const std::atomic<bool>* cancel) {
+  ignoreBrokenPipes();
   const double deadline = monotonicNow() + timeout;
   for (;;) {
     int r = accept ? SSL_accept(ssl) : SSL_connect(ssl);
@@ -127,10 +135,7 @@ std::string peerFingerprint(SSL* ssl) {
 
 TlsLink::TlsLink(int fd, SSL* ssl, LinkOptions options)
     : fd_(fd), ssl_(ssl), options_(options), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  // OpenSSL writes with write(2): a peer that vanished would otherwise end the whole process with SIGPIPE
-  // instead of failing this one write.
-  static std::once_flag ignorePipe;
-  std::call_once(ignorePipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+  ignoreBrokenPipes();
   answerPings_ = options.answerPings;
 }
 
