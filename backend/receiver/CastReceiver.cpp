@@ -5,6 +5,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadName.h"
 
+#include <avahi-client/client.h>
+#include <avahi-client/publish.h>
+#include <avahi-common/thread-watch.h>
 #include <gst/gst.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -107,8 +110,50 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
   double loadToFirstFrame = -1;
   double lastPosition = 0;
 
+  // DNS-SD advertising, on Avahi's own thread, when its daemon answers.
+  AvahiThreadedPoll* avahiPoll = nullptr;
+  AvahiClient* avahiClient = nullptr;
+  AvahiEntryGroup* avahiGroup = nullptr;
+
   ~Impl() {
+    stopAdvertising();
     if (ctx) SSL_CTX_free(ctx);
+  }
+
+  static void avahiStateChanged(AvahiClient* client, AvahiClientState state, void* data) {
+    auto* self = static_cast<Impl*>(data);
+    if (state != AVAHI_CLIENT_S_RUNNING || self->avahiGroup) return;
+    self->avahiGroup = avahi_entry_group_new(client, nullptr, nullptr);
+    if (!self->avahiGroup) return;
+    const std::string id = "id=zelvor-" + std::to_string(self->boundPort);
+    const std::string fn = "fn=" + self->options.friendlyName;
+    if (avahi_entry_group_add_service(self->avahiGroup, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, AvahiPublishFlags(0),
+                                      self->options.friendlyName.c_str(), "_googlecast._tcp", nullptr, nullptr,
+                                      static_cast<uint16_t>(self->boundPort), id.c_str(), fn.c_str(), "md=zelvor-receiver",
+                                      nullptr) == 0)
+      avahi_entry_group_commit(self->avahiGroup);
+  }
+
+  bool startAdvertising() {
+    avahiPoll = avahi_threaded_poll_new();
+    if (!avahiPoll) return false;
+    int error = 0;
+    avahiClient = avahi_client_new(avahi_threaded_poll_get(avahiPoll), AvahiClientFlags(0), avahiStateChanged, this, &error);
+    if (!avahiClient || avahi_threaded_poll_start(avahiPoll) < 0) {
+      stopAdvertising();
+      return false;
+    }
+    return true;
+  }
+
+  void stopAdvertising() {
+    if (avahiPoll) avahi_threaded_poll_stop(avahiPoll);
+    if (avahiGroup) avahi_entry_group_free(avahiGroup);
+    if (avahiClient) avahi_client_free(avahiClient);
+    if (avahiPoll) avahi_threaded_poll_free(avahiPoll);
+    avahiGroup = nullptr;
+    avahiClient = nullptr;
+    avahiPoll = nullptr;
   }
 
   // ---- sending ---------------------------------------------------------------------------------------
@@ -538,6 +583,8 @@ bool CastReceiver::start() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   impl_->boundPort = ntohs(addr.sin_port);
   impl_->listenFd = fd;
+  if (o.advertise && !impl_->startAdvertising())
+    platform::Log::line("zelvor-receiver: no DNS-SD daemon answers; the receiver is reachable by its address only");
   impl_->acceptThread = std::thread([impl = impl_.get()] { impl->acceptLoop(); });
   impl_->mediaThread = std::thread([impl = impl_.get()] {
     platform::nameThisThread("receiver-media");
@@ -553,6 +600,7 @@ void CastReceiver::stop() {
   auto& i = *impl_;
   if (i.listenFd < 0) return;
   i.stopping = true;
+  i.stopAdvertising();
   if (i.acceptThread.joinable()) i.acceptThread.join();
   if (i.mediaThread.joinable()) i.mediaThread.join();
   {

@@ -1,6 +1,7 @@
 // zelvor-receiver: runs the cast receiver until interrupted.
 //   zelvor-receiver [--port N] [--bind ADDRESS] [--app-id ID] [--namespace NS] [--name TEXT]
-//                   [--cert PEM --key PEM] [--window] [--fault NAME]...
+//                   [--cert PEM --key PEM] [--window] [--no-advertise] [--fault NAME]...
+// It advertises itself over DNS-SD when an Avahi daemon answers, unless --no-advertise.
 // Fault names: refuse-launch, drop-mid-play, ignore-heartbeats, idle-error, malformed-json, deep-json,
 // oversized-frame. Prints "zelvor-receiver: listening on ADDRESS:PORT" once it serves.
 
@@ -20,6 +21,7 @@ void onSignal(int) { stopRequested = 1; }
 int main(int argc, char** argv) {
   backend::ReceiverOptions options;
   backend::ReceiverFaults faults;
+  options.advertise = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     else if (a == "--cert") options.certificateFile = next();
     else if (a == "--key") options.keyFile = next();
     else if (a == "--window") options.headless = false;
+    else if (a == "--no-advertise") options.advertise = false;
     else if (a == "--fault") {
       std::string f = next();
       if (f == "refuse-launch") faults.refuseLaunch = true;

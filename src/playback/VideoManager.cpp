@@ -28,7 +28,7 @@ std::shared_ptr<VideoManager> VideoManager::instance() {
   return platform::Singletons::getWith<VideoManager>([] {
     auto made = std::make_shared<VideoManager>();
     made->registerNotifications();
-    made->videoProgressManager_ = ChromecastVideoProgressManager::init();
+    made->startChromecastProgressMonitoringIfNeeded();
     return made;
   });
 }
@@ -273,7 +273,7 @@ platform::Value VideoManager::buildChromecastAnalyticsDataLiveStream(const platf
 }
 
 void VideoManager::startChromecastProgressMonitoringIfNeeded() {
-  platform::Log::line("VideoManager: cast progress monitoring is not available yet");
+  if (!videoProgressManager_) videoProgressManager_ = ChromecastVideoProgressManager::init();
 }
 
 void VideoManager::openExpandedControlsIfNeeded() {

@@ -12,7 +12,11 @@
 #include "platform/cast/MediaControlChannel.h"
 #include "testing/ZelvorTest.h"
 
+#include <csignal>
+#include <cstdio>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -298,6 +302,34 @@ TEST_F(CastClientTest, ReceiverFaultsEndInAClearErrorWithTheConnectionClosed) {
     manager_.reset();
     receiver_.setFaults({});
   }
+}
+
+TEST_F(CastClientTest, TheReceiverProgramServesOnAFreePort) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    execl(ZELVOR_RECEIVER_PROGRAM, ZELVOR_RECEIVER_PROGRAM, "--no-advertise", nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* lines = fdopen(out[0], "r");
+  char line[256] = "";
+  ASSERT_TRUE(fgets(line, sizeof line, lines));
+  const std::string text = line;
+  const std::string prefix = "zelvor-receiver: listening on 127.0.0.1:";
+  ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+  cast::Device d{"program", "program", "", "127.0.0.1", std::stoi(text.substr(prefix.size()))};
+  std::atomic<bool> cancel{false};
+  EXPECT_TRUE(cast::probeApplicationAvailability(d, kApp, 5, *pins_, &cancel));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fclose(lines);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
