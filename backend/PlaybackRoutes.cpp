@@ -8,6 +8,8 @@
 
 #include "backend/ServicesImpl.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -16,12 +18,23 @@ namespace backend {
 
 namespace {
 
+// The address the manifest is judged for: the one a sender forwards for its receiver when it is an IP
+// literal, else the caller's own.
+std::string clientAddress(const httplib::Request& req) {
+  const std::string forwarded = req.get_header_value("X-Forwarded-For");
+  unsigned char buf[sizeof(struct in6_addr)];
+  if (!forwarded.empty() && (inet_pton(AF_INET, forwarded.c_str(), buf) == 1 || inet_pton(AF_INET6, forwarded.c_str(), buf) == 1))
+    return forwarded;
+  return req.remote_addr;
+}
+
 // Length of the generated content and its cues (milliseconds): pre-roll, one mid-roll, the end card from
 // two thirds of the content on (so its countdown runs over the last third), post-roll.
 constexpr long kContentSeconds = 24;
 
 bool knownPlatform(const std::string& device) {
-  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
+  // "013": a cast receiver, for which the phone asks on the receiver's behalf.
+  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2" || device == "013";
 }
 
 DeviceKind kindOf(const std::string& device) {
@@ -138,7 +151,7 @@ void registerPlaybackRoutes(Router& s) {
       std::string network = queryValue(fields, "brand"), device = queryValue(fields, "device");
       if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
       if (!knownPlatform(device)) return replyError(res, 400, "unknown device");
-      platform::Value system{{"@brand", network}, {"@device", device}, {"@build", "1"}, {"ipaddress", req.remote_addr}};
+      platform::Value system{{"@brand", network}, {"@device", device}, {"@build", "1"}, {"ipaddress", clientAddress(req)}};
       auto refuse = [&](const std::string& code) {
         platform::Value e{{"system", system}, {"errors", {{"error", {{"@code", code}}}}}};
         replyJson(res, manifest ? platform::Value{{"playmanifest", {{"entitlement", e}}}} : platform::Value{{"entitlement", e}});

@@ -1,5 +1,6 @@
 #include "playback/VideoManager.h"
 
+#include "cast/progress/ChromecastVideoProgressManager.h"
 #include "config/AppSettings.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
@@ -27,6 +28,7 @@ std::shared_ptr<VideoManager> VideoManager::instance() {
   return platform::Singletons::getWith<VideoManager>([] {
     auto made = std::make_shared<VideoManager>();
     made->registerNotifications();
+    made->startChromecastProgressMonitoringIfNeeded();
     return made;
   });
 }
@@ -271,7 +273,7 @@ platform::Value VideoManager::buildChromecastAnalyticsDataLiveStream(const platf
 }
 
 void VideoManager::startChromecastProgressMonitoringIfNeeded() {
-  platform::Log::line("VideoManager: cast progress monitoring is not available yet");
+  if (!videoProgressManager_) videoProgressManager_ = ChromecastVideoProgressManager::init();
 }
 
 void VideoManager::openExpandedControlsIfNeeded() {

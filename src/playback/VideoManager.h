@@ -32,6 +32,8 @@ inline constexpr const char* kAdobePassFailureMoreInfoURLKey = "AdobePassFailure
 
 class TileCellActionManager;
 
+class ChromecastVideoProgressManager;
+
 class VideoManager : public VideoChannelDataModelDelegate, public std::enable_shared_from_this<VideoManager> {
  public:
   // Quality values of the settings.
@@ -102,6 +104,8 @@ class VideoManager : public VideoChannelDataModelDelegate, public std::enable_sh
   static std::string getStringForVideoType(long type);
   void startChromecastProgressMonitoringIfNeeded();
   void openExpandedControlsIfNeeded();
+  // The cast progress bookkeeping, made with the facade and kept for the process.
+  const std::shared_ptr<ChromecastVideoProgressManager>& videoProgressManager() const { return videoProgressManager_; }
 
   // Sign-in notification handlers.
   void onAdobePassAuthenticatedComplete(const platform::Notification& n);
@@ -142,5 +146,6 @@ class VideoManager : public VideoChannelDataModelDelegate, public std::enable_sh
   std::string videoId_;
   std::shared_ptr<VideoOnDemandDataModel> videoOnDemandModel_;
   std::shared_ptr<TileDataModel> tileDataModel_;
+  std::shared_ptr<ChromecastVideoProgressManager> videoProgressManager_;
   std::shared_ptr<TileCellActionManager> expandedControlsActionManager_;
 };

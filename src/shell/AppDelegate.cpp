@@ -2,6 +2,7 @@
 
 #include "analytics/Trackable.h"
 #include "analytics/TrackingManager.h"
+#include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
 #include "config/ServiceCallDM.h"
@@ -133,6 +134,7 @@ void AppDelegate::startupApp() {
   session->setCategoryError(media::AVAudioSessionCategoryPlayback);
   session->setActiveError(true);
   GeoLocationManager::instance();
+  ChromecastManager::sharedInstance()->setupManager();
   window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
   net::NetworkActivityIndicatorManager::sharedManager().setEnabled(true);
   AppSettings::refreshJWTKVUNTokenStatus();

@@ -2,6 +2,7 @@
 #include "shell/TabBarController.h"
 
 #include "analytics/TrackingManager.h"
+#include "cast/ui/ChromecastTracker.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/Bundle.h"
@@ -35,7 +36,9 @@ void TabBarController::loadView() {
   mainView_ = std::make_shared<TabBarControllerView>();
   mainView_->setFrame(Screen::mainScreen()->bounds());
   setView(mainView_);
-  // The cast manager's analytics delegate is set here once the cast subsystem exists.
+  // The manager holds its tracking delegate weakly; the tab bar keeps the tracker for its own lifetime.
+  chromecastTracker_ = std::make_shared<ChromecastTracker>();
+  ChromecastManager::sharedInstance()->setTrackingDelegate(chromecastTracker_);
 }
 
 void TabBarController::viewDidLoad() {

@@ -33,6 +33,8 @@ inline constexpr const char* kChromecastBecameAvailableNotification = "chromecas
 class RadioFlyoutView;
 class RadioPlayerDelegate;
 
+class ChromecastTracker;
+
 class TabBarController : public CustomTabBarController, public ShowModelDelegate, public TabBarMoreViewDelegate {
  public:
   static constexpr double kItemLockTime = 0.2;
@@ -146,6 +148,7 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
   std::weak_ptr<TabBarController> weakSelf();
 
   std::shared_ptr<TabBarControllerView> mainView_;
+  std::shared_ptr<ChromecastTracker> chromecastTracker_;
   // The radio item's flyout while it is open, and the bar's own listener of the radio (TabBarControllerRadio.cpp).
   std::shared_ptr<RadioFlyoutView> radioFlyout_;
   std::shared_ptr<RadioPlayerDelegate> radioListener_;

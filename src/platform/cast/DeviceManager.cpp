@@ -1,0 +1,369 @@
+#include "platform/cast/DeviceManager.h"
+
+#include "platform/cast/CastErrors.h"
+#include "platform/cast/CertificatePins.h"
+#include "platform/cast/Channel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadName.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <unistd.h>
+
+namespace cast {
+namespace {
+
+// Receivers show self-signed certificates: no chain is verified, the pin of CertificatePins decides.
+SSL_CTX* clientContext() {
+  static SSL_CTX* ctx = [] {
+    SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
+    SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+    return c;
+  }();
+  return ctx;
+}
+
+platform::Value typed(const char* type) { return platform::Value{{"type", type}}; }
+
+}  // namespace
+
+bool parseReceiverAddress(const std::string& text, std::string& host, int& port) {
+  std::string h = text;
+  std::string p;
+  if (!h.empty() && h.front() == '[') {
+    auto close = h.find(']');
+    if (close == std::string::npos) return false;
+    if (close + 1 < h.size()) {
+      if (h[close + 1] != ':') return false;
+      p = h.substr(close + 2);
+    }
+    h = h.substr(1, close - 1);
+  } else if (std::count(h.begin(), h.end(), ':') == 1) {
+    auto colon = h.find(':');
+    p = h.substr(colon + 1);
+    h = h.substr(0, colon);
+  }
+  if (h.empty()) return false;
+  int value = 8009;
+  if (!p.empty()) {
+    if (p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(p);
+    if (value < 1 || value > 65535) return false;
+  }
+  host = h;
+  port = value;
+  return true;
+}
+
+DeviceManager::DeviceManager(Device device, std::string clientPackageName, DeviceManagerOptions options)
+    : device_(std::move(device)), package_(std::move(clientPackageName)), options_(std::move(options)) {
+  if (!options_.pins) options_.pins = CertificatePins::shared();
+  static std::atomic<long> counter{0};
+  senderId_ = "sender-zelvor-" + std::to_string(++counter);
+}
+
+DeviceManager::~DeviceManager() { closeLink(); }
+
+void DeviceManager::closeLink() {
+  if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
+  pendingTimer_ = 0;
+  pending_ = Pending::None;
+  if (cancel_) *cancel_ = true;
+  if (link_) link_->shutdown();
+  // The thread ends within a tenth of a second once cancelled (connect and handshake wait in slices).
+  if (thread_.joinable()) thread_.join();
+  link_.reset();
+  cancel_.reset();
+  connected_ = false;
+  transportId_.clear();
+}
+
+void DeviceManager::connect() {
+  closeLink();
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  cancel_ = cancel;
+  std::weak_ptr<DeviceManager> weak = shared_from_this();
+  auto linkSlot = std::make_shared<std::shared_ptr<TlsLink>>();
+  const Device device = device_;
+  const auto options = options_;
+  auto post = [cancel, weak](std::function<void(DeviceManager&)> f) {
+    platform::RunLoop::main().postFromAnyThread([cancel, weak, f = std::move(f)] {
+      if (*cancel) return;
+      if (auto self = weak.lock()) f(*self);
+    });
+  };
+  // The link is made on the thread and handed over with the "connected" report; the manager keeps it from
+  // then on so that sends from the main thread reach it.
+  thread_ = std::thread([cancel, post, device, options] {
+    platform::nameThisThread("cast-link");
+    std::string errorText;
+    int fd = connectTcp(device.host, device.port, options.connectTimeout, errorText, cancel.get());
+    if (fd < 0) {
+      post([errorText](DeviceManager& m) {
+        m.linkEnded(TlsLink::End::Failed, "Cannot connect to the receiver: " + errorText, true, kErrorConnectionLost);
+      });
+      return;
+    }
+    SSL* ssl = SSL_new(clientContext());
+    SSL_set_fd(ssl, fd);
+    if (!finishHandshake(ssl, fd, false, options.connectTimeout, cancel.get())) {
+      SSL_free(ssl);
+      ::close(fd);
+      post([](DeviceManager& m) {
+        m.linkEnded(TlsLink::End::Failed, "The secure connection to the receiver failed.", true, kErrorConnectionLost);
+      });
+      return;
+    }
+    const std::string fingerprint = peerFingerprint(ssl);
+    if (fingerprint.empty() || options.pins->check(device.deviceId, fingerprint) == CertificatePins::Verdict::Changed) {
+      SSL_free(ssl);
+      ::close(fd);
+      post([](DeviceManager& m) {
+        m.linkEnded(TlsLink::End::Failed,
+                    "The receiver's certificate is not the one it showed before; the connection is refused.", true,
+                    kErrorReceiverFault);
+      });
+      return;
+    }
+    auto link = std::make_shared<TlsLink>(fd, ssl, options.link);
+    post([link](DeviceManager& m) {
+      m.link_ = link;
+      m.connected_ = true;
+      m.send(kPlatformReceiverId, kNamespaceConnection,
+             platform::Value{{"type", "CONNECT"}, {"origin", platform::Value::object()},
+                             {"senderInfo", {{"packageName", m.package_}}}});
+      m.send(kPlatformReceiverId, kNamespaceReceiver, {{"type", "GET_STATUS"}, {"requestId", m.nextRequestId()}});
+      if (auto d = m.delegate_.lock()) d->deviceManagerDidConnect(m);
+    });
+    auto end = link->run([post](const Message& message) {
+      post([message](DeviceManager& m) { m.received(message); });
+    });
+    if (end == TlsLink::End::Closed) return;
+    const long code = end == TlsLink::End::TooLarge || end == TlsLink::End::Malformed ? kErrorReceiverFault
+                                                                                     : kErrorConnectionLost;
+    post([end, code, options](DeviceManager& m) { m.linkEnded(end, TlsLink::describe(end, options.link), false, code); });
+  });
+}
+
+void DeviceManager::linkEnded(TlsLink::End, const std::string& text, bool duringConnect, long code) {
+  const bool hadApplication = !transportId_.empty();
+  const bool wasPending = pending_ != Pending::None;
+  closeLink();
+  auto error = castError(code, text);
+  platform::Log::line("Cast: " + text);
+  for (auto& w : channels_)
+    if (auto c = w.lock()) c->didDisconnect();
+  auto d = delegate_.lock();
+  if (!d) return;
+  if (duringConnect) {
+    d->deviceManagerDidFailToConnect(*this, error);
+  } else if (wasPending) {
+    d->deviceManagerDidFailToConnectToApplication(*this, error);
+  } else if (hadApplication) {
+    d->deviceManagerDidDisconnectFromApplication(*this, error);
+  } else {
+    d->deviceManagerDidDisconnect(*this, error);
+  }
+}
+
+void DeviceManager::send(const std::string& destination, const std::string& nameSpace, const platform::Value& payload) {
+  if (!link_) return;
+  const std::string source = destination == kPlatformReceiverId ? std::string(kPlatformSenderId) : senderId_;
+  link_->send({source, destination, nameSpace, payload.dump(), false});
+}
+
+bool DeviceManager::sendToApplication(const std::string& nameSpace, const std::string& text) {
+  if (!link_ || transportId_.empty()) return false;
+  link_->send({senderId_, transportId_, nameSpace, text, false});
+  return true;
+}
+
+void DeviceManager::startRequestTimer(long requestId, const std::string& what) {
+  if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
+  std::weak_ptr<DeviceManager> weak = shared_from_this();
+  pendingTimer_ = platform::RunLoop::main().addRealTimeout(options_.requestTimeout, [weak, requestId, what] {
+    auto self = weak.lock();
+    if (!self || self->pendingRequest_ != requestId || self->pending_ == Pending::None) return;
+    self->pendingTimer_ = 0;
+    // A receiver that keeps the connection but never answers: close it rather than wait for ever.
+    self->linkEnded(TlsLink::End::Silent, "The receiver did not answer the " + what + " request.", false,
+                    kErrorReceiverFault);
+  });
+}
+
+void DeviceManager::launchApplication(const std::string& applicationId) {
+  if (!link_) return;
+  appId_ = applicationId;
+  pending_ = Pending::Launch;
+  pendingRequest_ = nextRequestId();
+  send(kPlatformReceiverId, kNamespaceReceiver,
+       {{"type", "LAUNCH"}, {"appId", applicationId}, {"requestId", pendingRequest_}});
+  startRequestTimer(pendingRequest_, "launch");
+}
+
+void DeviceManager::joinApplication(const std::string& applicationId, const std::string& sessionId) {
+  if (!link_) return;
+  appId_ = applicationId;
+  sessionId_ = sessionId;
+  pending_ = Pending::Join;
+  pendingRequest_ = nextRequestId();
+  send(kPlatformReceiverId, kNamespaceReceiver, {{"type", "GET_STATUS"}, {"requestId", pendingRequest_}});
+  startRequestTimer(pendingRequest_, "join");
+}
+
+void DeviceManager::stopApplication() {
+  if (!link_ || sessionId_.empty()) return;
+  send(kPlatformReceiverId, kNamespaceReceiver,
+       {{"type", "STOP"}, {"sessionId", sessionId_}, {"requestId", nextRequestId()}});
+  transportId_.clear();
+}
+
+void DeviceManager::leaveApplication() {
+  if (!transportId_.empty()) send(transportId_, kNamespaceConnection, typed("CLOSE"));
+  transportId_.clear();
+  for (auto& w : channels_)
+    if (auto c = w.lock()) c->didDisconnect();
+}
+
+void DeviceManager::disconnect() { disconnectLeavingApplication(false); }
+
+void DeviceManager::disconnectLeavingApplication(bool leave) {
+  if (leave) leaveApplication();
+  if (link_) send(kPlatformReceiverId, kNamespaceConnection, typed("CLOSE"));
+  closeLink();
+}
+
+void DeviceManager::addChannel(const std::shared_ptr<Channel>& channel) {
+  channel->manager_ = shared_from_this();
+  channels_.push_back(channel);
+  if (!transportId_.empty()) channel->didConnect();
+}
+
+void DeviceManager::setDeviceVolume(double volume) {
+  if (!link_) return;
+  volume = std::clamp(volume, 0.0, 1.0);
+  send(kPlatformReceiverId, kNamespaceReceiver,
+       {{"type", "SET_VOLUME"}, {"volume", {{"level", volume}}}, {"requestId", nextRequestId()}});
+}
+
+void DeviceManager::received(const Message& message) {
+  const bool protocolNamespace = message.nameSpace == kNamespaceConnection || message.nameSpace == kNamespaceReceiver ||
+                                 message.nameSpace == kNamespaceMedia;
+  std::optional<platform::Value> payload;
+  if (protocolNamespace) {
+    platform::JsonLimits limits;
+    limits.maxDepth = kMaxJsonDepth;
+    payload = platform::parseJson(message.payload, limits);
+    if (!payload || !payload->is_object()) {
+      linkEnded(TlsLink::End::Malformed,
+                "The receiver sent a message that is not JSON, or nested deeper than allowed, on " + message.nameSpace +
+                    ".",
+                false, kErrorReceiverFault);
+      return;
+    }
+  }
+  if (message.nameSpace == kNamespaceConnection) {
+    if (payload->value("type", "") == "CLOSE") {
+      if (message.sourceId == kPlatformReceiverId) {
+        linkEnded(TlsLink::End::PeerClosed, "The receiver closed the connection.", false, kErrorClosedByReceiver);
+      } else if (message.sourceId == transportId_) {
+        applicationGone(castError(kErrorClosedByReceiver, "The receiver application closed the session."));
+      }
+    }
+    return;
+  }
+  if (message.nameSpace == kNamespaceReceiver && message.sourceId == kPlatformReceiverId) {
+    const std::string type = payload->value("type", "");
+    if (type == "RECEIVER_STATUS") {
+      if (auto* status = platform::find(*payload, "status"); status && status->is_object()) receiverStatus(*status);
+    } else if (type == "LAUNCH_ERROR" || type == "INVALID_REQUEST") {
+      if (pending_ != Pending::None) {
+        failPending(castError(kErrorApplicationNotRunning,
+                              "The receiver refused to start the application (" + payload->value("reason", type) + ")."));
+      }
+    }
+    return;
+  }
+  if (message.sourceId != transportId_ || transportId_.empty()) return;
+  for (auto& w : std::vector<std::weak_ptr<Channel>>(channels_)) {
+    auto c = w.lock();
+    if (c && c->protocolNamespace() == message.nameSpace) c->didReceiveTextMessage(message.payload);
+  }
+}
+
+void DeviceManager::failPending(const platform::Error& error) {
+  if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
+  pendingTimer_ = 0;
+  pending_ = Pending::None;
+  if (auto d = delegate_.lock()) d->deviceManagerDidFailToConnectToApplication(*this, error);
+}
+
+void DeviceManager::applicationGone(const platform::Error& error) {
+  transportId_.clear();
+  for (auto& w : channels_)
+    if (auto c = w.lock()) c->didDisconnect();
+  if (auto d = delegate_.lock()) d->deviceManagerDidDisconnectFromApplication(*this, error);
+}
+
+void DeviceManager::receiverStatus(const platform::Value& status) {
+  if (auto* v = platform::find(status, "volume"); v && v->is_object()) {
+    const double level = v->value("level", volume_);
+    const bool muted = v->value("muted", muted_);
+    if (level != volume_ || muted != muted_) {
+      volume_ = level;
+      muted_ = muted;
+      if (auto d = delegate_.lock()) d->deviceManagerVolumeDidChange(*this, volume_, muted_);
+    }
+  }
+  const platform::Value* ours = nullptr;
+  if (auto* apps = platform::find(status, "applications"); apps && apps->is_array()) {
+    for (auto& app : *apps) {
+      if (!app.is_object() || app.value("appId", "") != appId_) continue;
+      if (pending_ == Pending::Join && app.value("sessionId", "") != sessionId_) continue;
+      if (pending_ == Pending::None && !transportId_.empty() && app.value("sessionId", "") != sessionId_) continue;
+      ours = &app;
+      break;
+    }
+  }
+  if (pending_ != Pending::None) {
+    if (!ours) {
+      // A status without our application answers a join (the session is gone); a launch waits for the status
+      // that lists it, or for its error or time-out.
+      if (pending_ == Pending::Join)
+        failPending(castError(kErrorApplicationNotRunning, "The receiver application session to join is not running."));
+      return;
+    }
+    const std::string transport = ours->value("transportId", "");
+    const std::string session = ours->value("sessionId", "");
+    if (transport.empty() || session.empty()) return;
+    if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
+    pendingTimer_ = 0;
+    pending_ = Pending::None;
+    transportId_ = transport;
+    sessionId_ = session;
+    send(transportId_, kNamespaceConnection, typed("CONNECT"));
+    for (auto& w : channels_)
+      if (auto c = w.lock()) c->didConnect();
+    if (auto d = delegate_.lock()) d->deviceManagerDidConnectToApplication(*this, sessionId_);
+    return;
+  }
+  if (!transportId_.empty() && !ours)
+    applicationGone(castError(kErrorApplicationStopped, "The receiver application stopped."));
+}
+
+bool Channel::sendTextMessage(const std::string& text, platform::Error* error) {
+  auto m = manager_.lock();
+  if (m && m->sendToApplication(namespace_, text)) return true;
+  if (error) *error = castError(kErrorConnectionLost, "No receiver application session is connected.");
+  return false;
+}
+
+bool Channel::isConnected() const {
+  auto m = manager_.lock();
+  return m && m->isConnectedToApplication();
+}
+
+}  // namespace cast

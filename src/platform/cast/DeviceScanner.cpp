@@ -1,0 +1,189 @@
+#include "platform/cast/DeviceScanner.h"
+
+#include "platform/cast/CertificatePins.h"
+#include "platform/cast/DnsSdBrowser.h"
+#include "platform/cast/TlsLink.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadName.h"
+#include "platform/foundation/Value.h"
+
+#include <openssl/ssl.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace cast {
+
+bool probeApplicationAvailability(const Device& device, const std::string& applicationId, double timeout,
+                                  CertificatePins& pins, const std::atomic<bool>* cancel) {
+  static SSL_CTX* ctx = [] {
+    SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
+    SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);  // pinned below instead
+    return c;
+  }();
+  std::string errorText;
+  int fd = connectTcp(device.host, device.port, timeout, errorText, cancel);
+  if (fd < 0) return false;
+  SSL* ssl = SSL_new(ctx);
+  SSL_set_fd(ssl, fd);
+  if (!finishHandshake(ssl, fd, false, timeout, cancel)) {
+    SSL_free(ssl);
+    ::close(fd);
+    return false;
+  }
+  const std::string fingerprint = peerFingerprint(ssl);
+  if (fingerprint.empty() || pins.check(device.deviceId, fingerprint) == CertificatePins::Verdict::Changed) {
+    platform::Log::line("Cast: a receiver's certificate changed since it was first seen; it is not listed");
+    SSL_free(ssl);
+    ::close(fd);
+    return false;
+  }
+  LinkOptions options;
+  options.pingInterval = 0;
+  options.deadAfter = timeout;
+  options.cancel = cancel;
+  TlsLink link(fd, ssl, options);
+  link.send({kPlatformSenderId, kPlatformReceiverId, kNamespaceConnection, R"({"type":"CONNECT"})", false});
+  platform::Value ask{{"type", "GET_APP_AVAILABILITY"}, {"appId", {applicationId}}, {"requestId", 1}};
+  link.send({kPlatformSenderId, kPlatformReceiverId, kNamespaceReceiver, ask.dump(), false});
+  bool available = false;
+  link.run([&](const Message& m) {
+    if (m.nameSpace != kNamespaceReceiver) return;
+    platform::JsonLimits limits;
+    limits.maxDepth = kMaxJsonDepth;
+    auto reply = platform::parseJson(m.payload, limits);
+    if (!reply || !reply->is_object()) {
+      link.shutdown();
+      return;
+    }
+    if (auto* a = platform::find(*reply, "availability"); a && a->is_object()) {
+      auto* v = platform::find(*a, applicationId);
+      available = v && v->is_string() && v->get<std::string>() == "APP_AVAILABLE";
+      link.shutdown();
+    }
+  });
+  return available;
+}
+
+DeviceScanner::DeviceScanner(std::string applicationId, DeviceScannerOptions options)
+    : applicationId_(std::move(applicationId)), options_(std::move(options)) {
+  if (!options_.pins) options_.pins = CertificatePins::shared();
+}
+
+DeviceScanner::~DeviceScanner() { stopScan(); }
+
+void DeviceScanner::addListener(std::weak_ptr<DeviceScannerListener> listener) { listeners_.push_back(std::move(listener)); }
+
+void DeviceScanner::removeListener(const DeviceScannerListener* listener) {
+  std::erase_if(listeners_, [&](const auto& w) {
+    auto l = w.lock();
+    return !l || l.get() == listener;
+  });
+}
+
+void DeviceScanner::joinProbes() {
+  if (cancel_) *cancel_ = true;
+  for (auto& t : probes_)
+    if (t.joinable()) t.join();
+  probes_.clear();
+}
+
+void DeviceScanner::startScan() {
+  stopScan();
+  scanning_ = true;
+  ++generation_;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  for (const auto& entry : options_.staticReceivers) {
+    Device d;
+    if (!parseReceiverAddress(entry, d.host, d.port)) {
+      platform::Log::line("Cast: a configured receiver is not an address:port entry and is skipped");
+      continue;
+    }
+    d.deviceId = entry;
+    d.friendlyName = entry;
+    probe(d);
+  }
+  if (options_.dnsSd) {
+    browser_ = std::make_unique<DnsSdBrowser>();
+    std::weak_ptr<DeviceScanner> weak = shared_from_this();
+    const unsigned generation = generation_;
+    dnsSdAvailable_ = browser_->start(
+        "_googlecast._tcp",
+        [weak](const Device& d) {
+          platform::RunLoop::main().postFromAnyThread([weak, d] {
+            if (auto self = weak.lock(); self && self->scanning_) self->probe(d);
+          });
+        },
+        [weak, generation](const std::string& id) {
+          platform::RunLoop::main().postFromAnyThread([weak, id, generation] {
+            if (auto self = weak.lock()) self->lost(id, generation);
+          });
+        });
+    if (!dnsSdAvailable_) {
+      browser_.reset();
+      static std::atomic<bool> said{false};
+      if (!said.exchange(true)) platform::Log::line("Cast: no DNS-SD daemon answers; only the configured receivers are looked for");
+    }
+  }
+}
+
+void DeviceScanner::stopScan() {
+  scanning_ = false;
+  ++generation_;
+  browser_.reset();
+  joinProbes();
+}
+
+void DeviceScanner::probe(const Device& candidate) {
+  std::weak_ptr<DeviceScanner> weak = shared_from_this();
+  const unsigned generation = generation_;
+  auto cancel = cancel_;
+  auto pins = options_.pins;
+  const auto app = applicationId_;
+  const double timeout = options_.probeTimeout;
+  probes_.emplace_back([=] {
+    platform::nameThisThread("cast-probe");
+    const bool available = probeApplicationAvailability(candidate, app, timeout, *pins, cancel.get());
+    if (*cancel) return;
+    platform::RunLoop::main().postFromAnyThread([weak, candidate, available, generation] {
+      if (auto self = weak.lock()) self->probed(candidate, available, generation);
+    });
+  });
+}
+
+void DeviceScanner::probed(const Device& device, bool available, unsigned generation) {
+  if (generation != generation_ || !scanning_) return;
+  auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.deviceId == device.deviceId; });
+  auto listeners = listeners_;
+  if (!available) {
+    if (it == devices_.end()) return;
+    const Device gone = *it;
+    devices_.erase(it);
+    for (auto& w : listeners)
+      if (auto l = w.lock()) l->deviceDidGoOffline(gone);
+    return;
+  }
+  const bool known = it != devices_.end();
+  if (known)
+    *it = device;
+  else
+    devices_.push_back(device);
+  for (auto& w : listeners) {
+    if (auto l = w.lock()) known ? l->deviceDidChange(device) : l->deviceDidComeOnline(device);
+  }
+}
+
+void DeviceScanner::lost(const std::string& deviceId, unsigned generation) {
+  if (generation != generation_) return;
+  auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.deviceId == deviceId; });
+  if (it == devices_.end()) return;
+  const Device gone = *it;
+  devices_.erase(it);
+  for (auto& w : std::vector(listeners_))
+    if (auto l = w.lock()) l->deviceDidGoOffline(gone);
+}
+
+}  // namespace cast
