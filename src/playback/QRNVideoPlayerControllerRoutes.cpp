@@ -10,6 +10,7 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "playback/AirPlayDetector.h"
 #include "playback/VideoManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
@@ -21,17 +22,15 @@ namespace {
 // Posted by the cast subsystem when a receiver connects or disconnects.
 constexpr const char* kChromecastConnected = "chromecastConnectedToDeviceNotification";
 constexpr const char* kChromecastDisconnected = "chromecastDisconnectedFromDeviceNotification";
-// Posted by the screen list when an external display is attached or detached.
-constexpr const char* kScreenDidConnect = "UIScreenDidConnectNotification";
-constexpr const char* kScreenDidDisconnect = "UIScreenDidDisconnectNotification";
+constexpr const char* kScreenDidConnect = ui::UIScreenDidConnectNotification;
+constexpr const char* kScreenDidDisconnect = ui::UIScreenDidDisconnectNotification;
 
 // Rounds halves away from zero, as the payload's whole-number values are read.
 long roundedWhole(double v) { return std::isfinite(v) ? std::lround(v) : 0; }
 }  // namespace
 
 bool QRNVideoPlayerController::isAirplayVideoOutputActive() {
-  const auto& route = media::AudioSession::sharedInstance()->currentRoute();
-  return route.hasOutputOfPortType(media::AVAudioSessionPortAirPlay);
+  return AirPlayDetector::defaultDetector()->isAirPlayTVOutput();
 }
 
 void QRNVideoPlayerController::addObservers() {
