@@ -42,7 +42,7 @@ void VODPlayerController::init() {
   upNextIsShowing_ = false;
   setAllowExternalPlayback(true);
   endOfVideoDetected_ = false;
-  auto controls = QRNVideoPlayerControls::create<VODPlayerControls>();
+  auto controls = createPlayerControls();
   setPlayerControls(controls);
   // The base made itself the controls' delegate; the on-demand controls report to this player's side.
   controls->setDelegate(std::static_pointer_cast<IntroPlayerControlsDelegate>(
@@ -53,6 +53,10 @@ void VODPlayerController::init() {
   view()->setBackgroundColor(ui::Color::blackColor());
   profileDataModel_ = ProfileDataModel::init();
   trackVideoEndEvent_ = true;
+}
+
+std::shared_ptr<VODPlayerControls> VODPlayerController::createPlayerControls() {
+  return QRNVideoPlayerControls::create<VODPlayerControls>();
 }
 
 std::shared_ptr<VODPlayerControls> VODPlayerController::vodPlayerControls() const {
