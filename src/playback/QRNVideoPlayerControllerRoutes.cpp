@@ -69,10 +69,17 @@ void QRNVideoPlayerController::addAirplayOverlay() {
   if (currentControllerStyle() == AirplayOverlayStyle::None) return;
   if (active) {
     if (airplayOverlay_) airplayOverlay_->removeFromSuperview();
-    airplayOverlay_.reset();
-    // The overlay view of the casting subsystem is not built yet: the controls still switch mode.
-    platform::Log::line("External display overlay: not available yet");
-    if (playerControls_) playerControls_->setAirplayMode(true);
+    auto overlay = std::make_shared<AirplayOverlay>();
+    overlay->setup(static_cast<long>(currentControllerStyle()));
+    overlay->setDelegate(std::static_pointer_cast<AirplayOverlayDelegate>(self));
+    airplayOverlay_ = overlay;
+    if (playerControls_) {
+      if (currentControllerStyle() == AirplayOverlayStyle::OnDemandTablet)
+        playerControls_->placeOverlayViewWithBarInsetsOverView(overlay, containerView());
+      else
+        playerControls_->placeOverlayViewOverView(overlay, playerView());
+      playerControls_->setAirplayMode(true);
+    }
   } else {
     if (playerControls_) playerControls_->setAirplayMode(false);
     if (airplayOverlay_) airplayOverlay_->removeFromSuperview();

@@ -30,10 +30,13 @@ bool boolOf(const platform::Value& change) {
 
 std::shared_ptr<VODPlayerController> VODPlayerController::initWithTileDataModel(std::shared_ptr<TileDataModel> tile) {
   auto player = QRNVideoPlayerController::create<VODPlayerController>();
-  player->tileDataModel_ = std::move(tile);
-  if (player->tileDataModel_ && player->tileDataModel_->videoData())
-    player->videoId_ = player->tileDataModel_->videoData()->videoId();
+  player->adoptTile(std::move(tile));
   return player;
+}
+
+void VODPlayerController::adoptTile(std::shared_ptr<TileDataModel> tile) {
+  tileDataModel_ = std::move(tile);
+  if (tileDataModel_ && tileDataModel_->videoData()) videoId_ = tileDataModel_->videoData()->videoId();
 }
 
 void VODPlayerController::init() {

@@ -53,6 +53,8 @@ class VODPlayerController : public QRNVideoPlayerController,
   using EndCardPlaylist = std::optional<std::vector<std::shared_ptr<EndCardDataModel>>>;
 
   static std::shared_ptr<VODPlayerController> initWithTileDataModel(std::shared_ptr<TileDataModel> tile);
+  // The video of the tile this player plays (a subclass's initialiser).
+  void adoptTile(std::shared_ptr<TileDataModel> tile);
   void init() override;
   // The control bar this player uses.
   virtual std::shared_ptr<VODPlayerControls> createPlayerControls();
