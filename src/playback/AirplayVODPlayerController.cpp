@@ -62,6 +62,8 @@ void AirplayVODPlayerController::setContentURL(const std::string& url) {
   VODPlayerController::setContentURL(url);
   // The ads are in the stream: the separate ad player is never used.
   setAdPlayerPlayed(true);
+  // This player is made while the route is a television already: no route change will bring the overlay.
+  addAirplayOverlay();
   startPlaybackMonitoring();
   if (auto d = vodDelegate()) d->timeFinishedForVODPlayerController(*this);
 }
@@ -189,7 +191,7 @@ void AirplayVODPlayerController::observeValueForKeyPathOfObjectChangeContext(con
   if (auto controls = vodPlayerControls()) controls->playPauseButton()->setSelected(!playing);
   const platform::Value* rate = change.is_object() && change.contains("new") ? &change["new"] : nullptr;
   bool stopped = rate && rate->is_number() && rate->get<double>() == 0;
-  if (stopped && streamTime() > 0 && !isPaused() && !videoStopedByAirplay_ && !playing) {
+  if (stopped && streamTime() > 0 && !isPaused() && !pausingItself_ && !videoStopedByAirplay_ && !playing) {
     platform::Log::line("VIDEO STOPPED by Airplay");
     videoStopedByAirplay_ = true;
   }
@@ -207,11 +209,14 @@ void AirplayVODPlayerController::seekToResumePositionIfNeeded() {
 
 void AirplayVODPlayerController::airplayAdManagerDidStartAdAtTime(AirplayAdManager&, long time) {
   platform::Log::linef("Time: %f | %ld, AD STARTED PLAYING.", streamTime(), time);
+  // The pause around the seek is this player's own: its rate drop is not the television stopping playback.
+  pausingItself_ = true;
   if (player()) player()->pause();
   if (auto controls = airplayControls()) controls->hideSeekbar();
   if (timePositionToReturn_ == 0) timePositionToReturn_ = streamTime();
   seekToStream(double(time));
   if (player()) player()->play();
+  pausingItself_ = false;
 }
 
 void AirplayVODPlayerController::airplayAdManagerDidUpdateRemainingAdsFromTotalOf(AirplayAdManager&, long remaining,

@@ -72,6 +72,7 @@ class AirplayVODPlayerController : public VODPlayerController, public AirplayAdM
   std::shared_ptr<StreamSessionPings> pings_;
   std::shared_ptr<AirplayAdManager> airplayAdManager_;
   bool videoStopedByAirplay_ = false;
+  bool pausingItself_ = false;
   double timePositionToReturn_ = 0;
   bool shouldResumeVideoWhenSliderTouchEnds_ = false;
   long resumePosition_ = 0;
