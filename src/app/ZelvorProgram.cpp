@@ -18,6 +18,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/DesktopAudioRoute.h"
 #include "platform/media/DesktopMediaControls.h"
 #include "platform/media/MediaEngine.h"
 #include "platform/ui/Application.h"
@@ -164,6 +165,11 @@ ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
     reason = "cannot write " + path;
     return false;
   };
+  // The route a script sets goes where the sound server's reports go: the audio session's current route.
+  hooks.setRoute = [](const std::string& name, std::string&) {
+    media::DesktopAudioRoute::setExternalRoute(name);
+    return true;
+  };
   hooks.stepWillRun = [](const ui::ScriptStep& step) {
     std::printf("script line %d: %s\n", step.line, step.source.c_str());
     std::fflush(stdout);
@@ -304,6 +310,10 @@ extern "C" int zelvor_main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
+  // The output route follows the desktop's sound server while a person watches in the window; a script, a
+  // timed run or a headless program has no external route unless a script's `route` step sets one.
+  if (windowOpen) media::DesktopAudioRoute::start(media::makeDesktopAudioServer());
+  else media::DesktopAudioRoute::startWithout(o.headless ? "headless" : "no desktop window");
   int status = 0;
   if (windowOpen) {
     // Until the window is closed; the first time the main view shows is said once, for whoever watches.
@@ -318,6 +328,7 @@ extern "C" int zelvor_main(int argc, char** argv) {
     }
     // What the background and termination posted runs before the program leaves.
     loop.runOnce(0);
+    media::DesktopAudioRoute::stop();
     desktopWindow.reset();
   } else if (!o.script.empty()) {
     status = runScript(o.script, std::move(scriptSteps), delegate);

@@ -18,7 +18,7 @@ using namespace ui;
 
 namespace {
 
-std::string lower(std::string text) { return TileTracking::lowercased(std::move(text)); }
+std::string lowered(std::string text) { return TileTracking::lowercased(std::move(text)); }
 
 }  // namespace
 
@@ -300,7 +300,7 @@ void ShowDetailViewController::trackTileSelected(const std::shared_ptr<TileDataM
     trackable->addContextForKeyValue("pagetype", "allshows");
     trackable->addContextForKeyValue("subpagetype", "show detail");
     if (!tile->tileGroupName().empty())
-      trackable->addContextForKeyValue("subsectiontype", tile->tileGroupName() == "Games" ? "game" : lower(tile->tileGroupName()));
+      trackable->addContextForKeyValue("subsectiontype", tile->tileGroupName() == "Games" ? "game" : lowered(tile->tileGroupName()));
     trackable->addContextForKeyValue("showname", title);
   } else {
     collectionName_ = title;
@@ -314,9 +314,9 @@ void ShowDetailViewController::trackTileSelected(const std::shared_ptr<TileDataM
   }
   const auto& video = tile->videoData();
   if (video) {
-    trackable->addContextForKeyValue("videoId", lower(video->videoId()));
-    trackable->addContextForKeyValue("showPrefix", lower(video->showPrefix()));
-    trackable->addContextForKeyValue("showTitle", lower(video->videoShowTitle()));
+    trackable->addContextForKeyValue("videoId", lowered(video->videoId()));
+    trackable->addContextForKeyValue("showPrefix", lowered(video->showPrefix()));
+    trackable->addContextForKeyValue("showTitle", lowered(video->videoShowTitle()));
     trackable->addContextForKeyValue("trackCode", trackCodeForVideo(*video).value_or("none"));
   }
   std::string image;
@@ -327,8 +327,8 @@ void ShowDetailViewController::trackTileSelected(const std::shared_ptr<TileDataM
   std::string position = std::to_string(tile->tileGroupPosition()) + "_" + std::to_string(tile->tilePosition());
   std::string linkName;
   if (showModel_ && showModel_->tileType() == TileTypeCollection) {
-    linkName = collectionName_.value_or("") + ":" + lower(video ? video->videoShowTitle() : std::string()) + ":" +
-               lower(tile->tileGroupName()) + ":tilegroup:" + position + ":" + image;
+    linkName = collectionName_.value_or("") + ":" + lowered(video ? video->videoShowTitle() : std::string()) + ":" +
+               lowered(tile->tileGroupName()) + ":tilegroup:" + position + ":" + image;
   } else {
     linkName = title.value_or("") + ":tilegroup:" + position + ":" + image;
   }

@@ -25,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
+#include "playback/AirplayOverlay.h"
 #include "playback/QRNVideoPlayerControls.h"
 #include "playback/QRNVideoPlayerView.h"
 
@@ -76,6 +77,7 @@ enum class AirplayOverlayStyle : long {
 
 class QRNVideoPlayerController : public virtual QRNVideoPlayerControlsDelegate,
                                  public virtual QRNVideoPlayerControlsDataSource,
+                                 public AirplayOverlayDelegate,
                                  public std::enable_shared_from_this<QRNVideoPlayerController> {
  public:
   // Errors of the player.
@@ -195,8 +197,8 @@ class QRNVideoPlayerController : public virtual QRNVideoPlayerControlsDelegate,
   void onAirplayRouteDidChange(const platform::Notification& notification);
   virtual void addAirplayOverlay();
   AirplayOverlayStyle currentControllerStyle() const;
-  void airplayOverlayDidPause() { pause(); }
-  void airplayOverlayDidPlay() { play(); }
+  void airplayOverlayDidPause(AirplayOverlay&) override { pause(); }
+  void airplayOverlayDidPlay(AirplayOverlay&) override { play(); }
   void addChromecastObservers();
   void chromecastConnectToDeviceNotificationReceived(const platform::Notification&) { handleChromecastConnected(); }
   virtual void handleChromecastConnected();

@@ -10,6 +10,7 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "playback/AirPlayDetector.h"
 #include "playback/VideoManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/ErrorManager.h"
@@ -21,17 +22,15 @@ namespace {
 // Posted by the cast subsystem when a receiver connects or disconnects.
 constexpr const char* kChromecastConnected = "chromecastConnectedToDeviceNotification";
 constexpr const char* kChromecastDisconnected = "chromecastDisconnectedFromDeviceNotification";
-// Posted by the screen list when an external display is attached or detached.
-constexpr const char* kScreenDidConnect = "UIScreenDidConnectNotification";
-constexpr const char* kScreenDidDisconnect = "UIScreenDidDisconnectNotification";
+constexpr const char* kScreenDidConnect = ui::UIScreenDidConnectNotification;
+constexpr const char* kScreenDidDisconnect = ui::UIScreenDidDisconnectNotification;
 
 // Rounds halves away from zero, as the payload's whole-number values are read.
 long roundedWhole(double v) { return std::isfinite(v) ? std::lround(v) : 0; }
 }  // namespace
 
 bool QRNVideoPlayerController::isAirplayVideoOutputActive() {
-  const auto& route = media::AudioSession::sharedInstance()->currentRoute();
-  return route.hasOutputOfPortType(media::AVAudioSessionPortAirPlay);
+  return AirPlayDetector::defaultDetector()->isAirPlayTVOutput();
 }
 
 void QRNVideoPlayerController::addObservers() {
@@ -70,10 +69,17 @@ void QRNVideoPlayerController::addAirplayOverlay() {
   if (currentControllerStyle() == AirplayOverlayStyle::None) return;
   if (active) {
     if (airplayOverlay_) airplayOverlay_->removeFromSuperview();
-    airplayOverlay_.reset();
-    // The overlay view of the casting subsystem is not built yet: the controls still switch mode.
-    platform::Log::line("External display overlay: not available yet");
-    if (playerControls_) playerControls_->setAirplayMode(true);
+    auto overlay = std::make_shared<AirplayOverlay>();
+    overlay->setup(static_cast<long>(currentControllerStyle()));
+    overlay->setDelegate(std::static_pointer_cast<AirplayOverlayDelegate>(self));
+    airplayOverlay_ = overlay;
+    if (playerControls_) {
+      if (currentControllerStyle() == AirplayOverlayStyle::OnDemandTablet)
+        playerControls_->placeOverlayViewWithBarInsetsOverView(overlay, containerView());
+      else
+        playerControls_->placeOverlayViewOverView(overlay, playerView());
+      playerControls_->setAirplayMode(true);
+    }
   } else {
     if (playerControls_) playerControls_->setAirplayMode(false);
     if (airplayOverlay_) airplayOverlay_->removeFromSuperview();

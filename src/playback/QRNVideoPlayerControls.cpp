@@ -2,12 +2,15 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/DesktopAudioRoute.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
 #include "shell/DeviceUtility.h"
 #include "shell/UniversalAlert.h"
+#include "shell/WindowUtility.h"
 
 #include <algorithm>
 
@@ -398,7 +401,28 @@ void QRNVideoPlayerControls::airplayButtonTapped() {
   if (!VideoManager::instance()->isLiveVideo() && d &&
       !airplayVideoOutputActive())
     d->playerControlsDidPause(*this);
-  platform::Log::line("External display picker: not available yet");
+  showRoutePicker();
+}
+
+void QRNVideoPlayerControls::showRoutePicker() {
+  // The route picker: the sound server's sinks; the one chosen becomes the output, and a television among them
+  // becomes the external route (the detector hears the change from the server).
+  auto sinks = media::DesktopAudioRoute::sinks();
+  auto presenter = WindowUtility::visibleViewController();
+  if (sinks.empty() || !presenter) {
+    platform::Log::line("Route picker: no sound server, so no other output to choose");
+    return;
+  }
+  auto sheet = ui::AlertController::alertControllerWithTitleMessagePreferredStyle(std::string("Airplay"), std::nullopt,
+                                                                                  ui::AlertControllerStyle::ActionSheet);
+  for (const auto& sink : sinks) {
+    std::string name = sink.name;
+    std::string title = sink.description.empty() ? sink.name : sink.description;
+    sheet->addAction(ui::AlertAction::actionWithTitleStyleHandler(
+        title, ui::AlertActionStyle::Default, [name](ui::AlertAction&) { media::DesktopAudioRoute::moveToSink(name); }));
+  }
+  sheet->addAction(ui::AlertAction::actionWithTitleStyleHandler("Cancel", ui::AlertActionStyle::Cancel, nullptr));
+  presenter->presentViewControllerAnimatedCompletion(sheet, true, nullptr);
 }
 
 void QRNVideoPlayerControls::setClosedCaptionEnabled(bool enabled) {

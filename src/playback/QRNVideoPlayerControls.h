@@ -130,6 +130,7 @@ class QRNVideoPlayerControls : public ui::View {
   void close();
   void chromecastButtonTapped(const std::shared_ptr<ui::Button>& button);
   void airplayButtonTapped();
+  void showRoutePicker();
   void setClosedCaptionEnabled(bool enabled);
 
   // --- cast button ---

@@ -30,10 +30,13 @@ bool boolOf(const platform::Value& change) {
 
 std::shared_ptr<VODPlayerController> VODPlayerController::initWithTileDataModel(std::shared_ptr<TileDataModel> tile) {
   auto player = QRNVideoPlayerController::create<VODPlayerController>();
-  player->tileDataModel_ = std::move(tile);
-  if (player->tileDataModel_ && player->tileDataModel_->videoData())
-    player->videoId_ = player->tileDataModel_->videoData()->videoId();
+  player->adoptTile(std::move(tile));
   return player;
+}
+
+void VODPlayerController::adoptTile(std::shared_ptr<TileDataModel> tile) {
+  tileDataModel_ = std::move(tile);
+  if (tileDataModel_ && tileDataModel_->videoData()) videoId_ = tileDataModel_->videoData()->videoId();
 }
 
 void VODPlayerController::init() {
@@ -42,7 +45,7 @@ void VODPlayerController::init() {
   upNextIsShowing_ = false;
   setAllowExternalPlayback(true);
   endOfVideoDetected_ = false;
-  auto controls = QRNVideoPlayerControls::create<VODPlayerControls>();
+  auto controls = createPlayerControls();
   setPlayerControls(controls);
   // The base made itself the controls' delegate; the on-demand controls report to this player's side.
   controls->setDelegate(std::static_pointer_cast<IntroPlayerControlsDelegate>(
@@ -53,6 +56,10 @@ void VODPlayerController::init() {
   view()->setBackgroundColor(ui::Color::blackColor());
   profileDataModel_ = ProfileDataModel::init();
   trackVideoEndEvent_ = true;
+}
+
+std::shared_ptr<VODPlayerControls> VODPlayerController::createPlayerControls() {
+  return QRNVideoPlayerControls::create<VODPlayerControls>();
 }
 
 std::shared_ptr<VODPlayerControls> VODPlayerController::vodPlayerControls() const {

@@ -53,7 +53,11 @@ class VODPlayerController : public QRNVideoPlayerController,
   using EndCardPlaylist = std::optional<std::vector<std::shared_ptr<EndCardDataModel>>>;
 
   static std::shared_ptr<VODPlayerController> initWithTileDataModel(std::shared_ptr<TileDataModel> tile);
+  // The video of the tile this player plays (a subclass's initialiser).
+  void adoptTile(std::shared_ptr<TileDataModel> tile);
   void init() override;
+  // The control bar this player uses.
+  virtual std::shared_ptr<VODPlayerControls> createPlayerControls();
 
   // --- state ---
   bool resumingFromSavedPosition() const { return resumingFromSavedPosition_; }
@@ -96,26 +100,28 @@ class VODPlayerController : public QRNVideoPlayerController,
   // True while the viewer resumes at a saved position that the configuration plays without its pre-roll.
   bool skipsPreRollOnResume() const;
   void playPreRollAds();
-  void playAdGroupForAdCue(const std::shared_ptr<AdCueModel>& cue);
-  void playAdGroupOfType(AdGroupType type);
+  virtual void playAdGroupForAdCue(const std::shared_ptr<AdCueModel>& cue);
+  virtual void playAdGroupOfType(AdGroupType type);
   void playAdCue(const std::shared_ptr<AdCueModel>& cue);
   bool canMoveIntoAds() const;
   std::shared_ptr<AdCueModel> adCueOfType(AdGroupType type) const;
   std::shared_ptr<AdCueModel> adCueForSegmentPoint(double seconds) const;
-  bool shouldMonitoringAdCues() const;
+  virtual bool shouldMonitoringAdCues() const;
   void monitorAdPlaybackCuesWithDurationAndCurrentTime(long duration, long currentTime);
   void startPlayback();
   void startPlaybackMonitoring();
-  void monitorVideoPlayback();
+  virtual void monitorVideoPlayback();
   bool shouldConsiderVideoHasEnded() const;
   void finishVideoPlayback();
   // Seconds of the ad player's playhead (0 without one).
   double adPlayerCurrentTime() const;
   bool isOverlayVisible() const;
+  // The separate ad player counts as done: on a stitched stream it is never used.
+  void setAdPlayerPlayed(bool played);
 
   // --- progress, end card and analytics ---
   void trackPlaybackProgressIntCurrentTime(long duration, long currentTime);
-  void monitorSavedProgressAndDuration(long currentTime, long duration);
+  virtual void monitorSavedProgressAndDuration(long currentTime, long duration);
   void monitorUpNextViewIntCurrentTime(long duration, long currentTime);
   void populateEndCardPlaylist(const EndCardPlaylist& playlist);
   void getCountdownTimerFromAdCues();
@@ -133,16 +139,16 @@ class VODPlayerController : public QRNVideoPlayerController,
   void trackUpNextPageStart();
 
   // --- helpers ---
-  void handlePlayPauseButton();
+  virtual void handlePlayPauseButton();
   void handleBackgroundState();
-  double progressSliderMaximumValue() const;
-  long currentTimeMonitoring() const;
+  virtual double progressSliderMaximumValue() const;
+  virtual long currentTimeMonitoring() const;
   void setupControlsTimeValues();
 
   // --- forwarded by the screen ---
-  void appWillResignActive();
-  void appDidEnterInBackground();
-  void appWillEnterForeground();
+  virtual void appWillResignActive();
+  virtual void appDidEnterInBackground();
+  virtual void appWillEnterForeground();
   void didDisconnectHeadphones();
 
   // --- base overrides ---
@@ -193,7 +199,6 @@ class VODPlayerController : public QRNVideoPlayerController,
   // The ad player's side of the schedule (VODPlayerControllerAds.cpp).
   void createAdPlayer();
   bool adPlayerHasPlayed() const;
-  void setAdPlayerPlayed(bool played);
   void setAdPlayerManager(const std::shared_ptr<AdManager>& manager);
   bool adPlayerHasManager() const;
   const AdManager* adPlayerManager() const;

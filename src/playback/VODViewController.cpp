@@ -1,3 +1,4 @@
+#include "playback/AirPlayDetector.h"
 #include "playback/VODViewController.h"
 
 #include "analytics/TrackingManager.h"
@@ -34,6 +35,9 @@ std::shared_ptr<VODViewController> VODViewController::initWithTileDataModel(std:
   controller->tileDataModel_ = std::move(tile);
   controller->requestWrapper_ =
       VODPlayerRequestWrapper::initWithTileDataModelDelegate(controller->tileDataModel_, controller);
+  // On the external route the stream is asked for with its ads stitched in.
+  controller->requestWrapper_->setAirPlayTVOutputQuery(
+      [] { return AirPlayDetector::defaultDetector()->isAirPlayTVOutput(); });
   return controller;
 }
 
@@ -52,9 +56,12 @@ void VODViewController::viewDidLoad() {
 }
 
 void VODViewController::createVODPlayer() {
-  // With casting not built no cast session is ever connected, and with no AirPlay output the on-demand
-  // player is the only kind made.
-  auto player = VODPlayerController::initWithTileDataModel(tileDataModel_);
+  // With casting not built no cast session is ever connected: the external route's player or the on-demand one.
+  std::shared_ptr<VODPlayerController> player;
+  if (AirPlayDetector::defaultDetector()->isAirPlayTVOutput())
+    player = AirplayVODPlayerController::initWithTileDataModel(tileDataModel_);
+  else
+    player = VODPlayerController::initWithTileDataModel(tileDataModel_);
   player->setResumingFromAirplayInterruption(resumingFromExternalInterruption_);
   // The interruption belongs to the player it was passed to; a later player (quality change, up-next) is
   // a fresh start.
@@ -243,9 +250,23 @@ void VODViewController::recreatePlayerBasedOnAirplayStatus(bool enabled) {
       s->shouldRecreateVODPlayerOnResume_ = true;
       return;
     }
-    // The AirPlay player is not built, so the on-demand player is made again in both directions.
+    // The player for the route as it is now: the external route's or the on-demand one.
     s->recreateVODPlayer();
   });
+}
+
+void VODViewController::requestWrapperDidReturnWithPingURL(VODPlayerRequestWrapper&, const std::string& url) {
+  if (auto p = std::dynamic_pointer_cast<AirplayVODPlayerController>(player_)) p->uplynkPingService()->setPingURL(url);
+}
+
+void VODViewController::requestWrapperDidReturnWithAdList(
+    VODPlayerRequestWrapper&, const std::vector<std::shared_ptr<AirplayAdBreakModel>>& adBreaks) {
+  if (auto p = std::dynamic_pointer_cast<AirplayVODPlayerController>(player_)) p->setAdList(adBreaks);
+}
+
+void VODViewController::videoPlayerDidStopByAirplay(QRNVideoPlayerController&) {
+  // The television stopped the video: start again from the stored progress for the route as it is now.
+  recreatePlayerBasedOnAirplayStatus(AirPlayDetector::defaultDetector()->isAirPlayTVOutput());
 }
 
 // --- up-next ---

@@ -13,6 +13,7 @@
 #include "config/VideoModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
+#include "playback/AirplayVODPlayerController.h"
 #include "playback/AdManager.h"
 #include "playback/QualityViewController.h"
 #include "playback/VODPlayerController.h"
@@ -28,7 +29,7 @@ class VODViewController : public ui::ViewController,
                           public QualityViewControllerDelegate,
                           public VODPlayerRequestWrapperDelegate,
                           public VODPlayerControllerDataSource,
-                          public VODPlayerControllerDelegate {
+                          public AirplayVODPlayerControllerDelegate {
  public:
   static constexpr const char* kVideoTimeStampKey = "VideoTimeStamp";
 
@@ -104,6 +105,10 @@ class VODViewController : public ui::ViewController,
   void requestWrapperDidReturnWithCCAvailability(VODPlayerRequestWrapper& w, bool available) override;
   void requestWrapperDidReturnWithEndCardPlaylist(
       VODPlayerRequestWrapper& w, const std::vector<std::shared_ptr<EndCardDataModel>>& playlist) override;
+  void requestWrapperDidReturnWithPingURL(VODPlayerRequestWrapper& w, const std::string& url) override;
+  void requestWrapperDidReturnWithAdList(VODPlayerRequestWrapper& w,
+                                         const std::vector<std::shared_ptr<AirplayAdBreakModel>>& adBreaks) override;
+  void videoPlayerDidStopByAirplay(QRNVideoPlayerController& player) override;
 
   // Player.
   std::shared_ptr<AdManager> adManagerForVODPlayer(VODPlayerController& player) override { return adManager_; }

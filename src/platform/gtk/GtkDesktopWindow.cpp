@@ -88,6 +88,7 @@ class GtkDesktopWindow : public DesktopWindow {
     endPointerTouch(/*cancel=*/true);
     *alive_ = false;
     if (checkTimer_) checkTimer_->invalidate();
+    if (GdkDisplay* display = gdk_display_get_default()) g_signal_handlers_disconnect_by_data(display, this);
     if (window_) gtk_widget_destroy(window_);
     releaseSurface();
   }
@@ -99,6 +100,7 @@ class GtkDesktopWindow : public DesktopWindow {
       return false;
     }
     points_ = key->bounds().size;
+    followMonitors();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
     area_ = gtk_drawing_area_new();
@@ -159,6 +161,17 @@ class GtkDesktopWindow : public DesktopWindow {
     }
     width = std::max(1, int(std::lround(points_.width * fit)));
     height = std::max(1, int(std::lround(points_.height * fit)));
+  }
+
+  // The display server's monitors are the application's screens: a second one attached beside the window
+  // mirrors the device, which the external route asks about.
+  void followMonitors() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    auto count = +[](GdkDisplay* d, GdkMonitor*, gpointer) { Screen::setScreenCount(gdk_display_get_n_monitors(d)); };
+    g_signal_connect(display, "monitor-added", G_CALLBACK(count), this);
+    g_signal_connect(display, "monitor-removed", G_CALLBACK(count), this);
+    Screen::setScreenCount(gdk_display_get_n_monitors(display));
   }
 
   // Resizing keeps the device's shape.

@@ -1,7 +1,10 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/ui/Application.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -10,6 +13,7 @@ namespace {
 struct DeviceState {
   DeviceProfile profile = DeviceProfile::phone();
   InterfaceOrientation orientation = InterfaceOrientation::Portrait;
+  int screens = 1;
 };
 
 DeviceState& state() {
@@ -49,6 +53,17 @@ Rect Screen::bounds() const {
 Rect Screen::fixedCoordinateSpaceBounds() const { return Rect({0, 0}, state().profile.portraitSize); }
 double Screen::scale() const { return state().profile.scale; }
 Rect Screen::nativeBounds() const { return Rect({0, 0}, state().profile.portraitSize * state().profile.scale); }
+
+int Screen::screenCount() { return state().screens; }
+
+void Screen::setScreenCount(int count) {
+  count = std::max(1, count);
+  int before = state().screens;
+  if (count == before) return;
+  state().screens = count;
+  platform::NotificationCenter::defaultCenter()->post(count > before ? UIScreenDidConnectNotification
+                                                                      : UIScreenDidDisconnectNotification);
+}
 
 std::shared_ptr<Device> Device::currentDevice() { return platform::Singletons::get<Device>(); }
 UserInterfaceIdiom Device::userInterfaceIdiom() const { return state().profile.idiom; }

@@ -74,7 +74,16 @@ class Screen {
   Rect fixedCoordinateSpaceBounds() const;
   double scale() const;
   Rect nativeBounds() const;  // pixels, portrait
+
+  // How many screens show the application: the device's own, plus displays attached beside it (the desktop's
+  // display server reports its monitors). A change posts "UIScreenDidConnectNotification" or
+  // "UIScreenDidDisconnectNotification" on the main thread.
+  static int screenCount();
+  static void setScreenCount(int count);
 };
+
+inline constexpr const char* UIScreenDidConnectNotification = "UIScreenDidConnectNotification";
+inline constexpr const char* UIScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
 
 class Device {
  public:

@@ -192,6 +192,10 @@ bool Script::parseLine(const std::string& line, int number, std::optional<Script
       return fail("open-url needs an absolute URL (scheme:...), found \"" + s.text + "\"");
     return done();
   }
+  if (cmd == "route") {
+    s.command = ScriptCommand::Route;
+    return takeText() && noMore() && done();
+  }
   if (cmd == "background" || cmd == "foreground") {
     s.command = cmd == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;
     return nothing() && done();

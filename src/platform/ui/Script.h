@@ -29,6 +29,7 @@ enum class ScriptCommand {
   Screenshot,    // screenshot FILE.png
   Expect,        // expect TEXT
   ExpectNot,     // expect-not TEXT
+  Route,         // route NAME | route off
 };
 
 struct ScriptStep {

@@ -237,6 +237,11 @@ void ScriptRunner::runCurrentStep() {
       if (!opened) return fail(reason.empty() ? "the application did not open " + s.text : reason);
       return passStep();
     }
+    case ScriptCommand::Route: {
+      std::string reason = "this program has no external route";
+      if (!hooks_.setRoute || !hooks_.setRoute(s.text, reason)) return fail(reason);
+      return passStep();
+    }
     case ScriptCommand::Background:
       if (app->applicationState() == ApplicationState::Background)
         return fail("the application is already in the background");

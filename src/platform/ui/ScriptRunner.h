@@ -35,6 +35,9 @@ struct ScriptHooks {
   // Writes a PNG of the window into the file; false with a reason. Default: the renderer, the parent
   // directory made when missing.
   std::function<bool(const std::string& path, std::string& reason)> screenshot;
+  // Sends the device's output to an external television route named `name`, or back to the device with
+  // "off" (the `route` step); false with a reason. Without it, `route` fails.
+  std::function<bool(const std::string& name, std::string& reason)> setRoute;
   // Told before each step runs (the program prints the line).
   std::function<void(const ScriptStep&)> stepWillRun;
 };

@@ -49,6 +49,8 @@ TEST(ScriptTest, GoodLinesGiveTheirStep) {
       {"screenshot \"out/with blank.PNG\"", ScriptCommand::Screenshot, "out/with blank.PNG", {}, std::nullopt},
       {"expect Featured", ScriptCommand::Expect, "Featured", {}, std::nullopt},
       {"expect-not Loading…", ScriptCommand::ExpectNot, "Loading…", {}, std::nullopt},
+      {"route Living Room TV", ScriptCommand::Route, "Living Room TV", {}, std::nullopt},
+      {"route off", ScriptCommand::Route, "off", {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -96,6 +98,8 @@ TEST(ScriptTest, BadLinesSayWhatIsWrong) {
       {"key \"\t\"", "key takes one key"},
       {"key \"\xc3\"", "key takes one key"},  // half a character
       {"open-url", "open-url takes one URL"},
+      {"route", "route needs a text"},
+      {"route \"\"", "route needs a text, not an empty one"},
       {"open-url two words", "open-url takes one URL"},
       {"open-url nowhere", "absolute URL"},
       {"background now", "background takes no argument"},
