@@ -70,24 +70,23 @@ void ChromecastVideoAdController::monitoringAdPlaybackAtTime(double t) {
   }
 }
 
+// The receiver reports stream time; the ad groups' starts and lengths are stream seconds. Both conversions
+// are the external route's too (playback/StreamTime.h), so the two never disagree on where a break lies.
+std::vector<streamtime::Break> ChromecastVideoAdController::breaks() const {
+  std::vector<streamtime::Break> out;
+  if (adGroupList_)
+    for (auto& g : *adGroupList_)
+      if (g) out.push_back({g->startTime, g->startTime + std::max(0.0, g->totalDuration)});
+  return streamtime::normalized(std::move(out));
+}
+
 double ChromecastVideoAdController::adjustedVideoPosition(double t) const {
   if (t == 0 || !adGroupList_) return t;
-  // Only the part of a break that lies before T is ad time: inside a break the content position stays at the
-  // break's start instead of running backwards.
-  double ads = 0;
-  for (auto& g : *adGroupList_)
-    if (g->startTime <= t) ads += std::clamp(t - g->startTime, 0.0, std::max(0.0, g->totalDuration));
-  return t - ads;
+  // Inside a break the content position stays at the break's start instead of running backwards.
+  return streamtime::contentTime(t, breaks());
 }
 
 double ChromecastVideoAdController::timePassedWithAdsAtTime(float c) const {
   if (!adGroupList_) return c;
-  // Break starts are stream times: each is compared with the content time moved past the breaks before it,
-  // so that stream time is compared with stream time. Breaks are in stream order.
-  std::vector<std::shared_ptr<PlaymanifestAdGroupModel>> groups = *adGroupList_;
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a->startTime < b->startTime; });
-  double stream = c;
-  for (auto& g : groups)
-    if (g->startTime < stream) stream += std::max(0.0, g->totalDuration);
-  return stream;
+  return streamtime::streamTime(c, breaks());
 }

@@ -3,6 +3,7 @@
 // conversions between stream time (the stitched stream) and content time (ads taken out).
 
 #include "cast/progress/PlaymanifestAdGroupModel.h"
+#include "playback/StreamTime.h"
 
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ class ChromecastVideoAdController {
   double timePassedWithAdsAtTime(float contentTime) const;
 
  private:
+  std::vector<streamtime::Break> breaks() const;
   static std::optional<std::vector<std::shared_ptr<PlaymanifestAdGroupModel>>> loadAdGroupListWithData(
       const platform::Value& playmanifest);
   std::weak_ptr<ChromecastVideoAdControllerDelegate> delegate_;
