@@ -86,8 +86,15 @@ void DeviceScanner::removeListener(const DeviceScannerListener* listener) {
 
 void DeviceScanner::joinProbes() {
   if (cancel_) *cancel_ = true;
-  for (auto& t : probes_)
-    if (t.joinable()) t.join();
+  if (probes_.empty()) return;
+  // A cancelled probe still finishes the step it is in (a connect or a handshake, up to its time-out): it is
+  // waited for on a thread of its own, so that a rescan never holds up the main loop. What a probe reports
+  // after its cancel is dropped (it checks the flag, and the generation has moved on).
+  std::thread([probes = std::move(probes_)]() mutable {
+    platform::nameThisThread("cast-probe-end");
+    for (auto& t : probes)
+      if (t.joinable()) t.join();
+  }).detach();
   probes_.clear();
 }
 
