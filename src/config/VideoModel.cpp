@@ -1,7 +1,10 @@
 #include "config/VideoModel.h"
 
 #include "config/RecordValues.h"
+#include "config/TileDataModel.h"
 #include "config/ValueReading.h"
+
+#include <cstdlib>
 
 namespace {
 using platform::Value;
@@ -86,4 +89,28 @@ std::shared_ptr<VideoOnDemandDataModel> VideoOnDemandDataModel::initWithDictiona
   auto model = std::make_shared<VideoOnDemandDataModel>();
   model->videoModel_ = VideoModel::initWithDictionary(dictionary);
   return model;
+}
+
+FirstVideoOfReply firstVideoTileOfReply(const platform::Value* reply) {
+  FirstVideoOfReply out;
+  const platform::Value* list = reply ? platform::find(*reply, "video") : nullptr;
+  const long count = reply ? ValueReading::integerValue(platform::find(*reply, "count")) : 0;
+  if (count <= 0 || !list || !list->is_array() || list->empty() || !(*list)[0].is_object()) return out;
+  auto video = VideoOnDemandDataModel::initWithDictionary((*list)[0])->videoModel();
+  if (!video) return out;
+  auto tile = std::make_shared<TileDataModel>();
+  tile->setType(TileTypeVideo);
+  tile->setAccessLevel(std::strtoul(video->accessLevel().c_str(), nullptr, 10));
+  tile->setWidth(1);
+  tile->setHeight(1);
+  tile->setTileId(0);
+  tile->setLinkValue(video->videoId());
+  tile->setLinkType("video");
+  tile->setImages(std::make_shared<TileDataModel::Images>(video->images().begin(), video->images().end()));
+  tile->setShowDataModel(video->showDataModel());
+  tile->setVideoData(video->videoData());
+  tile->setPlayListId("-1");
+  out.tile = std::move(tile);
+  out.video = std::move(video);
+  return out;
 }

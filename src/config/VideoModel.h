@@ -85,3 +85,13 @@ class VideoOnDemandDataModel {
  private:
   std::shared_ptr<VideoModel> videoModel_;
 };
+
+class TileDataModel;
+
+// The first video of a show-list reply ("count" above 0 and a "video" list) as a one-cell video tile that
+// plays it, with the video's model; both null when the reply holds none.
+struct FirstVideoOfReply {
+  std::shared_ptr<TileDataModel> tile;
+  std::shared_ptr<VideoModel> video;
+};
+FirstVideoOfReply firstVideoTileOfReply(const platform::Value* reply);

@@ -20,29 +20,12 @@ void DeepLinkShowModel::onDataReadyResponseRequestId(const net::ResponseObject& 
                                                      ServiceRequestId) {
   auto self = shared_from_this();
   auto d = delegate();
-  const platform::Value* reply = data.json();
-  const platform::Value* list = reply ? platform::find(*reply, "video") : nullptr;
-  long count = reply ? ValueReading::integerValue(platform::find(*reply, "count")) : 0;
-  if (count > 0 && list && list->is_array() && !list->empty() && (*list)[0].is_object()) {
-    auto video = VideoOnDemandDataModel::initWithDictionary((*list)[0])->videoModel();
-    if (video) {
-      auto tile = std::make_shared<TileDataModel>();
-      tile->setType(TileTypeVideo);
-      tile->setAccessLevel(std::strtoul(video->accessLevel().c_str(), nullptr, 10));
-      tile->setWidth(1);
-      tile->setHeight(1);
-      tile->setTileId(0);
-      tile->setLinkValue(video->videoId());
-      tile->setLinkType("video");
-      tile->setImages(std::make_shared<TileDataModel::Images>(video->images().begin(), video->images().end()));
-      tile->setShowDataModel(video->showDataModel());
-      tile->setVideoData(video->videoData());
-      tile->setPlayListId("-1");
-      tileData_ = tile;
-      if (d) {
-        d->deepLinkShowModelDidGetValidData(*this);
-        return;
-      }
+  auto first = firstVideoTileOfReply(data.json());
+  if (first.tile) {
+    tileData_ = first.tile;
+    if (d) {
+      d->deepLinkShowModelDidGetValidData(*this);
+      return;
     }
   }
   if (d) d->deepLinkShowModelDidGetInvalidData(*this);
