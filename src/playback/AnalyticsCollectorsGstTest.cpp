@@ -50,19 +50,6 @@ class AnalyticsCollectorsGstTest : public PlaybackTest {
     clients::setLocalServicesBase(std::nullopt);
     PlaybackTest::TearDown();
   }
-  // Real media time and the application's clock side by side.
-  bool pump(double seconds, const std::function<bool()>& until) {
-    auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    while (std::chrono::duration<double>(last - start).count() < seconds) {
-      if (until()) return true;
-      runUntil(until, 0.05);
-      auto now = std::chrono::steady_clock::now();
-      advance(std::chrono::duration<double>(now - last).count());
-      last = now;
-    }
-    return until();
-  }
   bool contentPlaying() {
     auto p = screen ? screen->player() : nullptr;
     return p && p->isPlaying() && !p->isOverlayVisible() && p->currentTime() > 0;

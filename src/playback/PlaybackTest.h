@@ -8,6 +8,8 @@
 #include "platform/net/Reachability.h"
 #include "testing/BackendFixture.h"
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,6 +25,21 @@ class PlaybackTest : public BackendTest {
 
   static void setConnection(net::NetworkReachabilityStatus status) {
     net::Reachability::sharedManager()->setNetworkReachabilityStatus(status);
+  }
+
+  // Real media time and the application's clock side by side: for tests whose media plays in real time
+  // while timers of the application follow the manual clock. True as soon as `until` holds.
+  bool pump(double seconds, const std::function<bool()>& until) {
+    auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    while (std::chrono::duration<double>(last - start).count() < seconds) {
+      if (until()) return true;
+      runUntil(until, 0.05);
+      auto now = std::chrono::steady_clock::now();
+      advance(std::chrono::duration<double>(now - last).count());
+      last = now;
+    }
+    return until();
   }
 
   // The fields of a form body.

@@ -51,19 +51,6 @@ class VODViewControllerGstTest : public PlaybackTest {
     pump(0.5, [] { return false; });
     PlaybackTest::TearDown();
   }
-  // Real media time and the application's clock side by side: the monitor's timers follow the clock.
-  bool pump(double seconds, const std::function<bool()>& until) {
-    auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    while (std::chrono::duration<double>(last - start).count() < seconds) {
-      if (until()) return true;
-      runUntil(until, 0.05);
-      auto now = std::chrono::steady_clock::now();
-      advance(std::chrono::duration<double>(now - last).count());
-      last = now;
-    }
-    return until();
-  }
   bool contentStarted() { return count("CONTENTSTARTED") + count("RESUMEDFROMSTOP") > 0 && contentPlaying(); }
   void open(bool resuming) {
     auto tile = std::make_shared<TileDataModel>();
