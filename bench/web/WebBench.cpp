@@ -5,12 +5,14 @@
 // - the time from loadUrl to the finish of that load, for a page served by the back end on loopback, in a web
 //   view that already showed a page (the engine's processes are up), and for the first load of a new web view;
 // - the first web view after the main view, in the program itself (zelvor --exit-after web-view, which loads
-//   the engine from its module as any run does): a web view asked for 150 ms after the main view's first frame,
-//   or once the engine's warm-up is over if that is later, loads a page of the embedded back end, then another
-//   in the same view. Printed beside that second load (the baseline) and the goal: the first web view ready
-//   for its load 150 ms after the main view, that is its first load done at most 150 ms + the baseline after
-//   the main view. Runs with the display this program uses (as on a desktop) and headless (the program starts
-//   its own Xvfb). --program-runs N (default 5), --program PATH (another build, for a figure before a change).
+//   the engine from its module as any run does): a web view asked for when a viewer could first ask for one,
+//   as the splash leaves the main view (until then it covers the screen and takes every tap), and once the
+//   engine's warm-up is over if that is later, loads a page of the embedded back end, then another in the same
+//   view. Printed beside that second load (the baseline) and the goal: the first web view ready for its load
+//   150 ms after the main view has shown, that is its first load done at most 150 ms + the baseline after the
+//   splash's end. Also printed: when the warm-up ended and when the splash did, after the main view's first
+//   frame. Runs with the display this program uses (as on a desktop) and headless (the program starts its own
+//   Xvfb). --program-runs N (default 5), --program PATH (another build, for a figure before a change).
 #include "backend/Services.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebDisplay.h"
@@ -115,7 +117,7 @@ void BM_FirstLoadOfANewWebView(benchmark::State& state) {
 BENCHMARK(BM_FirstLoadOfANewWebView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct ProgramRun {
-  double askedAt = 0, firstLoad = 0, doneAt = 0, nextLoad = 0;
+  double warmedAt = 0, splashEnd = 0, askedAt = 0, firstLoad = 0, doneAt = 0, nextLoad = 0;
   bool prepared = false;  // the web view took the page the warm-up had made
 };
 
@@ -130,9 +132,10 @@ std::optional<ProgramRun> runProgram(const std::string& program, const std::stri
   while (std::fgets(line, sizeof line, out)) {
     ProgramRun r;
     if (std::sscanf(line,
-                    "web view: asked for %lf ms after the main view; first load %lf ms (done %lf ms after the main "
-                    "view); next load in the same view %lf ms",
-                    &r.askedAt, &r.firstLoad, &r.doneAt, &r.nextLoad) == 4) {
+                    "web view: the warm-up ended %lf ms and the splash %lf ms after the main view's first frame; "
+                    "asked for %lf ms after the splash's end; first load %lf ms (done %lf ms after the splash's end); "
+                    "next load in the same view %lf ms",
+                    &r.warmedAt, &r.splashEnd, &r.askedAt, &r.firstLoad, &r.doneAt, &r.nextLoad) == 6) {
       r.prepared = std::strstr(line, "prepared ahead") != nullptr;
       run = r;
     }
@@ -153,7 +156,7 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
   constexpr double kGoalMs = 150;
   std::printf("first web view after the main view (zelvor --exit-after web-view, medians of %d runs):\n", runs);
   for (bool headless : {false, true}) {
-    std::vector<double> asked, first, done, next;
+    std::vector<double> warmed, splash, asked, first, done, next;
     int prepared = 0;
     for (int i = 0; i < runs; ++i) {
       auto r = runProgram(program, (dir / "data").string(), headless);
@@ -161,6 +164,8 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
         std::fprintf(stderr, "web_bench: a run of %s did not load its pages\n", program.c_str());
         continue;
       }
+      warmed.push_back(r->warmedAt);
+      splash.push_back(r->splashEnd);
       asked.push_back(r->askedAt);
       first.push_back(r->firstLoad);
       done.push_back(r->doneAt);
@@ -169,10 +174,11 @@ void firstWebViewAfterTheMainView(const std::string& program, int runs) {
     }
     if (done.empty()) continue;
     double baseline = median(next), goal = kGoalMs + baseline;
-    std::printf("  %-9s asked for at +%.0f ms, first load %.1f ms, done at +%.1f ms; baseline (a load in that "
-                "view) %.1f ms; goal: done by +%.1f ms (ratio %.2f); prepared page taken in %d of %zu runs\n",
-                headless ? "headless" : "display", median(asked), median(first), median(done), baseline, goal,
-                median(done) / goal, prepared, done.size());
+    std::printf("  %-9s warm-up over at +%.0f ms and splash over at +%.0f ms after the first frame; asked for at "
+                "+%.0f ms after the splash, first load %.1f ms, done at +%.1f ms; baseline (a load in that view) "
+                "%.1f ms; goal: done by +%.1f ms (ratio %.2f); prepared page taken in %d of %zu runs\n",
+                headless ? "headless" : "display", median(warmed), median(splash), median(asked), median(first),
+                median(done), baseline, goal, median(done) / goal, prepared, done.size());
   }
   std::filesystem::remove_all(dir);
 }

@@ -68,11 +68,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// --exit-after web-view: the first web view of the run, asked for a moment after the main view's first frame
-// (the moment a viewer could first tap) or once the warm-up is over if that is later, loads a page of the
-// services and then another in the same view. The figures are for bench/web: how long after the main view
-// the first page had loaded, beside a load in a web view that exists. Pages come from the services' web
-// folder.
+// --exit-after web-view: the first web view of the run, asked for when a viewer could first ask for one: when
+// the splash has left the main view (until then it covers the screen and takes every tap), but never before
+// 150 ms after the main view's first frame, and once the warm-up is over if that is later. It loads a page of
+// the services and then another in the same view. The figures are for bench/web: how long after the splash's
+// end (and after the first frame) the first page had loaded, beside a load in a web view that exists. Pages
+// come from the services' web folder.
 struct LoadCount : web::WebViewDelegate {
   int finished = 0;
   int failed = 0;
@@ -83,16 +84,28 @@ struct LoadCount : web::WebViewDelegate {
 constexpr double kWebViewAskedAfter = 0.15;
 constexpr double kWebLoadTimeout = 30;
 
-bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady_clock::time_point mainView) {
+bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady_clock::time_point mainView,
+                               const std::function<bool()>& splashOver) {
   auto& loop = platform::RunLoop::main();
-  loop.runUntil([] { return false; }, kWebViewAskedAfter - secondsSince(mainView));
   using State = web::WebWarmUp::State;
   auto warmUpOver = [] {
     auto state = web::WebWarmUp::state();
-    return state != State::LoadingEngine && state != State::Preparing;
+    return state != State::NotStarted && state != State::LoadingEngine && state != State::Preparing;
   };
+  // When the warm-up ended is noted on the way, at the loop's turns.
+  double warmedAt = -1;
+  auto noteWarmUp = [&] {
+    if (warmedAt < 0 && warmUpOver()) warmedAt = secondsSince(mainView);
+  };
+  loop.runUntil([&] { return noteWarmUp(), false; }, kWebViewAskedAfter - secondsSince(mainView));
+  if (!loop.runUntil([&] { return noteWarmUp(), splashOver(); }, kMainViewTimeout)) {
+    std::printf("web view: the splash did not leave the main view in %.0f s\n", kMainViewTimeout);
+    return false;
+  }
+  double splashEnd = secondsSince(mainView);
   loop.runUntil(warmUpOver, kWebLoadTimeout);
-  double askedAt = secondsSince(mainView);
+  noteWarmUp();
+  double askedAt = secondsSince(mainView) - splashEnd;
   auto view = std::make_shared<web::WebView>();
   bool prepared = web::WebWarmUp::state() == State::Used;
   auto count = std::make_shared<LoadCount>();
@@ -107,15 +120,17 @@ bool firstWebViewAfterMainView(const std::string& pagesBase, std::chrono::steady
     return done && !count->failed ? secondsSince(start) * 1000 : -1;
   };
   double first = load("/web/terms.html");
-  double doneAt = secondsSince(mainView) * 1000;
+  double doneAt = (secondsSince(mainView) - splashEnd) * 1000;
   double next = first >= 0 ? load("/web/privacy.html") : -1;
   if (first < 0 || next < 0) {
     std::printf("web view: a load failed or did not finish in %.0f s\n", kWebLoadTimeout);
     return false;
   }
-  std::printf("web view: asked for %.1f ms after the main view; first load %.1f ms (done %.1f ms after the main "
-              "view); next load in the same view %.1f ms; %s\n",
-              askedAt * 1000, first, doneAt, next, prepared ? "its page was prepared ahead" : "it made its page");
+  std::printf("web view: the warm-up ended %.1f ms and the splash %.1f ms after the main view's first frame; asked "
+              "for %.1f ms after the splash's end; first load %.1f ms (done %.1f ms after the splash's end); next "
+              "load in the same view %.1f ms; %s\n",
+              warmedAt * 1000, splashEnd * 1000, askedAt * 1000, first, doneAt, next,
+              prepared ? "its page was prepared ahead" : "it made its page");
   return true;
 }
 
@@ -346,7 +361,10 @@ extern "C" int zelvor_main(int argc, char** argv) {
       std::printf("main view: %zu menu items\n", ServiceCallManager::instance()->menuModels().size());
       std::fflush(stdout);
       if (o.exitAfter == "web-view" &&
-          !firstWebViewAfterMainView(services ? services->baseUrl() : originOf(o.configUrl), mainView))
+          !firstWebViewAfterMainView(services ? services->baseUrl() : originOf(o.configUrl), mainView, [&] {
+            auto mc = delegate->mainContainerViewController();
+            return mc && mc->isSplashFinished();
+          }))
         status = 1;
     } else if (startupFailed()) {
       std::printf("start-up error: %s\n", delegate->loadingErrorViewController()->errorMessage().c_str());

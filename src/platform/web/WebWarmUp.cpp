@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadName.h"
+#include "platform/web/DisplayServer.h"
 #include "platform/web/WebEngine.h"
 
 #include <chrono>
@@ -86,6 +87,9 @@ void WebWarmUp::start() {
   // type system that exit is taking down: leaving waits for the load (bounded, should it hang).
   w.threadStarted = true;
   std::atexit(finish);
+  // The display server (an Xvfb when there is no DISPLAY) starts now, beside the module's load: each takes
+  // about as long, and the engine's first view needs both.
+  DisplayServer::prepare([] {});
   std::thread([] {
     platform::nameThisThread("web-warmup");
     WebEngine* engine = WebEngine::shared();

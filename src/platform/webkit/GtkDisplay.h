@@ -1,6 +1,6 @@
 #pragma once
-// web::Display's work in the engine (WebDisplay.h): GTK on the display in DISPLAY, else on an Xvfb started for
-// this process, reachable only with a cookie of its own and ended when the program exits.
+// web::Display's work in the engine (WebDisplay.h): GTK on the display in DISPLAY, else on the Xvfb that
+// DisplayServer starts for this process.
 
 #include <functional>
 #include <string>
