@@ -1,6 +1,7 @@
 #include "platform/media/DesktopAudioRoute.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramModule.h"
 #include "platform/foundation/Singletons.h"
 
 namespace media {
@@ -46,7 +47,22 @@ AudioSessionRouteDescription routeForServerState(const AudioServerState& s) {
   return route;
 }
 
+std::unique_ptr<AudioServer> makeDesktopAudioServer() {
+  std::string whyNot;
+  using Entry = AudioServer* (*)();
+  auto entry = reinterpret_cast<Entry>(platform::ProgramModule::entryPoint("zelvor-sound.so", "zelvor_sound_server", whyNot));
+  if (!entry) {
+    platform::Log::linef("sound: %s", whyNot.c_str());
+    return nullptr;
+  }
+  return std::unique_ptr<AudioServer>(entry());
+}
+
 void DesktopAudioRoute::start(std::unique_ptr<AudioServer> server) {
+  if (!server) {
+    startWithout("the sound server's client is not available");
+    return;
+  }
   auto& s = desktopRouteState();
   s.server = std::move(server);
   s.server->start(

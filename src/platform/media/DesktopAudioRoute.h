@@ -40,7 +40,8 @@ class AudioServer {
 };
 
 // The sound server of the desktop session (PulseAudio, or PipeWire's PulseAudio service), driven on the main
-// loop's GLib context: nothing waits for it.
+// loop's GLib context: nothing waits for it. Its client is the module zelvor-sound.so, loaded by this call;
+// null (said on the console) when the module does not load.
 std::unique_ptr<AudioServer> makeDesktopAudioServer();
 
 // The route a sound server state gives: the default sink as one output. No default sink: the built-in speaker.
@@ -48,7 +49,8 @@ AudioSessionRouteDescription routeForServerState(const AudioServerState& state);
 
 class DesktopAudioRoute {
  public:
-  // Follows the server; without one the route stays the device's own and that is said once on the console.
+  // Follows the server; without one (null too) the route stays the device's own and that is said once on the
+  // console.
   static void start(std::unique_ptr<AudioServer> server);
   // No server is followed (headless): said once on the console.
   static void startWithout(const std::string& why);

@@ -1,5 +1,7 @@
-// The desktop's sound server through its client library. The context runs on the GLib default main context,
-// which the main run loop pumps, so every callback arrives on the main thread and no call waits for the server.
+// The desktop's sound server through its client library, in the module zelvor-sound.so: only a run with a
+// desktop window follows the sound server, so the client library and what it links (about twenty libraries)
+// stay out of every other run's start. The context runs on the GLib default main context, which the main run
+// loop pumps, so every callback arrives on the main thread and no call waits for the server.
 #include "platform/media/DesktopAudioRoute.h"
 
 #include <pulse/glib-mainloop.h>
@@ -146,6 +148,7 @@ class PulseAudioServer final : public AudioServer {
 
 }  // namespace
 
-std::unique_ptr<AudioServer> makeDesktopAudioServer() { return std::make_unique<PulseAudioServer>(); }
-
 }  // namespace media
+
+// The module's entry: a new client of the desktop's sound server, owned by the caller.
+extern "C" media::AudioServer* zelvor_sound_server() { return new media::PulseAudioServer(); }
