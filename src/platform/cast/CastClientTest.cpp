@@ -180,6 +180,9 @@ TEST_F(CastClientTest, DnsSdBrowsingIsSkippedCleanlyWithoutADaemon) {
   options.pins = pins_;
   auto scanner = std::make_shared<cast::DeviceScanner>(kApp, options);
   scanner->startScan();
+  // The daemon is asked off the main loop: the scan starts without waiting for it.
+  EXPECT_TRUE(scanner->isScanning());
+  ASSERT_TRUE(runUntil([&] { return scanner->dnsSdKnown(); }));
   if (scanner->dnsSdAvailable()) GTEST_SKIP() << "an Avahi daemon answers here";
   EXPECT_TRUE(scanner->isScanning());
   EXPECT_TRUE(scanner->devices().empty());

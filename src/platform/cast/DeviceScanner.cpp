@@ -117,7 +117,7 @@ void DeviceScanner::startScan() {
     browser_ = std::make_unique<DnsSdBrowser>();
     std::weak_ptr<DeviceScanner> weak = shared_from_this();
     const unsigned generation = generation_;
-    dnsSdAvailable_ = browser_->start(
+    browser_->start(
         "_googlecast._tcp",
         [weak](const Device& d) {
           platform::RunLoop::main().postFromAnyThread([weak, d] {
@@ -128,19 +128,40 @@ void DeviceScanner::startScan() {
           platform::RunLoop::main().postFromAnyThread([weak, id, generation] {
             if (auto self = weak.lock()) self->lost(id, generation);
           });
+        },
+        [weak, generation](bool available) {
+          platform::RunLoop::main().postFromAnyThread([weak, available, generation] {
+            if (auto self = weak.lock()) self->browserStarted(available, generation);
+          });
         });
-    if (!dnsSdAvailable_) {
-      browser_.reset();
-      static std::atomic<bool> said{false};
-      if (!said.exchange(true)) platform::Log::line("Cast: no DNS-SD daemon answers; only the configured receivers are looked for");
-    }
   }
+}
+
+void DeviceScanner::browserStarted(bool available, unsigned generation) {
+  if (generation != generation_) return;
+  dnsSdKnown_ = true;
+  dnsSdAvailable_ = available;
+  if (available) return;
+  endBrowser();
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) platform::Log::line("Cast: no DNS-SD daemon answers; only the configured receivers are looked for");
+}
+
+void DeviceScanner::endBrowser() {
+  if (!browser_) return;
+  // Its start may still be waiting on the system bus: it is ended on a thread of its own, so that a rescan
+  // never holds up the main loop. What it reports afterwards is dropped (the generation has moved on).
+  std::thread([browser = std::move(browser_)]() mutable {
+    platform::nameThisThread("cast-dnssd-end");
+    browser.reset();
+  }).detach();
 }
 
 void DeviceScanner::stopScan() {
   scanning_ = false;
   ++generation_;
-  browser_.reset();
+  dnsSdKnown_ = dnsSdAvailable_ = false;
+  endBrowser();
   joinProbes();
 }
 

@@ -45,7 +45,9 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   bool isScanning() const { return scanning_; }
   const std::vector<Device>& devices() const { return devices_; }
 
-  // Whether a DNS-SD daemon answered when the scan started.
+  // Whether a DNS-SD daemon answered when the scan started; known a moment later (it is asked off the main
+  // loop).
+  bool dnsSdKnown() const { return dnsSdKnown_; }
   bool dnsSdAvailable() const { return dnsSdAvailable_; }
 
  private:
@@ -53,6 +55,8 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   void probed(const Device& device, bool available, unsigned generation);
   void lost(const std::string& deviceId, unsigned generation);
   void joinProbes();
+  void browserStarted(bool available, unsigned generation);
+  void endBrowser();
 
   std::string applicationId_;
   DeviceScannerOptions options_;
@@ -63,6 +67,7 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   std::unique_ptr<DnsSdBrowser> browser_;
   unsigned generation_ = 0;
   bool scanning_ = false;
+  bool dnsSdKnown_ = false;
   bool dnsSdAvailable_ = false;
 };
 

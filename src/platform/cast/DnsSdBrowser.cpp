@@ -6,6 +6,8 @@
 #include <avahi-common/malloc.h>
 #include <avahi-common/thread-watch.h>
 
+#include "platform/foundation/ThreadName.h"
+
 #include <map>
 #include <mutex>
 
@@ -71,29 +73,39 @@ struct DnsSdBrowser::Impl {
 DnsSdBrowser::DnsSdBrowser() : impl_(std::make_unique<Impl>()) {}
 DnsSdBrowser::~DnsSdBrowser() { stop(); }
 
-bool DnsSdBrowser::start(const std::string& serviceType, Found found, Lost lost) {
+void DnsSdBrowser::start(const std::string& serviceType, Found found, Lost lost, std::function<void(bool)> started) {
   stop();
   impl_->found = std::move(found);
   impl_->lost = std::move(lost);
+  starting_ = std::thread([this, serviceType, started = std::move(started)] {
+    platform::nameThisThread("cast-dnssd");
+    startNow(serviceType, started);
+  });
+}
+
+void DnsSdBrowser::startNow(const std::string& serviceType, const std::function<void(bool)>& started) {
+  auto fail = [&] {
+    freeAll();
+    if (started) started(false);
+  };
   impl_->poll = avahi_threaded_poll_new();
-  if (!impl_->poll) return false;
+  if (!impl_->poll) return fail();
   int error = 0;
   // Without AVAHI_CLIENT_NO_FAIL the call fails at once when no daemon is on the bus: nothing is retried.
   impl_->client = avahi_client_new(avahi_threaded_poll_get(impl_->poll), AvahiClientFlags(0), nullptr, nullptr, &error);
-  if (!impl_->client) {
-    stop();
-    return false;
-  }
+  if (!impl_->client) return fail();
   impl_->browser = avahi_service_browser_new(impl_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, serviceType.c_str(),
                                              nullptr, AvahiLookupFlags(0), Impl::browsed, impl_.get());
-  if (!impl_->browser || avahi_threaded_poll_start(impl_->poll) < 0) {
-    stop();
-    return false;
-  }
-  return true;
+  if (!impl_->browser || avahi_threaded_poll_start(impl_->poll) < 0) return fail();
+  if (started) started(true);
 }
 
 void DnsSdBrowser::stop() {
+  if (starting_.joinable()) starting_.join();
+  freeAll();
+}
+
+void DnsSdBrowser::freeAll() {
   if (impl_->poll) avahi_threaded_poll_stop(impl_->poll);
   if (impl_->browser) avahi_service_browser_free(impl_->browser);
   if (impl_->client) avahi_client_free(impl_->client);
