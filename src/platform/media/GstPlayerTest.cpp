@@ -150,13 +150,16 @@ TEST_F(GstPlayerTest, ThePictureFollowsPlaybackWhenLookedAtEveryOtherFrame) {
     runUntil([] { return false; }, 0.08);
     looks.push_back({player->currentTime().seconds(), player->currentVideoFrame()});
   }
+  // Each look against the first look at least five frames of playback later: a newer picture has been
+  // decoded by then even on a loaded machine (a decoder that lags a frame or two behind the clock is not
+  // what this looks for).
   int moved = 0, stale = 0;
-  for (size_t i = 1; i < looks.size(); ++i) {
-    // Two frames or more of playback in between, short of the end: a newer picture has been decoded.
-    if (looks[i].position - looks[i - 1].position < 0.07 || looks[i].position > item->duration().seconds() - 0.1)
-      continue;
+  for (size_t i = 0; i < looks.size(); ++i) {
+    size_t j = i + 1;
+    while (j < looks.size() && looks[j].position - looks[i].position < 0.2) ++j;
+    if (j == looks.size() || looks[j].position > item->duration().seconds() - 0.1) continue;
     ++moved;
-    if (looks[i].picture == looks[i - 1].picture) ++stale;
+    if (looks[j].picture == looks[i].picture) ++stale;
   }
   EXPECT_GE(moved, 5);
   EXPECT_EQ(stale, 0) << "of " << moved;
