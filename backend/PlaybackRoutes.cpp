@@ -4,7 +4,9 @@
 //
 // Video records are made from the brand's module data: every video tile a module names gets a record, so
 // that whatever the layouts show can be played. Every video plays the same generated stream
-// (scripts/media/make-vod-media), served under /media/vod/ to the sessions of the entitlement services only.
+// (scripts/media/make-vod-media), served under /media/vod/ to the sessions of the entitlement services only;
+// on the external television route, that content with the ad creatives stitched in at its cues
+// (scripts/media/make-route-vod), under /media/vod/route/.
 
 #include "backend/ServicesImpl.h"
 
