@@ -4,15 +4,20 @@
 //
 // Video records are made from the brand's module data: every video tile a module names gets a record, so
 // that whatever the layouts show can be played. Every video plays the same generated stream
-// (scripts/media/make-vod-media), served under /media/vod/ to the sessions of the entitlement services only.
+// (scripts/media/make-vod-media), served under /media/vod/ to the sessions of the entitlement services only;
+// on the external television route, that content with the ad creatives stitched in at its cues
+// (scripts/media/make-route-vod), under /media/vod/route/.
 
 #include "backend/ServicesImpl.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace backend {
 
@@ -58,6 +63,19 @@ void collectVideoTiles(const platform::Value& v, std::vector<const platform::Val
   } else if (v.is_array()) {
     for (const auto& item : v) collectVideoTiles(item, out);
   }
+}
+
+// A time of the layout (seconds) as the manifest writes it: whole seconds as integers, others as they are.
+platform::Value secondsValue(double seconds) {
+  if (seconds == std::floor(seconds) && std::fabs(seconds) < 1e9) return platform::Value(long(seconds));
+  return platform::Value(seconds);
+}
+
+// A time the layout gives (seconds), or nullopt when it gives none.
+std::optional<double> secondsOf(const platform::Value& v, const char* key) {
+  const platform::Value* n = platform::find(v, key);
+  if (!n || !n->is_number() || !std::isfinite(n->get<double>())) return std::nullopt;
+  return n->get<double>();
 }
 
 }  // namespace
@@ -129,6 +147,60 @@ void registerPlaybackRoutes(Router& s) {
     return std::nullopt;
   };
 
+  // The video record and the ad list of the external route's stream, from the layout its script wrote next to
+  // it (scripts/media/make-route-vod): every break with one group per creative, at the stream times the
+  // stream has them. nullopt when the stream or the ads data is missing.
+  auto routeManifest = [&impl](const platform::Value& record,
+                               const std::string& sid) -> std::optional<std::pair<platform::Value, platform::Value>> {
+    std::ifstream in(std::string(ZELVOR_ROUTE_MEDIA_DIR) + "/layout.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto layout = in.is_open() ? platform::parseJson(text.str()) : std::nullopt;
+    auto ads = impl.readJson("common/ads.json");
+    if (!layout || !layout->is_object() || !ads) return std::nullopt;
+    const platform::Value* breaks = platform::find(*layout, "breaks");
+    auto duration = secondsOf(*layout, "duration");
+    if (!breaks || !breaks->is_array() || !duration) return std::nullopt;
+
+    platform::Value list = platform::Value::array();
+    long num = 0;
+    for (const platform::Value& b : *breaks) {
+      const std::string type = textOf(platform::find(b, "type"));
+      platform::Value groups = platform::Value::array();
+      const platform::Value* creatives = platform::find(b, "ads");
+      for (const platform::Value& ad : creatives && creatives->is_array() ? *creatives : platform::Value::array()) {
+        const platform::Value* known = platform::findPath(*ads, "creatives." + textOf(platform::find(ad, "creative")));
+        if (!known) return std::nullopt;
+        auto start = secondsOf(ad, "start"), end = secondsOf(ad, "end");
+        if (!start || !end) return std::nullopt;
+        groups.push_back({{"@type", type},
+                          {"creative", {{"@type", "video"},
+                                        {"@id", std::atol(textOf(platform::find(*known, "id")).c_str())},
+                                        {"duration", secondsValue(*end - *start)},
+                                        {"start", secondsValue(*start)},
+                                        {"end", secondsValue(*end)}}}});
+      }
+      auto start = secondsOf(b, "start"), end = secondsOf(b, "end");
+      if (!start || !end) return std::nullopt;
+      list.push_back({{"@num", ++num},
+                      {"@type", type},
+                      {"start", secondsValue(*start)},
+                      {"end", secondsValue(*end)},
+                      {"adgroup", groups}});
+    }
+    platform::Value video{{"@id", record["id"]},
+                          {"@type", "lf"},
+                          {"@accesslevel", record["accesslevel"]},
+                          {"@adtype", "stitched"},
+                          {"title", record["title"]},
+                          {"workflowid", "1"},
+                          {"duration", {{"$", secondsValue(*duration).dump()}}},
+                          {"tvrating", {{"rating", "TV-Y"}}},
+                          {"assets", {{"asset", {{"@lang", "en"},
+                                                 {"$", impl.baseUrl() + "/media/vod/route/index.m3u8?pbs=" + sid}}}}}};
+    return std::make_pair(std::move(video), platform::Value{{"adbreak", std::move(list)}});
+  };
+
   // The ads route places a video's breaks at the cues of this record.
   impl.videoRecord = videoRecord;
 
@@ -145,8 +217,8 @@ void registerPlaybackRoutes(Router& s) {
   // Both entitlement services: a form of brand, device, video id and type, and the provider's token for a
   // locked video. A locked video (or the live channel) without a good token gets error 4010, an unknown video
   // error 404; otherwise a new stream session for the on-demand stream or for the brand's live channel.
-  auto entitlement = [&impl, brandKnown, videoRecord](bool manifest) {
-    return [&impl, brandKnown, videoRecord, manifest](const httplib::Request& req, httplib::Response& res) {
+  auto entitlement = [&impl, brandKnown, videoRecord, routeManifest](bool manifest) {
+    return [&impl, brandKnown, videoRecord, routeManifest, manifest](const httplib::Request& req, httplib::Response& res) {
       auto fields = parseQueryText(req.body);
       std::string network = queryValue(fields, "brand"), device = queryValue(fields, "device");
       if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
@@ -201,7 +273,17 @@ void registerPlaybackRoutes(Router& s) {
                                                                               {"adlist", {{"adbreak", platform::Value::array()}}}}}}));
       }
 
-      // Stitched playback: the stream with its ad breaks, and where the breaks are.
+      // Stitched playback: the stream with its ad breaks, and where the breaks are. A cast receiver (asked for
+      // by the phone, device "013") gets the stream of plain ad cards; the device itself, on the external
+      // route, the content with the ad creatives stitched in at its cues.
+      if (device != "013") {
+        auto route = routeManifest(*record, sid);
+        if (!route) return replyError(res, 500, "no stitched stream");
+        return replyJson(res, platform::Value{{"playmanifest", {{"entitlement", ent},
+                                                                {"user", {{"@id", "guest"}}},
+                                                                {"video", route->first},
+                                                                {"adlist", route->second}}}});
+      }
       const platform::Value& r = *record;
       auto creative = [](long id, double start) {
         return platform::Value{{"@uplynkid", "0123456789abcdef0123456789abcdef"}, {"@type", "video"}, {"@id", id},
@@ -244,7 +326,7 @@ void registerPlaybackRoutes(Router& s) {
     auto key = impl.streamSessionKey(req, "vod", res);
     if (!key) return;
     std::string rel = "vod/" + req.matches[1].str();
-    auto bytes = readMediaFile({ZELVOR_VOD_MEDIA_DIR}, rel);
+    auto bytes = readMediaFile({ZELVOR_VOD_MEDIA_DIR, ZELVOR_ROUTE_MEDIA_DIR}, rel);
     if (!bytes) return replyError(res, 404, "no such file");
     std::string type = contentTypeForPath(rel);
     if (type == "application/vnd.apple.mpegurl") *bytes = playlistWithSessionKey(*bytes, *key);

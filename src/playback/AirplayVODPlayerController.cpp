@@ -82,8 +82,14 @@ void AirplayVODPlayerController::autoStart() {
     if (ServiceCallManager::instance()->getPrerollOnResume() && !interrupted && airplayAdManager_) {
       seekToStream(double(airplayAdManager_->prerollStartTime()));
     } else {
+      // Without the pre-roll on a resume its cue counts as played, as on the device's own player: otherwise
+      // the first tick would take it for a break still to play and go back to it.
+      if (resumePosition_ > 0)
+        if (auto preroll = adCueOfType(AdGroupTypePreRoll)) preroll->setLocked(false);
       if (airplayAdManager_) airplayAdManager_->unlockAdsBeforeResumePosition();
       seekToStream(double(resumePosition_));
+      // The resume point is reached here: no later break returns to it.
+      resumePosition_ = 0;
     }
   }
   videoStopedByAirplay_ = false;
@@ -213,7 +219,9 @@ void AirplayVODPlayerController::airplayAdManagerDidStartAdAtTime(AirplayAdManag
   pausingItself_ = true;
   if (player()) player()->pause();
   if (auto controls = airplayControls()) controls->hideSeekbar();
-  if (timePositionToReturn_ == 0) timePositionToReturn_ = streamTime();
+  // Where to go on after the break: where the viewer was, unless a resume point waits for this break to
+  // end (the pre-roll played first on a resume, from the stream's start).
+  if (timePositionToReturn_ == 0 && resumePosition_ == 0) timePositionToReturn_ = streamTime();
   seekToStream(double(time));
   if (player()) player()->play();
   pausingItself_ = false;

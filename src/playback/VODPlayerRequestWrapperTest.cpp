@@ -241,12 +241,14 @@ TEST_F(VODPlayerRequestWrapperTest, AirPlayTelevisionTakesThePlayManifestWithIts
   wrapper_->makeGeoRequest();
   settle("adList");
   EXPECT_EQ(recorder_->events, (std::vector<std::string>{"cc", "videoModel", "url", "ping", "adList"}));
-  EXPECT_EQ(recorder_->url.rfind(baseUrl() + "/media/vod/stitched.m3u8?pbs=", 0), 0u) << recorder_->url;
+  EXPECT_EQ(recorder_->url.rfind(baseUrl() + "/media/vod/route/index.m3u8?pbs=", 0), 0u) << recorder_->url;
   ASSERT_EQ(recorder_->adList.size(), 3u);
   EXPECT_EQ(recorder_->adList[0]->adGroupType(), AdGroupTypePreRoll);
   EXPECT_EQ(recorder_->adList[1]->adGroupType(), AdGroupTypeMidRoll);
   EXPECT_EQ(recorder_->adList[2]->adGroupType(), AdGroupTypePostRoll);
-  EXPECT_EQ(recorder_->adList[1]->start(), 16.0);
+  // The mid-roll's cue is content 12; the pre-roll's bumper and ad (5 s) lie before it.
+  EXPECT_EQ(recorder_->adList[1]->start(), 17.0);
+  EXPECT_EQ(recorder_->adList[1]->adGroupList().size(), 2u);
   EXPECT_TRUE(requestsTo("/ads").empty()) << "the breaks are in the stream";
 }
 

@@ -10,7 +10,11 @@ void setPlayerOfLayer(ui::PlayerLayer& layer, std::shared_ptr<Player> player) {
     layer.setFrameProvider(nullptr);
     return;
   }
-  layer.setFrameProvider([player = std::move(player)] { return player->currentVideoFrame(); });
+  // While the player's picture goes to a television over the external route, the device's own layer shows
+  // none: what lies under a player's clear bars is then its empty layer, never the picture's edge.
+  layer.setFrameProvider([player = std::move(player)]() -> std::shared_ptr<const platform::Bitmap> {
+    return player->isExternalPlaybackActive() ? nullptr : player->currentVideoFrame();
+  });
 }
 
 }  // namespace media

@@ -1,5 +1,6 @@
 #include "platform/media/PlayerLayerAttachment.h"
 
+#include "platform/media/AudioSession.h"
 #include "platform/media/Player.h"
 #include "platform/media/VirtualMedia.h"
 #include "platform/ui/Layer.h"
@@ -28,4 +29,20 @@ TEST_F(PlayerLayerAttachmentTest, LayerShowsThePlayersCurrentFrameUntilDetached)
   setPlayerOfLayer(layer, nullptr);
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(layer.currentFrame(), nullptr);
+}
+
+TEST_F(PlayerLayerAttachmentTest, LayerShowsNoPictureWhileItGoesToATelevision) {
+  auto player = Player::playerWithURL(VirtualMedia::shared()->registerMedia("route-clip", {.duration = 5}));
+  ui::PlayerLayer layer;
+  setPlayerOfLayer(layer, player);
+  advance(0.1);
+  ASSERT_NE(layer.currentFrame(), nullptr);
+  AudioSession::sharedInstance()->setCurrentRoute({{{AVAudioSessionPortAirPlay, "TV"}}}, 1);
+  EXPECT_EQ(layer.currentFrame(), nullptr);
+  // A player kept off the route (a loading clip) still shows its picture on the device.
+  player->setAllowsExternalPlayback(false);
+  EXPECT_NE(layer.currentFrame(), nullptr);
+  player->setAllowsExternalPlayback(true);
+  AudioSession::sharedInstance()->setCurrentRoute({{{AVAudioSessionPortBuiltInSpeaker, "Speaker"}}}, 1);
+  EXPECT_NE(layer.currentFrame(), nullptr);
 }
