@@ -46,10 +46,6 @@ std::vector<const Value*> elementsOf(const Value* v) {
   return out;
 }
 
-bool isPlatformCode(const std::string& device) {
-  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
-}
-
 // Ids travel into beacon queries: letters, digits, dashes and underscores only.
 bool isIdText(const std::string& s) {
   if (s.empty() || s.size() > 64) return false;

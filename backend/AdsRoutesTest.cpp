@@ -11,7 +11,6 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kForm = "application/x-www-form-urlencoded";
 constexpr const char* kPhoneKey = "3k9d0e7b1f5a2c8m4e6d9b0a7c1f3e2w";
 constexpr const char* kTabletKey = "c0d3a71f5e9b24c86a0f3d7e1b5c9a42";
 

@@ -43,10 +43,6 @@ std::optional<std::string> networkOf(const std::optional<platform::Value>& brand
   return std::nullopt;
 }
 
-bool isPlatformCode(const std::string& device) {
-  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
-}
-
 // "2026-06-01T12:00:02.000Z"
 std::string isoTime(double seconds) {
   std::time_t whole = static_cast<std::time_t>(std::floor(seconds));

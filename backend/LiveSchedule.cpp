@@ -15,11 +15,6 @@ bool isAssetId(const std::string& s) {
          });
 }
 
-std::string textAt(const platform::Value& v, const char* key) {
-  const platform::Value* x = platform::find(v, key);
-  return x && x->is_string() ? x->get<std::string>() : std::string();
-}
-
 long numberAt(const platform::Value& v, const char* key) {
   const platform::Value* x = platform::find(v, key);
   return x && x->is_number_integer() ? x->get<long>() : 0;
@@ -48,14 +43,14 @@ std::optional<LiveSchedule> LiveSchedule::fromValue(const platform::Value& data,
   if (!data.is_object() || !(segmentSeconds > 0)) return fail("the schedule is not an object");
   LiveSchedule s;
   s.segmentSeconds_ = segmentSeconds;
-  s.rendition_ = textAt(data, "rendition");
-  s.owner_ = textAt(data, "owner");
+  s.rendition_ = platform::stringOr(data, "rendition");
+  s.owner_ = platform::stringOr(data, "owner");
   if (s.rendition_.size() != 1) return fail("\"rendition\" must be one character");
 
   const platform::Value* ads = platform::find(data, "ads");
   if (ads && ads->is_array()) {
     for (const auto& a : *ads) {
-      Ad ad{textAt(a, "asset"), textAt(a, "desc"), 0};
+      Ad ad{platform::stringOr(a, "asset"), platform::stringOr(a, "desc"), 0};
       const platform::Value* seconds = platform::find(a, "seconds");
       ad.segments = seconds ? segmentsOf(*seconds, segmentSeconds) : 0;
       if (!isAssetId(ad.asset)) return fail("ad asset \"" + ad.asset + "\" is not 32 lower-case hexadecimal digits");
@@ -67,11 +62,11 @@ std::optional<LiveSchedule> LiveSchedule::fromValue(const platform::Value& data,
   if (!programmes || !programmes->is_array() || programmes->empty()) return fail("the schedule has no programmes");
   for (const auto& p : *programmes) {
     Programme prog;
-    prog.asset = textAt(p, "asset");
-    prog.showTitle = textAt(p, "showtitle");
-    prog.title = textAt(p, "title");
-    prog.description = textAt(p, "description");
-    prog.image = textAt(p, "image");
+    prog.asset = platform::stringOr(p, "asset");
+    prog.showTitle = platform::stringOr(p, "showtitle");
+    prog.title = platform::stringOr(p, "title");
+    prog.description = platform::stringOr(p, "description");
+    prog.image = platform::stringOr(p, "image");
     prog.tvRating = numberAt(p, "tv_rating");
     prog.movieRating = numberAt(p, "movie_rating");
     prog.ratingFlags = numberAt(p, "rating_flags");

@@ -42,11 +42,7 @@ bool knownPlatform(const std::string& device) {
   return device == "003_1" || device == "003_2" || device == "002" || device == "002_2" || device == "013";
 }
 
-DeviceKind kindOf(const std::string& device) {
-  return device.rfind("002", 0) == 0 ? DeviceKind::Tablet : DeviceKind::Phone;
-}
-
-std::string textOf(const platform::Value* v) {
+std::string scalarText(const platform::Value* v) {
   if (!v) return {};
   if (v->is_string()) return v->get<std::string>();
   if (v->is_number_integer()) return std::to_string(v->get<long>());
@@ -58,7 +54,7 @@ std::string textOf(const platform::Value* v) {
 void collectVideoTiles(const platform::Value& v, std::vector<const platform::Value*>& out) {
   if (v.is_object()) {
     const platform::Value* video = platform::find(v, "video");
-    if (video && video->is_object() && !textOf(platform::find(*video, "id")).empty()) out.push_back(&v);
+    if (video && video->is_object() && !scalarText(platform::find(*video, "id")).empty()) out.push_back(&v);
     for (const auto& [key, item] : v.items()) collectVideoTiles(item, out);
   } else if (v.is_array()) {
     for (const auto& item : v) collectVideoTiles(item, out);
@@ -107,22 +103,22 @@ void registerPlaybackRoutes(Router& s) {
         collectVideoTiles(*module, tiles);
         for (const platform::Value* tile : tiles) {
           const platform::Value& video = (*tile)["video"];
-          if (textOf(platform::find(video, "id")) != id) continue;
-          std::string access = textOf(platform::find(video, "accesslevel"));
-          if (access.empty()) access = textOf(platform::find(*tile, "accesslevel"));
+          if (scalarText(platform::find(video, "id")) != id) continue;
+          std::string access = scalarText(platform::find(video, "accesslevel"));
+          if (access.empty()) access = scalarText(platform::find(*tile, "accesslevel"));
           if (access.empty()) access = "0";
-          std::string show = textOf(platform::find(video, "showtitle"));
+          std::string show = scalarText(platform::find(video, "showtitle"));
           // The language is the video's own: Spanish only for the videos the data marks so (the Spanish
           // section's), whatever the brand.
-          std::string language = textOf(platform::find(video, "lang"));
+          std::string language = scalarText(platform::find(video, "lang"));
           if (language.empty()) language = "en";
           platform::Value record{
               {"id", id},
-              {"title", textOf(platform::find(video, "title"))},
-              {"description", textOf(platform::find(video, "description"))},
+              {"title", scalarText(platform::find(video, "title"))},
+              {"description", scalarText(platform::find(video, "description"))},
               {"accesslevel", access},
               {"type", "lf"},
-              {"number", textOf(platform::find(video, "episodenumber"))},
+              {"number", scalarText(platform::find(video, "episodenumber"))},
               {"duration", {{"value", std::to_string(kContentSeconds)}}},
               {"tvrating", {{"rating", "TV-Y"}}},
               {"closedcaption", {{"enabled", "true"}}},
@@ -137,7 +133,7 @@ void registerPlaybackRoutes(Router& s) {
             const platform::Value* list = platform::find(*images, "image");
             if (list && list->is_array() && !list->empty()) {
               record["thumbnails"] = {{"thumbnail", platform::Value::array({{{"type", "thumbnail"},
-                                                                             {"value", textOf(platform::find((*list)[0], "value"))}}})}};
+                                                                             {"value", scalarText(platform::find((*list)[0], "value"))}}})}};
             }
           }
           return record;
@@ -165,17 +161,17 @@ void registerPlaybackRoutes(Router& s) {
     platform::Value list = platform::Value::array();
     long num = 0;
     for (const platform::Value& b : *breaks) {
-      const std::string type = textOf(platform::find(b, "type"));
+      const std::string type = scalarText(platform::find(b, "type"));
       platform::Value groups = platform::Value::array();
       const platform::Value* creatives = platform::find(b, "ads");
       for (const platform::Value& ad : creatives && creatives->is_array() ? *creatives : platform::Value::array()) {
-        const platform::Value* known = platform::findPath(*ads, "creatives." + textOf(platform::find(ad, "creative")));
+        const platform::Value* known = platform::findPath(*ads, "creatives." + scalarText(platform::find(ad, "creative")));
         if (!known) return std::nullopt;
         auto start = secondsOf(ad, "start"), end = secondsOf(ad, "end");
         if (!start || !end) return std::nullopt;
         groups.push_back({{"@type", type},
                           {"creative", {{"@type", "video"},
-                                        {"@id", std::atol(textOf(platform::find(*known, "id")).c_str())},
+                                        {"@id", std::atol(scalarText(platform::find(*known, "id")).c_str())},
                                         {"duration", secondsValue(*end - *start)},
                                         {"start", secondsValue(*start)},
                                         {"end", secondsValue(*end)}}}});
@@ -244,7 +240,7 @@ void registerPlaybackRoutes(Router& s) {
         // The live resource names the channel by its id: a token granted for an episode is not one for it.
         channels = impl.readBrandJson(network, kindOf(device), "channels.json");
         channel = channels ? platform::findPath(*channels, "channels.channel") : nullptr;
-        std::string channelId = channel ? textOf(platform::find(*channel, "@id")) : std::string();
+        std::string channelId = channel ? scalarText(platform::find(*channel, "@id")) : std::string();
         if (channelId.empty()) return refuse("404");
         if (!tokenGood(channelId)) return refuse("4010");
       } else if (type == "lf") {
@@ -262,11 +258,11 @@ void registerPlaybackRoutes(Router& s) {
       if (!record) {
         // The live channel: its stream with the session; its ads are in the stream, so no ad list.
         const platform::Value* asset = platform::findPath(*channel, "assets.asset");
-        if (!asset || textOf(platform::find(*asset, "$")).empty()) return refuse("404");
-        platform::Value live{{"@id", textOf(platform::find(*channel, "@id"))},
+        if (!asset || scalarText(platform::find(*asset, "$")).empty()) return refuse("404");
+        platform::Value live{{"@id", scalarText(platform::find(*channel, "@id"))},
                              {"@type", "lv"},
-                             {"title", textOf(platform::find(*channel, "title"))},
-                             {"assets", {{"asset", {{"@lang", "en"}, {"$", textOf(platform::find(*asset, "$")) + "?pbs=" + sid}}}}}};
+                             {"title", scalarText(platform::find(*channel, "title"))},
+                             {"assets", {{"asset", {{"@lang", "en"}, {"$", scalarText(platform::find(*asset, "$")) + "?pbs=" + sid}}}}}};
         return replyJson(res, impl.withBase(platform::Value{{"playmanifest", {{"entitlement", ent},
                                                                               {"user", {{"@id", "guest"}}},
                                                                               {"video", live},

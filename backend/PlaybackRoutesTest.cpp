@@ -13,7 +13,6 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kForm = "application/x-www-form-urlencoded";
 constexpr const char* kVideo = "v-1001-101";
 
 class PlaybackRoutesTest : public BackendTest {

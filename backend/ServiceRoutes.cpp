@@ -65,14 +65,6 @@ struct Brand {
   std::string name;
 };
 
-bool isPlatformCode(const std::string& device) {
-  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
-}
-
-DeviceKind kindOf(const std::string& device) {
-  return device.rfind("002", 0) == 0 ? DeviceKind::Tablet : DeviceKind::Phone;
-}
-
 // Identity values travel in paths and cookies: letters, digits and dashes only.
 bool isIdentityValue(const std::string& s) {
   if (s.empty() || s.size() > 64) return false;

@@ -19,6 +19,14 @@ namespace backend {
 // Both device kinds of the platform codes: "003_1" and "003_2" are phones, "002" and "002_2" tablets.
 enum class DeviceKind { Phone, Tablet };
 
+inline bool isPlatformCode(const std::string& device) {
+  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
+}
+
+inline DeviceKind kindOf(const std::string& device) {
+  return device.rfind("002", 0) == 0 ? DeviceKind::Tablet : DeviceKind::Phone;
+}
+
 // Registers routes with the server, each wrapped so that the request is recorded (body included) and its
 // route's fault applied before the route's own handler runs.
 struct Router {

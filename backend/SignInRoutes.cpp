@@ -61,11 +61,6 @@ struct SignInState {
   std::map<std::string, LoginTries> loginTries;    // provider + "\n" + user name + "\n" + device -> failed tries
 };
 
-std::string text(const platform::Value& v, const char* key) {
-  const platform::Value* f = platform::find(v, key);
-  return f && f->is_string() ? f->get<std::string>() : std::string();
-}
-
 double number(const platform::Value& v, const char* key, double fallback) {
   const platform::Value* f = platform::find(v, key);
   return f && f->is_number() ? f->get<double>() : fallback;
@@ -121,14 +116,14 @@ struct Config {
     const platform::Value* list = platform::find(data, "providers");
     if (!list || !list->is_array()) return nullptr;
     for (const auto& p : *list)
-      if (text(p, "id") == id) return &p;
+      if (platform::stringOr(p, "id") == id) return &p;
     return nullptr;
   }
   std::optional<std::string> completionUrl(const std::string& requestor) const {
     const platform::Value* requestors = platform::find(data, "requestors");
     const platform::Value* r = requestors ? platform::find(*requestors, requestor) : nullptr;
     if (!r) return std::nullopt;
-    return text(*r, "completionUrl");
+    return platform::stringOr(*r, "completionUrl");
   }
 };
 
@@ -231,8 +226,8 @@ void registerSignInRoutes(Router& s) {
     const platform::Value* providers = platform::find(c.data, "providers");
     if (providers && providers->is_array()) {
       for (const auto& p : *providers)
-        list.push_back({{"id", text(p, "id")}, {"name", text(p, "name")}, {"tier", text(p, "tier")},
-                        {"logo", text(p, "logo")}});
+        list.push_back({{"id", platform::stringOr(p, "id")}, {"name", platform::stringOr(p, "name")}, {"tier", platform::stringOr(p, "tier")},
+                        {"logo", platform::stringOr(p, "logo")}});
     }
     replyJson(res, platform::Value{{"providers", list}});
   });
@@ -259,8 +254,8 @@ void registerSignInRoutes(Router& s) {
     }
     // The form must come back with the cookie this page set: a post from anywhere else is refused.
     res.set_header("Set-Cookie", std::string(kLoginCookie) + "=" + nonce + "; Path=/signin; HttpOnly; SameSite=Strict");
-    res.set_content(loginPage(text(*provider, "name"), "/signin/login",
-                              {{"requestor_id", requestor}, {"device_id", device}, {"provider", text(*provider, "id")},
+    res.set_content(loginPage(platform::stringOr(*provider, "name"), "/signin/login",
+                              {{"requestor_id", requestor}, {"device_id", device}, {"provider", platform::stringOr(*provider, "id")},
                                {"nonce", nonce}},
                               ""),
                     "text/html; charset=utf-8");
@@ -285,15 +280,15 @@ void registerSignInRoutes(Router& s) {
     const std::string username = queryValue(form, "username");
     auto again = [&](int status, const std::string& message) {
       res.status = status;
-      res.set_content(loginPage(text(*provider, "name"), "/signin/login",
+      res.set_content(loginPage(platform::stringOr(*provider, "name"), "/signin/login",
                                 {{"requestor_id", requestor}, {"device_id", device},
-                                 {"provider", text(*provider, "id")}, {"nonce", nonce}},
+                                 {"provider", platform::stringOr(*provider, "id")}, {"nonce", nonce}},
                                 message),
                       "text/html; charset=utf-8");
     };
     // Password tries are limited per account and device: after kLoginTries failures in a row, every try
     // (with the right password too) is refused until the pause is over, on the service's clock.
-    const std::string triesKey = text(*provider, "id") + "\n" + username + "\n" + device;
+    const std::string triesKey = platform::stringOr(*provider, "id") + "\n" + username + "\n" + device;
     double now = impl.now();
     auto paused = [&](double until) {
       long minutes = std::max(1L, static_cast<long>(std::ceil((until - now) / 60)));
@@ -302,8 +297,8 @@ void registerSignInRoutes(Router& s) {
                  "paused: try again in " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes."));
     };
     const platform::Value* account = platform::find(*provider, "account");
-    bool matches = account && !text(*account, "username").empty() && username == text(*account, "username") &&
-                   queryValue(form, "password") == text(*account, "password");
+    bool matches = account && !platform::stringOr(*account, "username").empty() && username == platform::stringOr(*account, "username") &&
+                   queryValue(form, "password") == platform::stringOr(*account, "password");
     double pausedUntil = 0;
     {
       std::lock_guard<std::mutex> lock(state->mutex);
@@ -329,8 +324,8 @@ void registerSignInRoutes(Router& s) {
       state->loginTries.erase(triesKey);
       state->loginNonces.erase(nonce);
       DeviceState& d = state->devices[keyOf(requestor, device)];
-      d.provider = text(*provider, "id");
-      d.userId = text(*provider, "userId");
+      d.provider = platform::stringOr(*provider, "id");
+      d.userId = platform::stringOr(*provider, "userId");
       d.authenticatedUntil = now + lifetime;
       d.singleSignOnAccount.clear();
     }
@@ -368,7 +363,7 @@ void registerSignInRoutes(Router& s) {
     std::lock_guard<std::mutex> lock(state->mutex);
     DeviceState& d = state->devices[keyOf(requestor, device)];
     d.provider = grant->provider;
-    d.userId = text(*provider, "userId");
+    d.userId = platform::stringOr(*provider, "userId");
     d.authenticatedUntil = now + lifetime;
     d.singleSignOnAccount = grant->account;
     replyJson(res, platform::Value{{"status", 1}, {"provider", d.provider}, {"userId", d.userId},

@@ -18,7 +18,6 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kForm = "application/x-www-form-urlencoded";
 constexpr const char* kDevice = "device-1";
 constexpr const char* kCompletion = "zelvor://signin/complete";
 

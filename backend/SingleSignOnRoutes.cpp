@@ -34,12 +34,7 @@ struct AccountState {
   std::map<std::string, Assertion> assertions;  // assertion -> what it vouches for
 };
 
-std::string text(const platform::Value& v, const char* key) {
-  const platform::Value* f = platform::find(v, key);
-  return f && f->is_string() ? f->get<std::string>() : std::string();
-}
-
-struct Config {
+struct SingleSignOnConfig {
   platform::Value data;
   const platform::Value* account(const std::string& name) const {
     const platform::Value* accounts = platform::find(data, "accounts");
@@ -55,10 +50,10 @@ struct Config {
     const platform::Value* list = platform::find(data, "providers");
     if (!list || !list->is_array()) return nullptr;
     for (const auto& p : *list)
-      if (text(p, "id") == id && text(p, "tier") == "1") return &p;
+      if (platform::stringOr(p, "id") == id && platform::stringOr(p, "tier") == "1") return &p;
     return nullptr;
   }
-  std::string completionUrl() const { return text(data, "completionUrl"); }
+  std::string completionUrl() const { return platform::stringOr(data, "completionUrl"); }
 };
 
 std::vector<std::string> splitList(const std::string& s) {
@@ -73,7 +68,7 @@ std::vector<std::string> splitList(const std::string& s) {
   return out;
 }
 
-std::string pickerPage(const Config& c, const std::string& action, const std::string& nonce,
+std::string pickerPage(const SingleSignOnConfig& c, const std::string& action, const std::string& nonce,
                        const std::vector<std::string>& filter) {
   std::string html =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
@@ -91,12 +86,12 @@ std::string pickerPage(const Config& c, const std::string& action, const std::st
   const platform::Value* list = platform::find(c.data, "providers");
   if (list && list->is_array()) {
     for (const auto& p : *list) {
-      std::string id = text(p, "id");
-      if (text(p, "tier") != "1") continue;
+      std::string id = platform::stringOr(p, "id");
+      if (platform::stringOr(p, "tier") != "1") continue;
       if (!filter.empty() && std::find(filter.begin(), filter.end(), id) == filter.end()) continue;
       html += "<form method=\"post\" action=\"" + htmlEscape(action) + "\"><input type=\"hidden\" name=\"nonce\" value=\"" +
               htmlEscape(nonce) + "\"><input type=\"hidden\" name=\"provider\" value=\"" + htmlEscape(id) +
-              "\"><button type=\"submit\" id=\"provider-" + htmlEscape(id) + "\">" + htmlEscape(text(p, "name")) +
+              "\"><button type=\"submit\" id=\"provider-" + htmlEscape(id) + "\">" + htmlEscape(platform::stringOr(p, "name")) +
               "</button></form>";
     }
   }
@@ -111,7 +106,7 @@ void registerSingleSignOnRoutes(Router& s) {
   auto& impl = s.impl;
   auto state = std::make_shared<AccountState>();
   auto config = [&impl]() {
-    Config c;
+    SingleSignOnConfig c;
     c.data = impl.withBase(impl.readJson("sso/service.json").value_or(platform::Value::object()));
     return c;
   };
@@ -120,7 +115,7 @@ void registerSingleSignOnRoutes(Router& s) {
   };
   // The account of the path, known to the data; with granted, also the application's access to it. Fills the
   // reply and returns nullptr otherwise.
-  auto accountOf = [fail](const Config& c, const httplib::Request& req, httplib::Response& res,
+  auto accountOf = [fail](const SingleSignOnConfig& c, const httplib::Request& req, httplib::Response& res,
                           bool granted) -> const platform::Value* {
     const platform::Value* account = c.account(req.matches[1].str());
     if (!account) {
@@ -136,14 +131,14 @@ void registerSingleSignOnRoutes(Router& s) {
   const std::string account = R"(/sso/accounts/([A-Za-z0-9-]{1,64}))";
 
   s.Get(account + "/access", [config, accountOf](const httplib::Request& req, httplib::Response& res) {
-    Config c = config();
+    SingleSignOnConfig c = config();
     if (const platform::Value* a = accountOf(c, req, res, false)) replyJson(res, platform::Value{{"status", c.access(*a)}});
   });
 
   // The picker: the providers the service signs in with itself, narrowed to the application's list
   // ("providers", comma-separated ids; none: all of them), and the way out to the application's own list.
   s.Get(account + "/picker", [state, config, accountOf](const httplib::Request& req, httplib::Response& res) {
-    Config c = config();
+    SingleSignOnConfig c = config();
     if (!accountOf(c, req, res, true)) return;
     std::string nonce = randomHex(16);
     {
@@ -159,7 +154,7 @@ void registerSingleSignOnRoutes(Router& s) {
   // A provider chosen in the picker: the account is signed in with it (the device's account holds the
   // viewer's subscription) and the page ends on the completion address.
   s.Post(account + "/picker", [state, config, accountOf, fail](const httplib::Request& req, httplib::Response& res) {
-    Config c = config();
+    SingleSignOnConfig c = config();
     if (!accountOf(c, req, res, true)) return;
     auto form = parseQueryText(req.body);
     std::string nonce = queryValue(form, "nonce");
@@ -184,7 +179,7 @@ void registerSingleSignOnRoutes(Router& s) {
   // and for a short while.
   s.Get(account + "/provider", [&impl, state, config, accountOf, fail](const httplib::Request& req,
                                                                      httplib::Response& res) {
-    Config c = config();
+    SingleSignOnConfig c = config();
     if (!accountOf(c, req, res, true)) return;
     std::string app = queryValue(queryOf(req), "app");
     if (app.empty()) {
@@ -204,13 +199,13 @@ void registerSingleSignOnRoutes(Router& s) {
     std::string assertion = randomHex(24);
     state->assertions[assertion] = Assertion{app, it->first, it->second, expires};
     const platform::Value* p = c.offered(it->second);
-    replyJson(res, platform::Value{{"provider", it->second}, {"name", p ? text(*p, "name") : std::string()},
+    replyJson(res, platform::Value{{"provider", it->second}, {"name", p ? platform::stringOr(*p, "name") : std::string()},
                                    {"assertion", assertion}, {"expires", expires}});
   });
 
   // The device settings' sign-out of the TV provider: every sign-in the account vouched for ends with it.
   s.Post(account + "/signout", [state, config, accountOf](const httplib::Request& req, httplib::Response& res) {
-    Config c = config();
+    SingleSignOnConfig c = config();
     if (!accountOf(c, req, res, false)) return;
     std::lock_guard<std::mutex> lock(state->mutex);
     state->signedIn.erase(req.matches[1].str());

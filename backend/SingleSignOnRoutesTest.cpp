@@ -14,9 +14,8 @@ namespace {
 
 using platform::Value;
 
-constexpr const char* kForm = "application/x-www-form-urlencoded";
 
-std::string signature(const std::string& requestor) {
+std::string formEncodedSignature(const std::string& requestor) {
   auto passphrase = security::RequestorKeySettings::readPassphrase();
   auto key = security::Pkcs12Identity::importFile(security::RequestorKeySettings::keystorePath(), passphrase.value());
   std::string raw = platform::Base64::encode(*key->signRawPkcs1(requestor));
@@ -40,7 +39,7 @@ class SingleSignOnRoutesTest : public BackendTest {
   std::string ids(const std::string& device) { return "requestor_id=ZELVOR&device_id=" + device; }
   void setUp(const std::string& device) {
     auto c = client();
-    ASSERT_EQ(reply(c.Post("/signin/requestor", ids(device) + "&signed_requestor_id=" + signature("ZELVOR"), kForm)).first, 200);
+    ASSERT_EQ(reply(c.Post("/signin/requestor", ids(device) + "&signed_requestor_id=" + formEncodedSignature("ZELVOR"), kForm)).first, 200);
   }
   std::pair<int, Value> handBack(const std::string& name, const std::string& app = "ZELVOR") {
     auto c = client();

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxTicketBytes = 32 * 1024;
 
-bool isPlatformCode(const std::string& device) {
-  return device == "003_1" || device == "003_2" || device == "002" || device == "002_2";
-}
-
 // The network code of a brand named by its code or its generic brand number; nullopt for an unknown one.
 std::optional<std::string> networkNamed(const std::optional<platform::Value>& brands, const std::string& text) {
   if (!brands || !brands->is_object() || text.empty()) return std::nullopt;

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The content type of a form posted to the back end.
+inline constexpr const char* kForm = "application/x-www-form-urlencoded";
+
 class BackendTest : public ZelvorTest {
  protected:
   explicit BackendTest(bool editableData = false) : editableData_(editableData) {}
