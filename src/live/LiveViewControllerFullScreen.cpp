@@ -47,6 +47,8 @@ void LiveViewController::setFullScreen(bool fullScreen) {
     if (tablet) liveView_->showDetailsContainerView()->setHidden(true);
   } else {
     if (playerController_) liveView_->videoContainerView()->addSubview(playerController_->view());
+    // The player came back on top: the live cast controls go above it again.
+    if (liveChromecastPlayerControls_) placeChromecastControls();
     if (app) app->showTabBar();
     liveView_->showDetailsContainerView()->setHidden(false);
   }
