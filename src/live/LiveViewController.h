@@ -13,6 +13,7 @@
 
 #include "cast/core/ChromecastDataModel.h"
 #include "cast/ui/ChromecastLivePlayerControls.h"
+#include "cast/ui/ChromecastOverlayView.h"
 #include "config/GeoLocationDataModel.h"
 #include "config/ScheduleUIViewDataModel.h"
 #include "live/LivePlayerController.h"
@@ -39,7 +40,8 @@ class LiveViewController : public ui::ViewController,
                            public LivePlayerControllerDelegate,
                            public ChromecastDataModelDelegate,
                            public ChromecastLivePlayerControlsDelegate,
-                           public ChromecastLivePlayerControlsDataSource {
+                           public ChromecastLivePlayerControlsDataSource,
+                           public ChromecastOverlayViewDelegate {
  public:
   static constexpr double kReauthorizationInterval = 21600;
   // A schedule whose next air time is not after the server time is asked for again after this long: the
@@ -170,7 +172,10 @@ class LiveViewController : public ui::ViewController,
   void changeOrientationToFullscreen(bool fullScreen);
   void orientationChanged(const platform::Notification& n);
   bool shouldRespondOrientationChange(long deviceOrientation) const;
+  // The cast coach mark over the player's cast button: in the superview, or over the player in full screen.
   void presentChromecastOverlayInSuperview(const std::shared_ptr<ui::View>& superview);
+  void chromecastOverlayViewDidTapOkButton(ChromecastOverlayView& overlay, ui::Button& okButton) override;
+  const std::shared_ptr<ChromecastOverlayView>& chromecastOverlayView() const { return chromecastOverlayView_; }
 
   // --- casting (LiveViewControllerCast.cpp) ---
   // The receiver casts and plays the live channel.
@@ -236,6 +241,8 @@ class LiveViewController : public ui::ViewController,
   std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
   std::shared_ptr<ChromecastLivePlayerControls> liveChromecastPlayerControls_;
   std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> expandedControlsTrackingDelegate_;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView_;
+  std::weak_ptr<ui::View> chromecastSuperview_;
   std::shared_ptr<platform::Timer> authZTimer_;
   // One schedule timer at a time: a new reply replaces it, and it ends when the screen goes.
   std::shared_ptr<platform::Timer> scheduleTimer_;

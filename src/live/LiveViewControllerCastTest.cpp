@@ -1,10 +1,12 @@
 // The live screen's side of casting, without a receiver: the receiver's player states and what each does to
 // the live cast controls and the play button, the stop button, the play button tapped with no receiver left,
 // the caption and volume reports, the controls kept above the player through full screen, the texts the
-// controls are given, and the orientation rule the casting-live flag holds on a phone.
+// controls are given, the coach mark over the player's cast button (moved with full screen, gone on OK), and
+// the orientation rule the casting-live flag holds on a phone.
 
 #include "cast/core/ChromecastTypes.h"
 #include "cast/ui/ChromecastManager.h"
+#include "config/AppSettings.h"
 #include "live/LiveContainerViewController.h"
 #include "live/LiveViewController.h"
 #include "platform/ui/Window.h"
@@ -183,6 +185,39 @@ TEST_F(LiveViewControllerCastTest, TheLiveManifestsStreamAddress) {
   EXPECT_TRUE(screen->liveChromecastPlayerControls()->isHidden());
   EXPECT_TRUE(playButtonShown());
   EXPECT_FALSE(screen->shouldPreventDoubleTapOnCastButton());
+}
+
+TEST_F(LiveViewControllerCastTest, TheCoachMarkPointsAtThePlayersCastButtonFollowsFullScreenAndGoesOnOK) {
+  auto host = window->rootViewController()->view();
+  window->layoutIfNeeded();
+  screen->presentChromecastOverlayInSuperview(host);
+  auto first = screen->chromecastOverlayView();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->superview(), host);
+  auto controls = screen->playerController()->livePlayerControls();
+  auto button = controls->chromecastView();
+  EXPECT_EQ(first->circleFrame(), button->convertRectToView(button->bounds(), host.get()));
+  advance(0.6);
+  screen->presentChromecastOverlayInSuperview(host);
+  EXPECT_EQ(screen->chromecastOverlayView(), first) << "one coach mark at a time";
+  EXPECT_EQ(first->alpha(), 1);
+
+  // Full screen moves it over the player's controls.
+  screen->setFullScreen(true);
+  auto moved = screen->chromecastOverlayView();
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(moved->superview(), std::static_pointer_cast<ui::View>(controls));
+  screen->setFullScreen(false);
+  ASSERT_NE(screen->chromecastOverlayView(), nullptr);
+  EXPECT_EQ(screen->chromecastOverlayView()->superview(), host) << "and back when full screen ends";
+
+  auto last = screen->chromecastOverlayView();
+  AppSettings::setHasDetectedChromecast(false);
+  last->okButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_EQ(screen->chromecastOverlayView(), nullptr);
+  EXPECT_EQ(last->superview(), nullptr);
+  EXPECT_TRUE(AppSettings::getHasDetectedChromecast());
 }
 
 TEST_F(LiveViewControllerCastTest, APhoneOnTheLiveTabStaysUprightWhileTheChannelIsCast) {
