@@ -5,22 +5,21 @@
 #include "cast/ui/ChromecastMenuDataSource.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/net/ImageLoader.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
+
+#include <algorithm>
 
 namespace {
 constexpr const char* kFallbackImage = "castmenu-fallback-image";
 }
 
 ChromecastCastingCell::ChromecastCastingCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
-    : ChromecastCell(style, reuseIdentifier) {
-  setupViews();
-}
+    : ChromecastCell(style, reuseIdentifier) {}
 
 std::shared_ptr<ChromecastCastingCell> ChromecastCastingCell::initWithStyleReuseIdentifier(
     ui::TableViewCellStyle style, const std::string& reuseIdentifier) {
-  return std::make_shared<ChromecastCastingCell>(style, reuseIdentifier);
+  return make<ChromecastCastingCell>(style, reuseIdentifier);
 }
 
 void ChromecastCastingCell::setupViews() {
@@ -41,54 +40,28 @@ void ChromecastCastingCell::setupViews() {
   labelContainerView_->addSubview(titleLabel_);
   labelContainerView_->addSubview(subTitleLabel_);
   contentView()->addSubview(playButton_);
-  setNeedsUpdateConstraints();
+  // The button lives inside the cell and only the cell owns it, so it never calls a cell that is gone.
+  playButton_->addTargetActionForControlEvents(
+      this, [this](ui::Control&) { onControlButtonPressed(); }, ui::ControlEventTouchUpInside);
+  setNeedsLayout();
 }
 
-void ChromecastCastingCell::updateConstraints() {
-  if (!constraintsMade_) {
-    constraintsMade_ = true;
-    auto cell = contentView();
-    auto image = castImageView_;
-    auto button = playButton_;
-    auto container = labelContainerView_;
-    auto title = titleLabel_;
-    ui::ConstraintMaker::makeConstraints(image, [&](ui::ConstraintMaker& m) {
-      m.left().equalTo(cell).offset(17);
-      m.centerY().equalTo(cell);
-      m.size().equalTo(ui::Size{82, 82});
-    });
-    ui::ConstraintMaker::makeConstraints(button, [&](ui::ConstraintMaker& m) {
-      m.right().equalTo(cell);
-      m.centerY().equalTo(cell);
-      m.size().equalTo(ui::Size{50, 50});
-    });
-    ui::ConstraintMaker::makeConstraints(container, [&](ui::ConstraintMaker& m) {
-      m.left().equalTo(ui::LayoutAnchor::right(image)).offset(9);
-      m.right().equalTo(ui::LayoutAnchor::left(button)).offset(-5);
-      m.height().equalTo(50);
-      m.centerY().equalTo(cell);
-    });
-    ui::ConstraintMaker::makeConstraints(title, [&](ui::ConstraintMaker& m) {
-      m.left().right().equalTo(container);
-      m.bottom().equalTo(ui::LayoutAnchor::centerY(container)).offset(-2);
-    });
-    ui::ConstraintMaker::makeConstraints(subTitleLabel_, [&](ui::ConstraintMaker& m) {
-      m.left().right().equalTo(title);
-      m.top().equalTo(ui::LayoutAnchor::bottom(title)).offset(2);
-    });
-  }
-  if (!actionAdded_) {
-    // Added here rather than in the constructor: the action needs the cell's shared owner.
-    actionAdded_ = true;
-    std::weak_ptr<ChromecastCastingCell> weak = std::static_pointer_cast<ChromecastCastingCell>(shared_from_this());
-    playButton_->addTargetActionForControlEvents(
-        this,
-        [weak](ui::Control&) {
-          if (auto self = weak.lock()) self->onControlButtonPressed();
-        },
-        ui::ControlEventTouchUpInside);
-  }
-  ChromecastCell::updateConstraints();
+void ChromecastCastingCell::layoutSubviews() {
+  ChromecastCell::layoutSubviews();
+  // The picture 17 points in from the left, the button on the right edge, the titles between them (9 points
+  // after the picture, 5 before the button), the title ending 2 points above the middle and the subtitle
+  // starting 2 points below the title; everything centred on the row.
+  const ui::Rect b = contentView()->bounds();
+  const double midY = b.height() / 2;
+  castImageView_->setFrame(ui::Rect(17, midY - 41, 82, 82));
+  playButton_->setFrame(ui::Rect(b.width() - 50, midY - 25, 50, 50));
+  const double left = 17 + 82 + 9, right = b.width() - 50 - 5;
+  labelContainerView_->setFrame(ui::Rect(left, midY - 25, std::max(0.0, right - left), 50));
+  const double w = labelContainerView_->bounds().width();
+  const double titleH = titleLabel_->sizeThatFits({w, 0}).height;
+  titleLabel_->setFrame(ui::Rect(0, 25 - 2 - titleH, w, titleH));
+  const double subH = subTitleLabel_->sizeThatFits({w, 0}).height;
+  subTitleLabel_->setFrame(ui::Rect(0, 25 - 2 + 2, w, subH));
 }
 
 void ChromecastCastingCell::prepareForReuse() {
@@ -157,7 +130,9 @@ void ChromecastCastingCell::setImageToImageViewFromURL(const std::shared_ptr<ui:
 }
 
 ChromecastIdleCell::ChromecastIdleCell(ui::TableViewCellStyle, const std::string& reuseIdentifier)
-    : ChromecastCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
+    : ChromecastCell(ui::TableViewCellStyle::Default, reuseIdentifier) {}
+
+void ChromecastIdleCell::setupViews() {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   auto label = textLabel();
   label->setFont(ZelvorFonts::chromecastIdleCellLabelFont());
@@ -167,7 +142,9 @@ ChromecastIdleCell::ChromecastIdleCell(ui::TableViewCellStyle, const std::string
 }
 
 ChromecastDeviceCell::ChromecastDeviceCell(ui::TableViewCellStyle, const std::string& reuseIdentifier)
-    : ChromecastCell(ui::TableViewCellStyle::Subtitle, reuseIdentifier) {
+    : ChromecastCell(ui::TableViewCellStyle::Subtitle, reuseIdentifier) {}
+
+void ChromecastDeviceCell::setupViews() {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   textLabel()->setFont(ZelvorFonts::chromecastDeviceCellTitleFont());
   if (auto brand = ZelvorColors::defaultBrandColor()) textLabel()->setTextColor(*brand);

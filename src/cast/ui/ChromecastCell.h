@@ -26,6 +26,16 @@ class ChromecastCell : public ui::TableViewCell {
  public:
   using ui::TableViewCell::TableViewCell;
   std::string className() const override { return "ChromecastCell"; }
+  // Builds the row's views: called once, right after the row is made (the views need the row's shared owner,
+  // which a constructor does not have yet).
+  virtual void setupViews() {}
+  // Makes a row of the class, set up.
+  template <class Cell>
+  static std::shared_ptr<Cell> make(ui::TableViewCellStyle style, const std::string& reuseIdentifier) {
+    auto cell = std::make_shared<Cell>(style, reuseIdentifier);
+    cell->setupViews();
+    return cell;
+  }
   virtual void updateDevice(const std::shared_ptr<ChromecastDevice>&) {}
   virtual void updateMedia(const std::shared_ptr<ChromecastMedia>&) {}
   virtual void updateState(ChromecastPlayerState) {}
@@ -48,7 +58,8 @@ class ChromecastCastingCell : public ChromecastCell {
   void updateState(ChromecastPlayerState state) override;
   void onControlButtonPressed();
   void setImageToImageViewFromURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<std::string>& url);
-  void updateConstraints() override;
+  void layoutSubviews() override;
+  void setupViews() override;
 
   std::shared_ptr<ui::ImageView> castImageView() const { return castImageView_; }
   std::shared_ptr<ui::Label> titleLabel() const { return titleLabel_; }
@@ -58,8 +69,6 @@ class ChromecastCastingCell : public ChromecastCell {
   std::shared_ptr<ChromecastMedia> currentMedia() const { return currentMedia_; }
 
  private:
-  void setupViews();
-
   std::shared_ptr<ui::ImageView> castImageView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> subTitleLabel_;
@@ -67,8 +76,6 @@ class ChromecastCastingCell : public ChromecastCell {
   std::shared_ptr<ui::Button> playButton_;
   ChromecastPlayerState currentState_ = ChromecastPlayerStateIdle;
   std::shared_ptr<ChromecastMedia> currentMedia_;
-  bool constraintsMade_ = false;
-  bool actionAdded_ = false;
 };
 
 class ChromecastIdleCell : public ChromecastCell {
@@ -76,6 +83,7 @@ class ChromecastIdleCell : public ChromecastCell {
   // Always the default style, whatever is asked for.
   ChromecastIdleCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
   std::string className() const override { return "ChromecastIdleCell"; }
+  void setupViews() override;
 };
 
 class ChromecastDeviceCell : public ChromecastCell {
@@ -83,5 +91,6 @@ class ChromecastDeviceCell : public ChromecastCell {
   // Always the subtitle style, whatever is asked for.
   ChromecastDeviceCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
   std::string className() const override { return "ChromecastDeviceCell"; }
+  void setupViews() override;
   void updateDevice(const std::shared_ptr<ChromecastDevice>& device) override;
 };

@@ -199,8 +199,8 @@ void ChromecastManager::chromecastMenuViewControllerUserChangedToPlayerState(Chr
       chromecastService_->loadMediaToReceiver(media);
       postChromecastNotification(kChromecastDidChangePlayerStateNotification,
                                  {{{kChromecastPlayerState, ChromecastPlayerStateLoadingMedia}}});
-      return;
     }
+    return;
   }
   if (chromecastService_) chromecastService_->changePlayerState(state);
 }

@@ -2,7 +2,6 @@
 
 #include "cast/core/ChromecastDevice.h"
 #include "cast/ui/ChromecastMenuDataSource.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
 
 #include <cmath>
@@ -29,8 +28,14 @@ void ChromecastMenu::setup() {
   if (auto ds = dataSource_.lock())
     for (const auto& id : ds->cellIdentifiersForChromecastMenu(*this))
       chromecastList_->registerClassForCellReuseIdentifier(id->cellClass(), id->identifier());
+  chromecastList_->setAutoresizingMask(ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight);
   addSubview(chromecastList_);
-  ui::ConstraintMaker::makeConstraints(chromecastList_, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
+}
+
+void ChromecastMenu::layoutSubviews() {
+  View::layoutSubviews();
+  // The table fills the menu, whose frame its presenter sets.
+  chromecastList_->setFrame(bounds());
 }
 
 void ChromecastMenu::updateDeviceList(std::vector<std::shared_ptr<ChromecastDevice>> list) {

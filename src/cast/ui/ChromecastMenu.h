@@ -57,6 +57,7 @@ class ChromecastMenu : public ui::View,
   void didTapDisconnect();
 
   std::shared_ptr<ui::TableView> chromecastList() const { return chromecastList_; }
+  void layoutSubviews() override;
 
   // Table.
   long tableViewNumberOfRowsInSection(ui::TableView&, long section) override;

@@ -22,7 +22,7 @@ template <class Cell>
 std::shared_ptr<ChromecastMenuCellIdentifier> identifierFor(const char* name) {
   return ChromecastMenuCellIdentifier::initWithIdentiferCellClass(
       name, [](const std::string& id) -> std::shared_ptr<ui::TableViewCell> {
-        return std::make_shared<Cell>(ui::TableViewCellStyle::Default, id);
+        return ChromecastCell::make<Cell>(ui::TableViewCellStyle::Default, id);
       });
 }
 }  // namespace
