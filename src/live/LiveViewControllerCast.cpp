@@ -121,7 +121,10 @@ void LiveViewController::requestLivePlayManifest() {
   if (chromecastDataModel_) chromecastDataModel_->setChromecastDataModelDelegate({});
   chromecastDataModel_ = ChromecastDataModel::init();
   chromecastDataModel_->setChromecastDataModelDelegate(std::static_pointer_cast<ChromecastDataModelDelegate>(self()));
-  // The live channel needs the provider's authorisation: the model asks geolocation and the token first.
+  // The live channel needs the provider's authorisation: the model asks geolocation and the token first. The
+  // token is asked for the channel at the programme's rating, as the live road asks it: a resource without a
+  // rating is one the provider refuses.
+  if (!liveTVRating_.empty()) VideoManager::instance()->setLiveTvRating(liveTVRating_);
   chromecastDataModel_->getPlayManifestWithVideoId(ChromecastDataModel::kPlayManifestAuthorized, std::nullopt);
 }
 

@@ -87,7 +87,8 @@ double VolumeSlider::progressSliderLoadedTrackWidthRatio() const {
 void VolumeSlider::updateProgressSliderTrackViews() {
   if (!clipperView_) return;
   auto self = shared_from_this();
-  double width = frame().size.width * progressSliderLoadedTrackWidthRatio();
+  // The slider's own length: the controls turn it upright, and its frame is then the turned box.
+  double width = bounds().size.width * progressSliderLoadedTrackWidthRatio();
   ui::ConstraintMaker::remakeConstraints(clipperView_, [&](ui::ConstraintMaker& m) {
     m.left().equalTo(ui::LayoutAnchor::left(maximumTrackView_));
     m.width().equalTo(width);
@@ -102,7 +103,7 @@ void VolumeSlider::layoutSubviews() {
   ui::Slider::layoutSubviews();
   // The filled width is a share of the slider's width: a new size (the controls size it after creating it)
   // needs the clipper placed again.
-  if (placed_ && std::abs(clipperView_->frame().size.width - frame().size.width * progressSliderLoadedTrackWidthRatio()) > 0.5)
+  if (placed_ && std::abs(clipperView_->bounds().size.width - bounds().size.width * progressSliderLoadedTrackWidthRatio()) > 0.5)
     updateProgressSliderTrackViews();
   if (thumbView_) {
     ui::Rect track = trackRectForBounds(bounds());
