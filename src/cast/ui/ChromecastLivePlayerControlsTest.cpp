@@ -95,6 +95,12 @@ TEST_F(ChromecastLivePlayerControlsTest, RowsPerDevice) {
     EXPECT_EQ(container.size, ui::Size(k.button, k.length));
     EXPECT_EQ(maxY(container), frame(c->volumeButton()).origin.y - 10);
     EXPECT_EQ(c->volumeSlider()->bounds().size, ui::Size(k.length, k.button)) << "lengthwise before the turn";
+    // Turned upright, the slider's tracks still lie along it, in its own bounds.
+    c->volumeSlider()->layoutIfNeeded();
+    EXPECT_EQ(c->volumeSlider()->progressSliderMaximumTrackView()->frame(), c->volumeSlider()->bounds());
+    auto clipper = c->volumeSlider()->progressSliderMinimumTrackClipperView()->frame();
+    EXPECT_EQ(clipper.origin.x, 0);
+    EXPECT_NEAR(clipper.size.width, k.length * (0.01 + 0.4 * 0.98), 0.5) << "the source's volume 0.4";
 
     // The casting line at the bottom; on a tablet the show and the details stand above it, 4 points apart;
     // on a phone they have no place and are never seen.
