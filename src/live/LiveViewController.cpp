@@ -1,5 +1,7 @@
 #include "live/LiveViewController.h"
 
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastTracker.h"
 #include "config/AppSettings.h"
 #include "config/GeolocationModel.h"
 #include "platform/foundation/Bundle.h"
@@ -45,6 +47,7 @@ LiveViewController::~LiveViewController() {
   if (authZTimer_) authZTimer_->invalidate();
   cancelScheduleTimer();
   if (playerController_) playerController_->releasePlayer();
+  if (chromecastDataModel_) chromecastDataModel_->setChromecastDataModelDelegate({});
 }
 
 std::shared_ptr<AdobePassController> LiveViewController::adobePassController() const {
@@ -86,6 +89,7 @@ void LiveViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   liveView_ = LiveView::initView();
   liveView_->setDataSource(std::static_pointer_cast<LiveViewDataSource>(self()));
+  expandedControlsTrackingDelegate_ = std::make_shared<ChromecastTracker>();
   view()->addSubview(liveView_);
   // Registered once for the screen's life: however often it appears, each notification reaches its handler
   // once.
@@ -125,10 +129,37 @@ void LiveViewController::viewWillAppear(bool animated) {
 
 void LiveViewController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
-  // No cast device menu and no cast device exist here: the screen always plays locally.
+  auto cast = ChromecastManager::sharedInstance();
+  // The cast menu came over the screen, or went away again: the player and its stream were kept.
+  if (cast->isDiplayingChromecastMenu()) {
+    chromecastMenuActive_ = true;
+    return;
+  }
+  if (chromecastMenuActive_) {
+    chromecastMenuActive_ = cast->isDiplayingChromecastMenu();
+    return;
+  }
   createVideoPlayer();
-  if (auto app = AppDelegate::shared()) app->setIsCastingLive(false);
-  isGettingScheduleOnly_ = false;
+  auto app = AppDelegate::shared();
+  if (cast->isConnected()) {
+    if (app) app->setIsCastingLive(true);
+    if (isChromecastCastingLive()) {
+      auto controls = liveChromecastPlayerControls();
+      controls->setHidden(false);
+      controls->hideLoadingIndicator();
+      controls->updateMediaInformation();
+    } else {
+      presentPlayButton();
+      shouldPreventDoubleTapOnCastButton_ = false;
+    }
+    // The receiver has the picture: only the schedule is fetched here.
+    isGettingScheduleOnly_ = true;
+    setupClosedCaptionButton();
+  } else {
+    if (app) app->setIsCastingLive(false);
+    if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->setHidden(true);
+    isGettingScheduleOnly_ = false;
+  }
   liveView_->scrollView()->flashScrollIndicators();
   resumingFromBackground_ = false;
   makeGeoRequest();
@@ -140,7 +171,15 @@ void LiveViewController::viewWillDisappear(bool animated) {
   if (VideoManager::instance()->isLiveVideo())
     if (auto app = AppDelegate::shared()) app->setIsPlayingContent(false);
   RadioPlayer::sharedInstance()->playRadioIfNeeded();
-  chromecastMenuActive_ = false;
+  auto cast = ChromecastManager::sharedInstance();
+  chromecastMenuActive_ = cast->isDiplayingChromecastMenu();
+  // The cast menu over the screen keeps the player and its stream.
+  if (chromecastMenuActive_) return;
+  if (cast->isConnected() && playButton_) {
+    playButton_->removeFromSuperview();
+    playButton_.reset();
+  }
+  if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->hideVolumeSlider();
   releaseVideoPlayer();
   if (authZTimer_) authZTimer_->invalidate();
   authZTimer_.reset();
@@ -159,6 +198,7 @@ void LiveViewController::createVideoPlayer() {
   auto container = liveView_->videoContainerView();
   container->addSubview(playerController_->view());
   ConstraintMaker::remakeConstraints(playerController_->view(), [&](ConstraintMaker& m) { m.edges().equalTo(container); });
+  placeChromecastControls();
   if (DeviceUtility::isTablet()) {
     auto details = liveView_->showDetailsContainerView();
     auto host = playerController_->livePlayerControls()->controlsContainerView();
@@ -171,6 +211,10 @@ void LiveViewController::createVideoPlayer() {
 
 void LiveViewController::releaseVideoPlayer() {
   playerEnabled_ = false;
+  // A dropped play button leaves the video container too: a later one is made afresh, and a stale one would
+  // stay stacked under the new player.
+  if (playButton_) playButton_->removeFromSuperview();
+  playButton_.reset();
   if (!playerController_) return;
   playerController_->setDelegate(std::weak_ptr<QRNVideoPlayerControllerDelegate>());
   playerController_->setAutoPlay(false);
@@ -200,7 +244,9 @@ bool LiveViewController::geoLocationDataModelDataReadyWithAuthorization(GeoLocat
     showGeoLocationError();
     return true;
   }
-  if (!isGettingScheduleOnly_) videoChannelDataModel()->makeChannelsRequest();
+  // While a receiver is connected the channel is not fetched here: the receiver gets its own stream.
+  if (!ChromecastManager::sharedInstance()->isConnected() && !isGettingScheduleOnly_)
+    videoChannelDataModel()->makeChannelsRequest();
   if (resumingFromBackground_) {
     resumingFromBackground_ = false;
     return true;
@@ -342,16 +388,6 @@ void LiveViewController::livePlayerControllerDidChangeShow(LivePlayerController&
 
 void LiveViewController::videoPlayerDidFailToPlayAsset(QRNVideoPlayerController&) { showEntitlementError(); }
 
-void LiveViewController::videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController&, const media::MediaTime&) {
-  platform::Log::line("LiveViewController: casting is not available yet; the channel keeps playing here");
-}
-
-void LiveViewController::videoPlayerDidTapChromecastButton(QRNVideoPlayerController&, const std::shared_ptr<ui::Button>&) {
-  platform::Log::line("LiveViewController: casting is not available yet");
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      self(), std::string("Not available yet"), std::string("Casting is not available yet."), std::string("Close"),
-      std::nullopt, {}, nullptr);
-}
 
 // --- schedule ---
 
@@ -428,7 +464,7 @@ void LiveViewController::cancelScheduleTimer() {
 void LiveViewController::scheduleModuleError() { liveView_->showScheduleError(); }
 
 void LiveViewController::updateShowDescription() {
-  // The cast live controls are not built: there is no media information to update on a receiver.
+  if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->updateMediaInformation();
   const auto& show = currentScheduleObject_;
   if (!show) return;
   liveView_->showNameLabel()->setText(upper(show->showTitle()));
@@ -452,6 +488,14 @@ void LiveViewController::addObservers() {
       kApplicationDidChangeStatusBarOrientationNotification, nullptr, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->orientationChanged(n);
       }));
+  auto on = [&](const char* name, void (LiveViewController::*handler)(const platform::Notification&)) {
+    visibleObservers_.push_back(center->addObserverForName(name, nullptr, [weak, handler](const platform::Notification& n) {
+      if (auto s = weak.lock()) ((*s).*handler)(n);
+    }));
+  };
+  on(kChromecastMediaStateDidChangeNotification, &LiveViewController::chromecastMediaStateDidChange);
+  on(kChromecastVolumeDidChangeNotification, &LiveViewController::chromecastVolumeDidChange);
+  on(kChromecastCCEnabledNotification, &LiveViewController::chromecastClosedCaptionsDidChange);
 }
 
 void LiveViewController::removeObservers() {
@@ -461,7 +505,8 @@ void LiveViewController::removeObservers() {
 }
 
 bool LiveViewController::isApplicationStateIgnored() const {
-  // Video on an external display, or on a cast receiver (not built), follows its own controls.
+  // Video on an external display, or on a cast receiver, follows its own controls.
+  if (ChromecastManager::sharedInstance()->isChromecastCasting()) return true;
   auto player = playerController_ ? playerController_->player() : nullptr;
   return player && player->isExternalPlaybackActive();
 }

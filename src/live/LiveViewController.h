@@ -7,9 +7,13 @@
 // programme of another rating began, follows the application's activity, and shows the player error panel.
 // Full screen and orientation are in LiveViewControllerFullScreen.cpp.
 //
-// Casting is not built: no cast device is ever connected here, so the screen always plays locally; a cast
-// hand-off, the cast button and the cast coach mark only say that casting is not available yet.
+// Casting the channel is in LiveViewControllerCast.cpp: the hand-off to a cast receiver, the live cast
+// controls over the video, the big play button while the receiver does not play the channel, the receiver's
+// state, volume and captions, and the cast coach mark over the player's cast button.
 
+#include "cast/core/ChromecastDataModel.h"
+#include "cast/ui/ChromecastLivePlayerControls.h"
+#include "cast/ui/ChromecastOverlayView.h"
 #include "config/GeoLocationDataModel.h"
 #include "config/ScheduleUIViewDataModel.h"
 #include "live/LivePlayerController.h"
@@ -26,13 +30,18 @@
 #include <vector>
 
 class AdobePassController;
+class ChromecastExpandedControlsTrackingDelegate;
 
 class LiveViewController : public ui::ViewController,
                            public LiveViewDataSource,
                            public GeoLocationDataModelDelegate,
                            public ScheduleModelDelegate,
                            public VideoChannelDataModelDelegate,
-                           public LivePlayerControllerDelegate {
+                           public LivePlayerControllerDelegate,
+                           public ChromecastDataModelDelegate,
+                           public ChromecastLivePlayerControlsDelegate,
+                           public ChromecastLivePlayerControlsDataSource,
+                           public ChromecastOverlayViewDelegate {
  public:
   static constexpr double kReauthorizationInterval = 21600;
   // A schedule whose next air time is not after the server time is asked for again after this long: the
@@ -65,6 +74,14 @@ class LiveViewController : public ui::ViewController,
   bool isFullScreen() const { return isFullScreen_; }
   bool isDisplayingPlayerError() const;
   bool isChromecastMenuActive() const { return chromecastMenuActive_; }
+  bool shouldPreventDoubleTapOnCastButton() const { return shouldPreventDoubleTapOnCastButton_; }
+  const std::shared_ptr<ui::Button>& playButton() const { return playButton_; }
+  const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
+  std::shared_ptr<ChromecastLivePlayerControls> liveChromecastPlayerControls();
+  bool hasLiveChromecastPlayerControls() const { return liveChromecastPlayerControls_ != nullptr; }
+  const std::shared_ptr<ChromecastExpandedControlsTrackingDelegate>& expandedControlsTrackingDelegate() const {
+    return expandedControlsTrackingDelegate_;
+  }
   std::shared_ptr<platform::Timer> authZTimer() const { return authZTimer_; }
   std::shared_ptr<platform::Timer> scheduleTimer() const { return scheduleTimer_; }
   std::shared_ptr<AdobePassController> adobePassController() const;
@@ -113,9 +130,6 @@ class LiveViewController : public ui::ViewController,
   void livePlayerControllerDidChangeShow(LivePlayerController& player) override;
   void videoPlayerDidFailToPlayAsset(QRNVideoPlayerController& player) override;
   void videoPlayerDidChangeToFullscreen(QRNVideoPlayerController& player, bool fullScreen) override;
-  void videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController& player, const media::MediaTime& time) override;
-  void videoPlayerDidTapChromecastButton(QRNVideoPlayerController& player,
-                                         const std::shared_ptr<ui::Button>& button) override;
 
   // --- schedule ---
   void showDidChange();
@@ -158,9 +172,39 @@ class LiveViewController : public ui::ViewController,
   void changeOrientationToFullscreen(bool fullScreen);
   void orientationChanged(const platform::Notification& n);
   bool shouldRespondOrientationChange(long deviceOrientation) const;
-  // Casting is not built: these say so.
+  // The cast coach mark over the player's cast button: in the superview, or over the player in full screen.
   void presentChromecastOverlayInSuperview(const std::shared_ptr<ui::View>& superview);
-  bool isChromecastCastingLive() const { return false; }
+  void chromecastOverlayViewDidTapOkButton(ChromecastOverlayView& overlay, ui::Button& okButton) override;
+  const std::shared_ptr<ChromecastOverlayView>& chromecastOverlayView() const { return chromecastOverlayView_; }
+
+  // --- casting (LiveViewControllerCast.cpp) ---
+  // The receiver casts and plays the live channel.
+  bool isChromecastCastingLive() const;
+  void placeChromecastControls();
+  void presentPlayButton();
+  void hidePlayButton();
+  void playButtonTapped();
+  void displayExpandedControls();
+  void requestLivePlayManifest();
+  void setupClosedCaptionButton();
+  void onPlayManifestReady(const platform::Value& reply) override;
+  // The stream address of a live play manifest; none when it names no stream.
+  static std::optional<std::string> castStreamURLForPlayManifest(const platform::Value& reply);
+  void videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController& player, const media::MediaTime& time) override;
+  void videoPlayerDidDisconnectFromChromecast(QRNVideoPlayerController& player) override;
+  void chromecastMediaStateDidChange(const platform::Notification& n);
+  void chromecastVolumeDidChange(const platform::Notification& n);
+  void chromecastClosedCaptionsDidChange(const platform::Notification& n);
+  void chromecastPlayerControlsDidChangeVolumeVisibility(ChromecastLivePlayerControls& controls, bool visible) override;
+  void chromecastPlayerControlsDidChangeVolumeValue(ChromecastLivePlayerControls& controls, double value) override;
+  void chromecastPlayerControlsDidTapStopButton(ChromecastLivePlayerControls& controls) override;
+  void playerControlsDidTapCCButton(QRNVideoPlayerControls& controls, const std::shared_ptr<ui::Button>& button) override;
+  std::optional<std::string> showNameForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
+  std::optional<std::string> episodeDescriptionForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
+  std::optional<std::string> currentRatingForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
+  std::string castingScreenForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
+  std::optional<std::string> showImageURLForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
+  double currentVolumeForChromecastPlayerControls(ChromecastLivePlayerControls& controls) override;
 
  private:
   std::shared_ptr<LiveViewController> self() {
@@ -192,6 +236,13 @@ class LiveViewController : public ui::ViewController,
   bool resumingFromBackground_ = false;
   bool isFullScreen_ = false;
   bool chromecastMenuActive_ = false;
+  bool shouldPreventDoubleTapOnCastButton_ = false;
+  std::shared_ptr<ui::Button> playButton_;
+  std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
+  std::shared_ptr<ChromecastLivePlayerControls> liveChromecastPlayerControls_;
+  std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> expandedControlsTrackingDelegate_;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView_;
+  std::weak_ptr<ui::View> chromecastSuperview_;
   std::shared_ptr<platform::Timer> authZTimer_;
   // One schedule timer at a time: a new reply replaces it, and it ends when the screen goes.
   std::shared_ptr<platform::Timer> scheduleTimer_;

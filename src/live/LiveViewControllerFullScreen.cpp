@@ -3,6 +3,9 @@
 
 #include "live/LiveViewController.h"
 
+#include "cast/ui/ChromecastTracker.h"
+#include "config/AppSettings.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Screen.h"
@@ -31,6 +34,13 @@ void LiveViewController::setFullScreen(bool fullScreen) {
   auto app = AppDelegate::shared();
   if (app) app->enableUserInteractionTabBar(!fullScreen);
   if (fullScreen == isFullScreen_) return;
+  // A coach mark shown now moves to the new host of the player's controls.
+  bool showCoachMarkAgain = false;
+  if (chromecastOverlayView_) {
+    chromecastOverlayView_->removeFromSuperview();
+    chromecastOverlayView_.reset();
+    showCoachMarkAgain = true;
+  }
   isFullScreen_ = fullScreen;
   fullScreenView()->setHidden(!fullScreen);
   if (app) app->setIsPresentingLiveViewControllerFullScreen(fullScreen);
@@ -47,6 +57,8 @@ void LiveViewController::setFullScreen(bool fullScreen) {
     if (tablet) liveView_->showDetailsContainerView()->setHidden(true);
   } else {
     if (playerController_) liveView_->videoContainerView()->addSubview(playerController_->view());
+    // The player came back on top: the live cast controls go above it again.
+    if (liveChromecastPlayerControls_) placeChromecastControls();
     if (app) app->showTabBar();
     liveView_->showDetailsContainerView()->setHidden(false);
   }
@@ -59,6 +71,7 @@ void LiveViewController::setFullScreen(bool fullScreen) {
   view()->setNeedsUpdateConstraints();
   view()->updateConstraintsIfNeeded();
   view()->setNeedsLayout();
+  if (showCoachMarkAgain) presentChromecastOverlayInSuperview(chromecastSuperview_.lock());
 }
 
 void LiveViewController::changeOrientationToFullscreen(bool fullScreen) {
@@ -92,6 +105,37 @@ void LiveViewController::videoPlayerDidChangeToFullscreen(QRNVideoPlayerControll
   changeOrientationToFullscreen(fullScreen);
 }
 
-void LiveViewController::presentChromecastOverlayInSuperview(const std::shared_ptr<View>&) {
-  platform::Log::line("LiveViewController: the cast coach mark is not available yet");
+void LiveViewController::presentChromecastOverlayInSuperview(const std::shared_ptr<View>& superview) {
+  if (chromecastOverlayView_) return;
+  if (!playerController_) {
+    platform::Log::line("LiveViewController: no player, so no cast button for the coach mark to point at");
+    return;
+  }
+  auto controls = playerController_->livePlayerControls();
+  auto host = isFullScreen_ ? std::static_pointer_cast<View>(controls) : superview;
+  if (!host) return;
+  controls->showControlsWithAutoHide(false);
+  // The hole goes over the cast button as the host sees it: the video sits below the top of the screen.
+  view()->layoutIfNeeded();
+  auto button = controls->chromecastView();
+  Rect frame = button->convertRectToView(button->bounds(), host.get());
+  chromecastOverlayView_ = ChromecastOverlayView::initWithButtonFrame(frame);
+  chromecastOverlayView_->setDelegate(std::static_pointer_cast<ChromecastOverlayViewDelegate>(self()));
+  chromecastSuperview_ = superview;
+  ChromecastTracker::trackChromecastOverlayDisplayed();
+  host->addSubview(chromecastOverlayView_);
+  ConstraintMaker::makeConstraints(chromecastOverlayView_, [&](ConstraintMaker& m) { m.edges().equalTo(host); });
+  chromecastOverlayView_->setAlpha(0);
+  auto overlay = chromecastOverlayView_;
+  View::animateWithDurationAnimations(0.5, [overlay] { overlay->setAlpha(1); });
+}
+
+void LiveViewController::chromecastOverlayViewDidTapOkButton(ChromecastOverlayView&, Button& okButton) {
+  auto keep = self();
+  if (playerController_) playerController_->livePlayerControls()->hideControls();
+  AppSettings::setHasDetectedChromecast(true);
+  ChromecastTracker::trackChromecastOverlayDismissedWithCTA(okButton.currentTitle().value_or(""));
+  // The coach mark takes itself off the screen after this call.
+  chromecastOverlayView_.reset();
+  chromecastSuperview_.reset();
 }

@@ -45,8 +45,8 @@ std::optional<unsigned long> AppDelegate::applicationSupportedInterfaceOrientati
   // channel is on a cast receiver or an error covers the video.
   if (auto live = std::dynamic_pointer_cast<LiveContainerViewController>(v); live && !DeviceUtility::isTablet()) {
     constexpr unsigned long kPortraitAndLandscapes = kPortrait | kLandscape;
-    if (isCastingLive_) return kPortrait;
     auto screen = live->liveViewController();
+    if (isCastingLive_ || screen->isChromecastCastingLive()) return kPortrait;
     if (live->selectedViewController() == screen && !screen->isDisplayingPlayerError()) return kPortraitAndLandscapes;
     return isPresentingLiveViewControllerFullScreen_ ? kPortraitAndLandscapes : kPortrait;
   }

@@ -2,9 +2,7 @@
 
 #include "config/ServiceCallDM.h"
 #include "platform/foundation/Bitmap.h"
-#include "platform/ui/ConstraintMaker.h"
 
-#include <cmath>
 
 namespace {
 std::shared_ptr<ui::Image> emptyImage() { return std::make_shared<ui::Image>(std::make_shared<platform::Bitmap>(), 1); }
@@ -42,14 +40,15 @@ void VolumeSlider::init() {
 }
 
 void VolumeSlider::createTrackerViews() {
-  auto self = shared_from_this();
   if (maximumTrackView_) maximumTrackView_->removeFromSuperview();
   if (clipperView_) clipperView_->removeFromSuperview();
   if (thumbView_) thumbView_->removeFromSuperview();
   placed_ = false;
+  // The track views are placed by the slider itself, in its own bounds (layoutSubviews): the controls turn the
+  // slider upright, and constraints are solved in the untransformed space of the whole tree, which would put
+  // them beside the turned slider.
   maximumTrackView_ = trackView("VolumeTrackImage");
   addSubview(maximumTrackView_);
-  ui::ConstraintMaker::remakeConstraints(maximumTrackView_, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
 
   clipperView_ = std::make_shared<ui::View>();
   clipperView_->setClipsToBounds(true);
@@ -59,10 +58,6 @@ void VolumeSlider::createTrackerViews() {
   // The filled image keeps the whole track's length and is cut by the clipper, not squeezed into it.
   minimumTrackView_ = trackView("VolumeTrackLoadedImage");
   clipperView_->addSubview(minimumTrackView_);
-  ui::ConstraintMaker::remakeConstraints(minimumTrackView_, [&](ui::ConstraintMaker& m) {
-    m.top().left().bottom().equalToSuperview();
-    m.right().equalTo(ui::LayoutAnchor::right(self));
-  });
 
   // The handle is a subview too, so that it stays above both tracks.
   thumbView_ = std::make_shared<ui::ImageView>(thumbImage());
@@ -86,24 +81,27 @@ double VolumeSlider::progressSliderLoadedTrackWidthRatio() const {
 
 void VolumeSlider::updateProgressSliderTrackViews() {
   if (!clipperView_) return;
-  auto self = shared_from_this();
-  double width = frame().size.width * progressSliderLoadedTrackWidthRatio();
-  ui::ConstraintMaker::remakeConstraints(clipperView_, [&](ui::ConstraintMaker& m) {
-    m.left().equalTo(ui::LayoutAnchor::left(maximumTrackView_));
-    m.width().equalTo(width);
-    m.centerY().equalTo(self);
-    m.height().equalTo(30);
-  });
   placed_ = true;
+  placeTrackViews();
   setNeedsLayout();
+}
+
+void VolumeSlider::placeTrackViews() {
+  // In the slider's own bounds: its length is the bounds' width also when the controls turn it upright.
+  ui::Rect b = bounds();
+  maximumTrackView_->setFrame(b);
+  if (!placed_) return;
+  // The clipper starts at the track's start, as wide as the value's share, 30 high about the slider's middle;
+  // the filled image inside it keeps the whole track's length and is cut, not squeezed.
+  clipperView_->setFrame(ui::Rect(b.x(), b.y() + b.height() / 2 - 15, b.width() * progressSliderLoadedTrackWidthRatio(), 30));
+  minimumTrackView_->setFrame(ui::Rect(0, 0, b.width(), 30));
 }
 
 void VolumeSlider::layoutSubviews() {
   ui::Slider::layoutSubviews();
   // The filled width is a share of the slider's width: a new size (the controls size it after creating it)
   // needs the clipper placed again.
-  if (placed_ && std::abs(clipperView_->frame().size.width - frame().size.width * progressSliderLoadedTrackWidthRatio()) > 0.5)
-    updateProgressSliderTrackViews();
+  placeTrackViews();
   if (thumbView_) {
     ui::Rect track = trackRectForBounds(bounds());
     ui::Rect thumb = thumbRectForBoundsTrackRectValue(bounds(), track, value());

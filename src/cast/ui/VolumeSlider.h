@@ -25,6 +25,7 @@ class VolumeSlider : public ui::Slider {
   // A value set by the controls (the receiver's volume) moves the filled track as a drag does.
   void setValue(double value);
   void updateProgressSliderTrackViews();
+  void placeTrackViews();
   double progressSliderLoadedTrackWidthRatio() const;
 
   void layoutSubviews() override;
