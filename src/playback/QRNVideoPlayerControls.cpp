@@ -1,5 +1,8 @@
 #include "playback/QRNVideoPlayerControls.h"
 
+#include "cast/ui/ChromecastButton.h"
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastMenuDataSource.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/DesktopAudioRoute.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
+#include "shell/AppDelegate.h"
 #include "shell/DeviceUtility.h"
 #include "shell/UniversalAlert.h"
 #include "shell/WindowUtility.h"
@@ -174,6 +178,7 @@ void QRNVideoPlayerControls::setupView() {
   addGestureRecognizer(single);
   addGestureRecognizer(twice);
   showLoadingIndicator();
+  chromecastMenuDataSource_ = std::make_shared<ChromecastMenuDataSource>();
   shouldSetupChromecastButton_ = true;
 }
 
@@ -433,8 +438,27 @@ void QRNVideoPlayerControls::setClosedCaptionEnabled(bool enabled) {
 
 void QRNVideoPlayerControls::setupChromecastButton() {
   if (!shouldSetupChromecastButton()) return;
-  // The cast manager that installs its button in chromecastView() is not built yet.
-  platform::Log::line("Cast button: not available yet");
+  // The menu is presented by what the selected tab's screen presents (a full-screen player), or by that
+  // screen itself.
+  std::shared_ptr<ui::ViewController> root;
+  if (auto delegate = AppDelegate::shared())
+    if (auto screen = delegate->tabBarSelectedViewController())
+      root = screen->presentedViewController() ? screen->presentedViewController() : screen;
+  auto weak = weakSelf();
+  auto button = ChromecastManager::sharedInstance()->addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(
+      chromecastView(), root, chromecastMenuDataSource_, [weak](bool visible) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto d = self->delegate()) d->playerControlsDidChangeChromecastMenuVisibility(*self, visible);
+      });
+  if (button)
+    button->addTargetActionForControlEvents(
+        this,
+        [weak](ui::Control& sender) {
+          if (auto self = weak.lock())
+            self->chromecastButtonTapped(std::static_pointer_cast<ui::Button>(sender.shared_from_this()));
+        },
+        ui::ControlEventTouchUpInside);
   ++chromecastInstalls_;
   shouldSetupChromecastButton_ = false;
 }

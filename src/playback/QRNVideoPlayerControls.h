@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class ChromecastMenuDataSource;
 class QRNVideoPlayerControls;
 
 // Every operation is optional; the default body is what "not implemented" means.
@@ -157,4 +158,6 @@ class QRNVideoPlayerControls : public ui::View {
   bool airplayMode_ = false;
   bool shouldSetupChromecastButton_ = false;
   int chromecastInstalls_ = 0;
+  // The cast menu's content for this bar's button, which holds it weakly.
+  std::shared_ptr<ChromecastMenuDataSource> chromecastMenuDataSource_;
 };

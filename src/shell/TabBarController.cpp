@@ -2,6 +2,8 @@
 #include "shell/TabBarController.h"
 
 #include "analytics/TrackingManager.h"
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastMenuDataSource.h"
 #include "cast/ui/ChromecastTracker.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
@@ -62,14 +64,16 @@ void TabBarController::viewDidLoad() {
     bar->setItemLockTime(kItemLockTime);
     indexSelectedBeforeOpenMore_ = bar->selectedIndex();
   }
+  chromecastMenuDataSource_ = std::make_shared<ChromecastMenuDataSource>();
   shouldSetupChromecastButton_ = true;
 }
 
 void TabBarController::viewDidLayoutSubviews() {
   CustomTabBarController::viewDidLayoutSubviews();
   if (shouldSetupChromecastButton_) {
-    // The cast manager puts its button into mainView_->chromecastButton() once the cast subsystem exists.
     shouldSetupChromecastButton_ = false;
+    ChromecastManager::sharedInstance()->addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(
+        mainView_->chromecastButton(), shared_from_this(), chromecastMenuDataSource_, nullptr);
   }
 }
 

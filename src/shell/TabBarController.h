@@ -7,6 +7,7 @@
 // The main container makes one with std::make_shared when the menu is ready, adds it as a child with its
 // view pinned to all edges, and calls onInitialLoadCompleted when the splash has finished.
 
+#include "cast/ui/ChromecastOverlayView.h"
 #include "config/ShowModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/CustomTabBarController.h"
@@ -34,8 +35,12 @@ class RadioFlyoutView;
 class RadioPlayerDelegate;
 
 class ChromecastTracker;
+class ChromecastMenuDataSource;
 
-class TabBarController : public CustomTabBarController, public ShowModelDelegate, public TabBarMoreViewDelegate {
+class TabBarController : public CustomTabBarController,
+                         public ShowModelDelegate,
+                         public TabBarMoreViewDelegate,
+                         public ChromecastOverlayViewDelegate {
  public:
   static constexpr double kItemLockTime = 0.2;
 
@@ -109,6 +114,11 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
   void handleRadioSelectedItem(const std::shared_ptr<CustomTabBarItem>& item);
   void stopRadio();
   void displayChromecastOverlayViewIfNeeded();
+  void displayChromecastOverlay();
+  std::shared_ptr<ui::ViewController> currentSelectedViewController() const;
+  void chromecastOverlayViewDidTapOkButton(ChromecastOverlayView& overlay, ui::Button& okButton) override;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView() const { return chromecastOverlayView_; }
+  std::shared_ptr<ChromecastMenuDataSource> chromecastMenuDataSource() const { return chromecastMenuDataSource_; }
 
   // --- Steps ---
   void setChromecastButtonHiddenForMenuIndex(unsigned long index);
@@ -149,6 +159,8 @@ class TabBarController : public CustomTabBarController, public ShowModelDelegate
 
   std::shared_ptr<TabBarControllerView> mainView_;
   std::shared_ptr<ChromecastTracker> chromecastTracker_;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView_;
+  std::shared_ptr<ChromecastMenuDataSource> chromecastMenuDataSource_;
   // The radio item's flyout while it is open, and the bar's own listener of the radio (TabBarControllerRadio.cpp).
   std::shared_ptr<RadioFlyoutView> radioFlyout_;
   std::shared_ptr<RadioPlayerDelegate> radioListener_;

@@ -2,21 +2,28 @@
 // television provider and its button, the sign-in offer, the radio tab item and the cast coach mark.
 
 #include "browse/ShowDetailViewController.h"
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastTracker.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
 #include "games/GamesListViewController.h"
+#include "live/LiveContainerViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/NavigationController.h"
+#include "playback/VODViewController.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/MainContainerViewController.h"
 #include "shell/TabBarController.h"
 #include "shell/UniversalAlert.h"
+#include "shell/VisibleViewController.h"
 #include "signin/Authentication.h"
 #include "signin/DistributorDataModel.h"
 #include "signin/SettingsMVPDPickerViewController.h"
@@ -279,7 +286,46 @@ void TabBarController::sAdobePassLoggedOutNotificationReceived(const platform::N
 // --- Cast coach mark ---
 
 void TabBarController::displayChromecastOverlayViewIfNeeded() {
-  // No cast device can be found until the cast subsystem exists, so the coach mark is never due.
+  if (AppSettings::getHasDetectedChromecast() || ChromecastManager::sharedInstance()->isOffline()) return;
+  if (chromecastOverlayView_) chromecastOverlayView_->removeFromSuperview();
+  chromecastOverlayView_.reset();
+  auto visible = currentSelectedViewController();
+  if (auto live = std::dynamic_pointer_cast<LiveContainerViewController>(visible)) {
+    live->displayChromecastOverlayWithSuperview(mainView_);
+  } else if (auto vod = std::dynamic_pointer_cast<VODViewController>(visible)) {
+    vod->displayChromecastOverlay();
+  } else {
+    displayChromecastOverlay();
+  }
+}
+
+std::shared_ptr<ViewController> TabBarController::currentSelectedViewController() const {
+  auto window = Application::sharedApplication()->keyWindow();
+  auto visible = window ? VisibleViewController::visibleViewController(*window) : nullptr;
+  if (auto container = std::dynamic_pointer_cast<MainContainerViewController>(visible))
+    if (auto selected = container->tabBarSelectedViewController()) return selected;
+  return visible;
+}
+
+void TabBarController::displayChromecastOverlay() {
+  if (!mainView_) return;
+  auto holder = mainView_->chromecastButton();
+  chromecastOverlayView_ = ChromecastOverlayView::initWithButtonFrame(holder ? holder->frame() : Rect());
+  chromecastOverlayView_->setDelegate(std::static_pointer_cast<TabBarController>(shared_from_this()));
+  chromecastOverlayView_->setAccessibilityIdentifier("ChromecastOverlay");
+  mainView_->addSubview(chromecastOverlayView_);
+  ConstraintMaker::makeConstraints(chromecastOverlayView_, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  ChromecastTracker::trackChromecastOverlayDisplayed();
+  chromecastOverlayView_->setAlpha(0);
+  auto overlay = chromecastOverlayView_;
+  View::animateWithDurationAnimations(1.0, [&] { overlay->setAlpha(1); });
+}
+
+void TabBarController::chromecastOverlayViewDidTapOkButton(ChromecastOverlayView&, Button& okButton) {
+  AppSettings::setHasDetectedChromecast(true);
+  auto title = okButton.titleLabel()->text();
+  ChromecastTracker::trackChromecastOverlayDismissedWithCTA(title);
+  chromecastOverlayView_.reset();
 }
 
 void TabBarController::chromecastBecameAvailableNotificationReceived(const platform::Notification&) {

@@ -1,7 +1,11 @@
 #include "cast/ui/ChromecastManager.h"
 
+#include "cast/ui/ChromecastButton.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/DeviceUtility.h"
 
 namespace {
 constexpr const char* kChromecastBecameAvailable = "chromecastBecameAvailableNotification";
@@ -28,6 +32,78 @@ void ChromecastManager::setupManager() {
                                                   [weak](const platform::Notification& n) {
                                                     if (auto self = weak.lock()) self->errorDetected(n);
                                                   }));
+}
+
+std::shared_ptr<ChromecastButton> ChromecastManager::addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(
+    const std::shared_ptr<ui::View>& container, std::weak_ptr<ui::ViewController> rootViewController,
+    std::weak_ptr<ChromecastMenuDataSource> menuDataSource, std::function<void(bool)> visibilityBlock) {
+  if (!container) return nullptr;
+  auto button = ChromecastButton::create();
+  button->setParentViewController(std::move(rootViewController));
+  button->setMenuDataSource(std::move(menuDataSource));
+  button->setVisibilityChangeBlock(std::move(visibilityBlock));
+  button->setChromecastState(chromecastService_ ? chromecastService_->connectionState() : ChromecastConnectionStateNoDevices);
+  button->setAccessibilityIdentifier("ChromecastButton");
+  button->setAccessibilityLabel("Cast");
+  std::weak_ptr<ChromecastManager> weak = weak_from_this();
+  button->addTargetActionForControlEvents(
+      this,
+      [weak](ui::Control& sender) {
+        if (auto self = weak.lock()) self->chromecastButtonTapped(static_cast<ChromecastButton&>(sender));
+      },
+      ui::ControlEventTouchUpInside);
+  container->addSubview(button);
+  ui::ConstraintMaker::makeConstraints(button, [](ui::ConstraintMaker& m) {
+    m.edges().equalToSuperview();
+    m.centerX().centerY().equalToSuperview();
+  });
+  return button;
+}
+
+void ChromecastManager::chromecastButtonTapped(ChromecastButton& button) {
+  if (!chromecastService_ || chromecastService_->connectionState() == ChromecastConnectionStateNoDevices) return;
+  auto parent = button.parentViewController();
+  // A second menu cannot be shown over the first (a tap on another button while one is open).
+  if (!parent || displayingChromecastMenu_) return;
+  if (auto t = trackingDelegate_.lock()) {
+    t->chromecastManagerDidReceiveChromecastButtonTap(*this);
+    t->chromecastManagerDidDisplayChromecastMenu(*this);
+  }
+  auto menu = ChromecastMenuViewController::initWithSourceViewDataSourceState(
+      button.imageView(), button.menuDataSource(), chromecastService_->connectionState());
+  chromecastDeviceList_ = chromecastService_->chromecastDeviceList();
+  menu->setDeviceList(chromecastDeviceList_);
+  menu->setCurrentDevice(currentDevice());
+  menu->setCurrentMedia(chromecastMedia_);
+  menu->setCurrentPlayerState(playerState_);
+  std::weak_ptr<ChromecastManager> weak = weak_from_this();
+  menu->setDismissBlock([weak] {
+    if (auto self = weak.lock()) self->displayingChromecastMenu_ = false;
+  });
+  menu->setDelegate(std::static_pointer_cast<ChromecastMenuViewControllerDelegate>(shared_from_this()));
+  displayingChromecastMenu_ = true;
+  navigationMenuPresenter_ = parent;
+  if (DeviceUtility::isTablet()) {
+    parent->presentViewControllerAnimatedCompletion(menu, true, nullptr);
+  } else {
+    auto nav = ui::NavigationController::initWithRootViewController(menu);
+    nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    parent->presentViewControllerAnimatedCompletion(nav, true, nullptr);
+  }
+  // A refused presentation (the parent already shows something) leaves no menu to wait for.
+  if (!parent->rootAncestor()->presentedViewController()) displayingChromecastMenu_ = false;
+}
+
+void ChromecastManager::dismissChromecastMenu() {
+  auto presenter = navigationMenuPresenter_.lock();
+  if (!presenter || !presenter->rootAncestor()->presentedViewController()) {
+    displayingChromecastMenu_ = false;
+    return;
+  }
+  std::weak_ptr<ChromecastManager> weak = weak_from_this();
+  presenter->rootAncestor()->dismissViewControllerAnimatedCompletion(true, [weak] {
+    if (auto self = weak.lock()) self->displayingChromecastMenu_ = false;
+  });
 }
 
 void ChromecastManager::loadVideoImageURLThumbnailURLTitleSubTitleMimeTypeStartTimeAutoPlayPlaymanifestAnalyticDataLiveStream(
@@ -116,6 +192,15 @@ void ChromecastManager::chromecastMenuViewControllerUserChangedToPlayerState(Chr
     if (t) t->chromecastManagerDidReceivePlayButtonTap(*this);
   } else if (state == ChromecastPlayerStatePaused) {
     if (t) t->chromecastManagerDidReceivePauseButtonTap(*this);
+  } else if (state == ChromecastPlayerStateFinished && chromecastService_) {
+    // The stopped row's button shows "Play": it loads the stopped media again. Handing the state on would
+    // send the receiver one more stop.
+    if (auto media = chromecastService_->mediaController()->receiverMedia()) {
+      chromecastService_->loadMediaToReceiver(media);
+      postChromecastNotification(kChromecastDidChangePlayerStateNotification,
+                                 {{{kChromecastPlayerState, ChromecastPlayerStateLoadingMedia}}});
+    }
+    return;
   }
   if (chromecastService_) chromecastService_->changePlayerState(state);
 }

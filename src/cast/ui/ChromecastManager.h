@@ -1,18 +1,26 @@
 #pragma once
 // The one object through which the application casts: owns the cast service, loads videos on the receiver,
 // forwards commands, turns the service's callbacks into application-wide notifications and reports the
-// user's cast actions to a tracking delegate. The cast button and menu attach to it (a later step); the
-// menu's callbacks are here already, as the engine's side of them.
+// user's cast actions to a tracking delegate. It puts cast buttons into the views that want one and opens
+// the receiver menu when one is tapped.
 
 #include "cast/core/ChromecastService.h"
+#include "cast/ui/ChromecastMenuViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class ChromecastManager;
+class ChromecastButton;
+class ChromecastMenuDataSource;
+namespace ui {
+class View;
+class ViewController;
+}
 
 class ChromecastManagerTrackingDelegate {
  public:
@@ -38,13 +46,24 @@ class ChromecastExpandedControlsTrackingDelegate {
   virtual void expandedControlsDidAppear() = 0;
 };
 
-class ChromecastManager : public ChromecastServiceDelegate, public std::enable_shared_from_this<ChromecastManager> {
+class ChromecastManager : public ChromecastServiceDelegate,
+                          public ChromecastMenuViewControllerDelegate,
+                          public std::enable_shared_from_this<ChromecastManager> {
  public:
   static std::shared_ptr<ChromecastManager> sharedInstance();
   ~ChromecastManager() override;
 
   // Once, at start-up: makes the service (discovery starts) and registers the two observers.
   void setupManager();
+
+  // Puts a cast button into the container, which decides its size (the button's edges and centre are the
+  // container's). The button follows the cast state by itself; the manager keeps no reference to it. The
+  // owner keeps the view controller and the data source alive.
+  std::shared_ptr<ChromecastButton> addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(
+      const std::shared_ptr<ui::View>& container, std::weak_ptr<ui::ViewController> rootViewController,
+      std::weak_ptr<ChromecastMenuDataSource> menuDataSource, std::function<void(bool)> visibilityBlock);
+  void chromecastButtonTapped(ChromecastButton& button);
+  void dismissChromecastMenu();
 
   void loadVideoImageURLThumbnailURLTitleSubTitleMimeTypeStartTimeAutoPlayPlaymanifestAnalyticDataLiveStream(
       const std::string& video, const platform::Value& imageURL, const platform::Value& thumbnailURL,
@@ -70,11 +89,11 @@ class ChromecastManager : public ChromecastServiceDelegate, public std::enable_s
   void updateMediaContentTo(const std::shared_ptr<ChromecastMedia>& media);
   void setTrackingDelegate(std::weak_ptr<ChromecastManagerTrackingDelegate> d) { trackingDelegate_ = std::move(d); }
 
-  // The menu's callbacks.
-  void chromecastMenuViewControllerDidSelectDevice(const std::shared_ptr<ChromecastDevice>& device);
-  void chromecastMenuViewControllerDidTapDisconnect();
-  void chromecastMenuViewControllerUserChangedToPlayerState(ChromecastPlayerState state);
-  void chromecastMenuViewControllerDidOpenExpandedControls();
+  // ChromecastMenuViewControllerDelegate
+  void chromecastMenuViewControllerDidSelectDevice(const std::shared_ptr<ChromecastDevice>& device) override;
+  void chromecastMenuViewControllerDidTapDisconnect() override;
+  void chromecastMenuViewControllerUserChangedToPlayerState(ChromecastPlayerState state) override;
+  void chromecastMenuViewControllerDidOpenExpandedControls() override;
 
   std::shared_ptr<ChromecastService> chromecastService() const { return chromecastService_; }
   std::shared_ptr<ChromecastMedia> chromecastMedia() const { return chromecastMedia_; }
@@ -90,10 +109,10 @@ class ChromecastManager : public ChromecastServiceDelegate, public std::enable_s
  private:
   void playerStateDidChange(const platform::Notification& n);
   void errorDetected(const platform::Notification& n);
-  void dismissChromecastMenu() { displayingChromecastMenu_ = false; }
 
   bool displayingChromecastMenu_ = false;
   std::weak_ptr<ChromecastManagerTrackingDelegate> trackingDelegate_;
+  std::weak_ptr<ui::ViewController> navigationMenuPresenter_;
   std::vector<std::shared_ptr<ChromecastDevice>> chromecastDeviceList_;
   std::shared_ptr<ChromecastService> chromecastService_;
   std::shared_ptr<ChromecastMedia> chromecastMedia_;

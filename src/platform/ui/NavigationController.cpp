@@ -32,6 +32,14 @@ void NavigationBar::setTitleView(std::shared_ptr<View> view) {
   setNeedsLayout();
 }
 
+void NavigationBar::setRightButton(std::shared_ptr<Button> button) {
+  if (rightButton_ == button) return;
+  if (rightButton_) rightButton_->removeFromSuperview();
+  rightButton_ = std::move(button);
+  if (rightButton_) addSubview(rightButton_);
+  setNeedsLayout();
+}
+
 void NavigationBar::setBackIndicatorImage(std::shared_ptr<Image> image) {
   // The back indicator is a mask: it shows in the bar's tint colour where the bar has one.
   backImage_ = image ? image->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate) : nullptr;
@@ -46,6 +54,11 @@ void NavigationBar::layoutSubviews() {
   Rect b = bounds();
   double backWidth = backImage_ ? kBackButtonWidth : 60;
   backButton_->setFrame(Rect(4, 0, backWidth, b.height()));
+  if (rightButton_) {
+    double w = std::max(44.0, rightButton_->intrinsicContentSize().width + 16);
+    rightButton_->setFrame(Rect(b.width() - 4 - w, 0, w, b.height()));
+    backWidth = std::max(backWidth, w);
+  }
   if (titleView_) {
     // Centred on the bar, kept clear of the back button's column on both sides.
     Size s = titleView_->frame().size;

@@ -18,7 +18,7 @@ class Image;
 // The bar over the stack: a title view in its middle, set by the screens (each sets its own when it appears),
 // and a back button at its leading edge while there is a screen to go back to. The back button shows the back
 // image when one is set, else the word "Back" (its accessibility label either way); a tap pops the top screen,
-// animated.
+// animated. A screen may put one button of its own at the trailing edge (a Done button, say).
 class NavigationBar : public View {
  public:
   static constexpr double kBackButtonWidth = 44;
@@ -30,6 +30,9 @@ class NavigationBar : public View {
   std::shared_ptr<View> titleView() const { return titleView_; }
   void setTitleView(std::shared_ptr<View> view);
   const std::shared_ptr<Button>& backButton() const { return backButton_; }
+  std::shared_ptr<Button> rightButton() const { return rightButton_; }
+  // Sized to its content, at least 44 points wide; null removes it.
+  void setRightButton(std::shared_ptr<Button> button);
   std::shared_ptr<Image> backIndicatorImage() const { return backImage_; }
   void setBackIndicatorImage(std::shared_ptr<Image> image);
   void layoutSubviews() override;
@@ -38,6 +41,7 @@ class NavigationBar : public View {
   friend class NavigationController;
   std::shared_ptr<View> titleView_;
   std::shared_ptr<Button> backButton_;
+  std::shared_ptr<Button> rightButton_;
   std::shared_ptr<Image> backImage_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -10,6 +11,20 @@
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+// Under a popover: clear, over the whole window; a touch that ends on it (outside the popover) dismisses.
+class PopoverBackdropView : public View {
+ public:
+  using View::View;
+  std::string className() const override { return "PopoverBackdropView"; }
+  std::function<void()> onTapOutside;
+  void touchesBeganWithEvent(const TouchList&, const Event*) override {}
+  void touchesEndedWithEvent(const TouchList&, const Event*) override {
+    if (auto action = onTapOutside) action();
+  }
+};
+}  // namespace
 
 void ViewControllerTransitionCoordinator::animateAlongsideTransitionCompletion(Block animation, Block completion) {
   if (animation) animations_.push_back(std::move(animation));
@@ -182,9 +197,30 @@ bool ViewController::presentationCoversPresenter(const ViewController& presented
   }
 }
 
+std::optional<Point> ViewController::popoverAnchor(const ViewController& presented, const Window& window) const {
+  if (presented.modalPresentationStyle_ != ModalPresentationStyle::Popover) return std::nullopt;
+  if (Device::currentDevice()->userInterfaceIdiom() != UserInterfaceIdiom::Pad) return std::nullopt;
+  auto source = presented.popover_.sourceView.lock();
+  if (!source || source->window().get() != &window) return std::nullopt;
+  const Rect& r = presented.popover_.sourceRect;
+  return source->convertPointToView(Point{r.midX(), r.origin.y + r.height()}, &window);
+}
+
 Rect ViewController::frameForPresentedController(const ViewController& presented, const Rect& container) const {
   bool pad = Device::currentDevice()->userInterfaceIdiom() == UserInterfaceIdiom::Pad;
   auto style = presented.modalPresentationStyle_;
+  if (auto window = isViewLoaded() ? view_->window() : nullptr) {
+    if (auto anchor = popoverAnchor(presented, *window)) {
+      Size s = presented.preferredContentSize_;
+      if (s.width <= 0 || s.height <= 0) s = {320, 320};
+      const double m = PopoverPresentationController::kMargin;
+      double x = std::clamp(anchor->x - s.width / 2, container.origin.x + m,
+                            std::max(container.origin.x + m, container.origin.x + container.width() - m - s.width));
+      double y = anchor->y + PopoverPresentationController::kArrowHeight;
+      double h = std::min(s.height, std::max(0.0, container.origin.y + container.height() - m - y));
+      return Rect(x, y, s.width, h);
+    }
+  }
   if (pad && (style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::Popover)) {
     Size s = presented.preferredContentSize_;
     if (s.width <= 0 || s.height <= 0) s = {540, 620};
@@ -226,10 +262,33 @@ void ViewController::presentViewControllerAnimatedCompletion(const std::shared_p
                              : ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
                                    ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
 
+  if (auto anchor = presenter->popoverAnchor(*controller, *window)) {
+    auto backdrop = std::make_shared<PopoverBackdropView>(window->bounds());
+    backdrop->setBackgroundColor(Color::clearColor());
+    backdrop->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    std::weak_ptr<ViewController> weak = controller;
+    backdrop->onTapOutside = [weak] {
+      if (auto c = weak.lock()) c->dismissViewControllerAnimatedCompletion(true, nullptr);
+    };
+    auto arrow = std::make_shared<ShapeLayer>();
+    const double h = PopoverPresentationController::kArrowHeight;
+    arrow->setFrame(Rect(anchor->x - h, anchor->y, 2 * h, h));
+    BezierPath path;
+    path.moveToPoint({h, 0});
+    path.addLineToPoint({2 * h, h});
+    path.addLineToPoint({0, h});
+    path.closePath();
+    arrow->setPath(std::move(path));
+    arrow->setFillColor(Color::whiteColor());
+    backdrop->layer()->addSublayer(arrow);
+    window->addSubview(backdrop);
+    controller->popoverBackdrop_ = backdrop;
+  }
   if (covers) presenter->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
   if (animated) {
-    bool fade = !covers && controller->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen;
+    bool fade = !covers && (controller->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen ||
+                                     controller->popoverBackdrop_);
     View::performWithoutAnimation([&] {
       v->setFrame(fade ? target : target.offsetBy(0, window->bounds().height()));
       if (fade) v->setAlpha(0);
@@ -288,7 +347,8 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
   if (covers) presenter->beginAppearanceTransition(true, animated);
   auto v = target->view();
   if (animated && v->window()) {
-    bool fade = !covers && target->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen;
+    bool fade = !covers && (target->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen ||
+                                     target->popoverBackdrop_);
     double h = v->window()->bounds().height();
     View::animateWithDurationAnimationsCompletion(
         kTransitionDuration,
@@ -311,6 +371,8 @@ void ViewController::finishDismissal(const std::shared_ptr<ViewController>& targ
   auto keep = shared_from_this();
   auto window = target->view_ ? target->view_->window() : nullptr;
   if (target->view_) target->view_->removeFromSuperview();
+  if (target->popoverBackdrop_) target->popoverBackdrop_->removeFromSuperview();
+  target->popoverBackdrop_.reset();
   if (presented_ == target) presented_.reset();
   target->presenting_.reset();
   target->beingDismissed_ = false;

@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@ class NavigationController;
 
 enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen, Popover };
 enum class StatusBarStyle : long { Default = 0, LightContent = 1 };
+
+// Where a popover points: on a tablet a controller presented in the popover style with a source view stands
+// under (arrow up) the source rectangle's bottom centre, kept inside the window, with a small arrow up to it;
+// a tap outside it dismisses it, animated. Without a source view, or on a phone, it is presented as a sheet.
+struct PopoverPresentationController {
+  static constexpr double kArrowHeight = 10;
+  static constexpr double kMargin = 8;
+  std::weak_ptr<View> sourceView;
+  Rect sourceRect;
+};
 
 // Handed to size transitions: runs animations alongside the rotation and a completion after it.
 class ViewControllerTransitionCoordinator {
@@ -104,6 +115,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool isBeingDismissed() const { return beingDismissed_; }
   ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
   void setModalPresentationStyle(ModalPresentationStyle s) { modalPresentationStyle_ = s; }
+  PopoverPresentationController& popoverPresentationController() { return popover_; }
   Size preferredContentSize() const { return preferredContentSize_; }
   void setPreferredContentSize(Size s) { preferredContentSize_ = s; }
 
@@ -140,6 +152,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
                        std::function<void()> completion);
   void forwardAppearance(bool isAppearing, bool animated, bool begin);
   bool presentationCoversPresenter(const ViewController& presented) const;
+  // The anchor of a popover in the window (bottom centre of its source rectangle), when it is shown as one.
+  std::optional<Point> popoverAnchor(const ViewController& presented, const Window& window) const;
   static void rotateKeyWindowIfNeeded(Window& window, bool followDevice);
   void viewWindowChange(bool entering, bool did);
 
@@ -154,6 +168,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool transitioning_ = false;
   ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
   Size preferredContentSize_;
+  PopoverPresentationController popover_;
+  std::shared_ptr<View> popoverBackdrop_;  // the tap-outside catcher and arrow while shown as a popover
   Appearance appearance_ = Appearance::Disappeared;
   bool appearanceAnimated_ = false;
   bool windowMoveTransition_ = false;
