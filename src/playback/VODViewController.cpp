@@ -457,7 +457,29 @@ void VODViewController::videoPlayerDidTapChromecastButton(QRNVideoPlayerControll
 }
 
 void VODViewController::displayChromecastOverlay() {
-  platform::Log::line("VODViewController: the cast coach mark is not available yet");
+  if (chromecastOverlayView_ || !player_) return;
+  auto controls = player_->playerControls();
+  if (!controls) return;
+  controls->showControlsWithAutoHide(false);
+  chromecastOverlayView_ = ChromecastOverlayView::initWithButtonFrame(controls->chromecastButtonPosition());
+  chromecastOverlayView_->setDelegate(std::static_pointer_cast<ChromecastOverlayViewDelegate>(self()));
+  chromecastOverlayView_->setAccessibilityIdentifier("ChromecastOverlay");
+  ChromecastTracker::trackChromecastOverlayDisplayed();
+  // The video waits under the coach mark until OK.
+  player_->pause();
+  controls->addSubview(chromecastOverlayView_);
+  ConstraintMaker::makeConstraints(chromecastOverlayView_, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  chromecastOverlayView_->setAlpha(0);
+  auto overlay = chromecastOverlayView_;
+  View::animateWithDurationAnimations(0.5, [overlay] { overlay->setAlpha(1); });
+}
+
+void VODViewController::chromecastOverlayViewDidTapOkButton(ChromecastOverlayView&, ui::Button& okButton) {
+  if (player_ && player_->playerControls()) player_->playerControls()->hideControls();
+  AppSettings::setHasDetectedChromecast(true);
+  ChromecastTracker::trackChromecastOverlayDismissedWithCTA(okButton.titleLabel()->text());
+  chromecastOverlayView_.reset();
+  if (player_) player_->play();
 }
 
 // Expanded cast controls.

@@ -13,6 +13,7 @@
 #include "cast/core/ChromecastDataModel.h"
 #include "cast/progress/ChromecastVideoProgressManager.h"
 #include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastOverlayView.h"
 #include "cast/ui/ChromecastVODPlayerControls.h"
 #include "config/EndCardDataModel.h"
 #include "config/TileDataModel.h"
@@ -37,6 +38,7 @@ class VODViewController : public ui::ViewController,
                           public VODPlayerControllerDataSource,
                           public AirplayVODPlayerControllerDelegate,
                           public ChromecastDataModelDelegate,
+                          public ChromecastOverlayViewDelegate,
                           public ChromecastVODPlayerControlsDataSource,
                           public ChromecastVODPlayerControlsDelegate,
                           public ChromecastVideoProgressManagerDelegate {
@@ -81,6 +83,8 @@ class VODViewController : public ui::ViewController,
   void removeChromecastObservers();
   const std::shared_ptr<ChromecastVODPlayerControls>& chromecastPlayerControls() const { return chromecastPlayerControls_; }
   const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
+  const std::shared_ptr<ChromecastOverlayView>& chromecastOverlayView() const { return chromecastOverlayView_; }
+  void chromecastOverlayViewDidTapOkButton(ChromecastOverlayView& overlay, ui::Button& okButton) override;
   void setExpandedControlsTrackingDelegate(std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> d) {
     expandedControlsTrackingDelegate_ = std::move(d);
   }
@@ -211,6 +215,7 @@ class VODViewController : public ui::ViewController,
   std::vector<platform::ObserverToken> castMenuObservers_;  // the cast menu's visibility
   std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
   std::shared_ptr<ChromecastVODPlayerControls> chromecastPlayerControls_;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView_;
   std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> expandedControlsTrackingDelegate_;
   std::optional<double> lastCastContentTime_;
   bool castFinished_ = false;
