@@ -1,6 +1,7 @@
 #include "playback/AirPlayDetector.h"
 #include "playback/VODViewController.h"
 
+#include "cast/ui/ChromecastButton.h"
 #include "cast/ui/ChromecastTracker.h"
 #include "cast/ui/ChromecastVideoLoader.h"
 
@@ -217,7 +218,9 @@ void VODViewController::dismissWithCompletionBlock(std::function<void()> block) 
     }
     if (block) block();
   };
-  if (presentingViewController()) dismissViewControllerAnimatedCompletion(true, done);
+  // Asked of the presenter: asked of this screen, a dismissal would only take away what this screen presents
+  // (the cast menu on its way out when the disconnection closes the screen).
+  if (auto presenter = presentingViewController()) presenter->dismissViewControllerAnimatedCompletion(true, done);
   else done();
 }
 
@@ -406,6 +409,10 @@ void VODViewController::displayExpandedControls() {
   ConstraintMaker::remakeConstraints(controls, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
   controls->updateAdCuesMarkTime();
   setupClosedCaptionButton();
+  // The controls may be made while this screen is still being presented, before the tab's screen lists it as
+  // what it presents: the cast menu of these controls is presented by this screen.
+  for (const auto& view : controls->chromecastView()->subviews())
+    if (auto button = std::dynamic_pointer_cast<ChromecastButton>(view)) button->setParentViewController(self());
 }
 
 void VODViewController::removeExpandedControls() {
@@ -436,7 +443,10 @@ void VODViewController::removeChromecastObservers() {
 void VODViewController::chromecastMenuVisibilityChangedNotificationReceived(const platform::Notification& n) {
   const auto* visible = platform::find(n.userInfo, "visible");
   const bool shown = visible && visible->is_boolean() && visible->get<bool>();
-  if (shown || ChromecastManager::sharedInstance()->isConnected()) return;
+  if (shown) return;
+  // An end reported while the menu covered the screen closes it now that the menu has gone.
+  if (ChromecastManager::sharedInstance()->isConnected() && !closeAfterCastMenu_) return;
+  closeAfterCastMenu_ = false;
   removeChromecastObservers();
   playerClosing_ = true;
   dismiss();
@@ -599,7 +609,10 @@ void VODViewController::chromecastVideoProgressManagerDidStartLoadingVOD(Chromec
 void VODViewController::chromecastVideoProgressManagerDidFinishVOD(ChromecastVideoProgressManager&) {
   castFinished_ = true;
   // On a phone the cast menu covers the screen; closing it under the menu would leave the menu over nothing.
-  if (!DeviceUtility::isTablet() && ChromecastManager::sharedInstance()->isDiplayingChromecastMenu()) return;
+  if (!DeviceUtility::isTablet() && ChromecastManager::sharedInstance()->isDiplayingChromecastMenu()) {
+    closeAfterCastMenu_ = true;
+    return;
+  }
   playerClosing_ = true;
   dismiss();
 }

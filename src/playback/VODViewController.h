@@ -219,4 +219,5 @@ class VODViewController : public ui::ViewController,
   std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> expandedControlsTrackingDelegate_;
   std::optional<double> lastCastContentTime_;
   bool castFinished_ = false;
+  bool closeAfterCastMenu_ = false;
 };
