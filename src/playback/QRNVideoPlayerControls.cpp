@@ -439,11 +439,14 @@ void QRNVideoPlayerControls::setClosedCaptionEnabled(bool enabled) {
 void QRNVideoPlayerControls::setupChromecastButton() {
   if (!shouldSetupChromecastButton()) return;
   // The menu is presented by what the selected tab's screen presents (a full-screen player), or by that
-  // screen itself.
+  // screen itself. Presentations hang off the top of the screen's parent chain, so the front-most
+  // controller presented from there is the one.
   std::shared_ptr<ui::ViewController> root;
   if (auto delegate = AppDelegate::shared())
-    if (auto screen = delegate->tabBarSelectedViewController())
-      root = screen->presentedViewController() ? screen->presentedViewController() : screen;
+    if (auto screen = delegate->tabBarSelectedViewController()) {
+      root = screen;
+      for (auto p = screen->rootAncestor()->presentedViewController(); p; p = p->presentedViewController()) root = p;
+    }
   auto weak = weakSelf();
   auto button = ChromecastManager::sharedInstance()->addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(
       chromecastView(), root, chromecastMenuDataSource_, [weak](bool visible) {

@@ -1,7 +1,9 @@
 // The tab bar controller: tab selection and its lock time, the more list opening and closing (animated on the
 // run loop's clock), screens chosen from the list, hiding the bar, the logo and cast button rules, tracking
-// of tab taps, deep links that reach what exists, and the provider button.
+// of tab taps, deep links that reach what exists, the provider button, and the cast button with its coach mark.
 
+#include "cast/ui/ChromecastButton.h"
+#include "cast/ui/ChromecastManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -285,6 +287,49 @@ TEST_F(TabBarControllerTest, ADeviceClockFarFromTheServicesGivesTheClientErrorAl
   EXPECT_EQ(alert->message(), platform::Bundle::mainBundle()->localizedStringForKeyValueTable(
                                   "DEVICE_TIME_OUT_OF_SYNC", "", "LocalizableErrors"));
   EXPECT_FALSE(alert->message().value_or("").empty());
+}
+
+}  // namespace
+
+namespace {
+
+class TabBarCastTest : public TabBarFixture {};
+
+TEST_F(TabBarCastTest, TheCastButtonFillsItsHolderAndTheCoachMarkShowsOnceAReceiverIsFound) {
+  use(0, false);
+  ChromecastClientOptions::shared().scanner.dnsSd = false;
+  auto manager = ChromecastManager::sharedInstance();
+  manager->setupManager();
+  menu({"featured", "allshows", "games", "live"});
+  auto tbc = show();
+  advance(1);
+  auto holder = tbc->mainView()->chromecastButton();
+  ASSERT_EQ(holder->subviews().size(), 1u);
+  auto button = std::dynamic_pointer_cast<ChromecastButton>(holder->subviews()[0]);
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->isHidden()) << "no receiver yet";
+  tbc->onInitialLoadCompleted();
+  EXPECT_FALSE(tbc->chromecastOverlayView()) << "no coach mark without a receiver";
+
+  // The first receiver found: the button shows and the coach mark comes over the screen, its hole on the holder.
+  auto service = manager->chromecastService();
+  service->connectionControllerDidChangeConnectionState(*service->connectionController(), ChromecastConnectionStateDisconnected);
+  window_->layoutIfNeeded();
+  EXPECT_FALSE(button->isHidden());
+  auto overlay = tbc->chromecastOverlayView();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->superview(), tbc->mainView());
+  EXPECT_EQ(overlay->circleFrame(), holder->frame());
+  advance(1.1);
+  EXPECT_DOUBLE_EQ(overlay->alpha(), 1) << "faded in over a second";
+
+  overlay->okButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_FALSE(overlay->superview());
+  EXPECT_FALSE(tbc->chromecastOverlayView());
+  EXPECT_TRUE(AppSettings::getHasDetectedChromecast()) << "confirmed for good";
+  platform::NotificationCenter::defaultCenter()->post(kChromecastBecameAvailableNotification);
+  tbc->onInitialLoadCompleted();
+  EXPECT_FALSE(tbc->chromecastOverlayView()) << "shown once";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The cast button following the cast state, the error and the menu's visibility; the manager pinning it into
-// its container; the coach mark's hole and its OK.
+// its container and opening the menu (a navigation with Done on a phone, a popover on a tablet); the coach
+// mark's hole and its OK.
 #include "cast/ui/ChromecastButton.h"
 #include "cast/ui/ChromecastManager.h"
 #include "cast/ui/ChromecastOverlayView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include "shell/BrandDeviceTest.h"
 
@@ -158,6 +161,66 @@ TEST_F(ChromecastOverlayViewTest, OkAlwaysRemovesTheCoachMarkAndTellsTheDelegate
   host->addSubview(orphan);
   orphan->okButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
   EXPECT_FALSE(orphan->superview());
+}
+
+}  // namespace
+
+namespace {
+
+class ChromecastButtonMenuTest : public BrandDeviceTest {};
+
+TEST_F(ChromecastButtonMenuTest, ATapOpensTheMenuAsANavigationOnAPhoneAndAPopoverOnATablet) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(0, tablet);
+    ChromecastClientOptions::shared().scanner.dnsSd = false;
+    auto manager = ChromecastManager::sharedInstance();
+    manager->setupManager();
+    auto service = manager->chromecastService();
+    service->connectionControllerDidChangeConnectionState(*service->connectionController(),
+                                                          ChromecastConnectionStateDisconnected);
+    auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    auto root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto holder = std::make_shared<ui::View>(ui::Rect(300, 0, 54, 50));
+    root->view()->addSubview(holder);
+    auto dataSource = std::make_shared<ChromecastMenuDataSource>();
+    auto button = manager->addButtonInViewRootViewControllerMenuDataSourceVisibilityBlock(holder, root, dataSource, nullptr);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(button->isHidden());
+
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    advance(1);
+    auto shown = root->presentedViewController();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(manager->isDiplayingChromecastMenu());
+    std::shared_ptr<ChromecastMenuViewController> menu;
+    if (tablet) {
+      menu = std::dynamic_pointer_cast<ChromecastMenuViewController>(shown);
+      ASSERT_TRUE(menu) << "the controller itself, as a popover";
+      EXPECT_EQ(menu->view()->frame().width(), 320);
+    } else {
+      auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+      ASSERT_TRUE(nav) << "wrapped in a navigation";
+      menu = std::dynamic_pointer_cast<ChromecastMenuViewController>(nav->topViewController());
+      ASSERT_TRUE(menu);
+      auto done = nav->navigationBar()->rightButton();
+      ASSERT_TRUE(done);
+      EXPECT_EQ(done->currentTitle(), "Done");
+      done->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+      advance(1);
+      EXPECT_FALSE(root->presentedViewController());
+      EXPECT_FALSE(manager->isDiplayingChromecastMenu());
+      button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+      advance(1);
+    }
+    // The manager closes it (as on a receiver chosen).
+    manager->dismissChromecastMenu();
+    advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_FALSE(manager->isDiplayingChromecastMenu());
+  }
 }
 
 }  // namespace

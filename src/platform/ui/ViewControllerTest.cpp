@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -341,6 +342,43 @@ TEST_F(ViewControllerTest, ControllersAreReleased) {
     advance(1);
   }
   EXPECT_TRUE(weakB.expired());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewControllerTest, APopoverStandsUnderItsSourceInsideTheWindowAndATapOutsideClosesIt) {
+  Device::useProfile(DeviceProfile::named("tablet"), InterfaceOrientation::Portrait);
+  auto tabletWindow = std::make_shared<Window>();
+  auto root = make("A");
+  tabletWindow->setRootViewController(root);
+  tabletWindow->makeKeyAndVisible();
+  const Rect bounds = tabletWindow->bounds();
+  // A source at the top right: the popover is kept inside the window, its top under the source's bottom.
+  auto source = std::make_shared<View>(Rect(bounds.width() - 50, 10, 40, 40));
+  root->view()->addSubview(source);
+  auto popover = make("P");
+  popover->setModalPresentationStyle(ModalPresentationStyle::Popover);
+  popover->setPreferredContentSize({320, 142});
+  popover->popoverPresentationController().sourceView = source;
+  popover->popoverPresentationController().sourceRect = Rect(20, 40, 0, 0);
+  root->presentViewControllerAnimatedCompletion(popover, false, nullptr);
+  const Rect f = popover->view()->frame();
+  EXPECT_EQ(f.size, (Size{320, 142}));
+  EXPECT_DOUBLE_EQ(f.origin.y, 50 + PopoverPresentationController::kArrowHeight);
+  EXPECT_DOUBLE_EQ(f.origin.x + f.width(), bounds.width() - PopoverPresentationController::kMargin);
+  EXPECT_TRUE(root->isVisible()) << "the screen under a popover stays";
+
+  take();
+  EventInjector(tabletWindow).tap({f.midX(), f.midY()});
+  EXPECT_EQ(root->presentedViewController(), popover) << "a tap inside keeps it";
+  EventInjector(tabletWindow).tap({100, 600});
+  advance(1);
+  EXPECT_FALSE(root->presentedViewController());
+  EXPECT_EQ(popover->view()->superview(), nullptr);
+  EXPECT_EQ(tabletWindow->subviews().size(), 1u) << "nothing of the popover is left in the window";
+  Device::useProfile(DeviceProfile::phone(), InterfaceOrientation::Portrait);
 }
 
 }  // namespace
