@@ -275,15 +275,15 @@ TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosi
   EXPECT_EQ(AppSettings::getProgressForVideo(kVideo), 12);
   ASSERT_TRUE(UniversalAlert::isAlertVisible());
   EXPECT_EQ(UniversalAlert::visibleAlert()->message(), "The connection to the TV was lost.");
-  // The receiver is still there: the sender finds it again and rejoins (the screen's player then hands the
-  // video over once more). Leave with a settled, closed connection.
+  auto alert = UniversalAlert::visibleAlert();
+  alert->tapAction(alert->actions().at(0));
+  runUntil([] { return false; }, 0.5);
+  // The receiver is still there: the sender finds it again and rejoins. Leave with the screen gone and the
+  // connection settled.
   receiver_.setFaults({});
-  EXPECT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected || manager()->isChromecastCasting(); }, 15));
-  manager()->chromecastMenuViewControllerDidTapDisconnect();
-  runUntil([&] { return screen->isPlayerClosing(); }, 5);
-  if (screen->player()) screen->player()->releasePlayer();
+  screen->player()->releasePlayer();
   screen->dismiss();
-  runUntil([] { return false; }, 0.3);
+  EXPECT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 15));
 }
 
 }  // namespace
