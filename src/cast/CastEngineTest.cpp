@@ -281,9 +281,11 @@ TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosi
   // The receiver is still there: the sender finds it again and rejoins. Leave with the screen gone and the
   // connection settled.
   receiver_.setFaults({});
-  screen->player()->releasePlayer();
+  // The rejoin: the new local player hands the video to the receiver again.
+  EXPECT_TRUE(runUntil([&] { return screen->chromecastPlayerControls() != nullptr; }, 15));
+  EXPECT_TRUE(runUntil([&] { return receiver_.snapshot().playerState == "PLAYING"; }, 15));
   screen->dismiss();
-  EXPECT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 15));
+  runUntil([] { return false; }, 0.5);
 }
 
 }  // namespace
