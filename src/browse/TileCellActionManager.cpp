@@ -1,6 +1,9 @@
 #include "browse/TileCellActionManager.h"
 
 #include "browse/ShowDetailViewController.h"
+#include "cast/progress/ChromecastVideoProgressManager.h"
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastVideoLoader.h"
 #include "config/AppSettings.h"
 #include "config/ContentRecordArchive.h"
 #include "config/GeoLocationManager.h"
@@ -195,7 +198,22 @@ void TileCellActionManager::launchVideo() {
         kGeolocationNotAuthorizedCode, kEventName, "videoId=" + videoId, navigationController(), nullptr);
     return;
   }
-  // No cast receiver can be connected while casting is not built, so the video always opens here.
+  auto cast = ChromecastManager::sharedInstance();
+  if (cast->isConnected()) {
+    // The video goes to the receiver; the screen that opens shows the cast controls.
+    chromecastDataModel_ = ChromecastDataModel::init();
+    chromecastDataModel_->setChromecastDataModelDelegate(std::static_pointer_cast<ChromecastDataModelDelegate>(shared_from_this()));
+    chromecastDataModel_->setTileDataModel(tileDataModel_);
+    if (!cast->isPlayingVideoWithId(videoId)) {
+      auto facade = VideoManager::instance();
+      facade->startChromecastProgressMonitoringIfNeeded();
+      facade->videoProgressManager()->setChromecastShowModel(nullptr);
+      cast->setLoadingCastData(true);
+      const auto& video = tileDataModel_->videoData();
+      chromecastDataModel_->getVideoRequestWithVideoType(videoId,
+                                                         VideoManager::getStringForVideoType(video ? video->videoType() : 0));
+    }
+  }
   launchVODPlayer();
 }
 
@@ -445,17 +463,33 @@ void TileCellActionManager::onVideoReady(const platform::Value& reply) {
     UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
         navigationController(), std::string(), std::string("Service does not contain any videos."),
         std::string("Close"), std::nullopt, {}, nullptr);
+    ChromecastManager::sharedInstance()->setLoadingCastData(false);
     return;
   }
-  platform::Log::line("TileCellActionManager: casting is not available yet; the video reply is not used");
+  auto record = ChromecastVideoLoader::adoptVideoRecordOfReply(reply);
+  if (!record || !chromecastDataModel_) {
+    ChromecastManager::sharedInstance()->setLoadingCastData(false);
+    return;
+  }
+  chromecastDataModel_->getShowlistRequest(ChromecastVideoLoader::showIdOfRecord(record));
 }
 
 void TileCellActionManager::onShowlistReady() {
-  platform::Log::line("TileCellActionManager: casting is not available yet; the show list is not used");
+  const auto& record = VideoManager::instance()->videoOnDemandModel();
+  if (chromecastDataModel_)
+    chromecastDataModel_->getPlayManifestWithVideoId(ChromecastVideoLoader::playManifestKindForRecord(record),
+                                                     ChromecastVideoLoader::videoIdOfRecord(record));
 }
 
-void TileCellActionManager::onPlayManifestReady(const platform::Value&) {
-  platform::Log::line("TileCellActionManager: casting is not available yet; the play manifest is not used");
+void TileCellActionManager::onPlayManifestReady(const platform::Value& playManifest) {
+  if (!chromecastDataModel_ || !tileDataModel_) return;
+  const auto& video = tileDataModel_->videoData();
+  std::optional<std::string> title;
+  if (video) title = !video->videoShowTitle().empty() ? video->videoShowTitle() : video->videoTitle();
+  const std::string videoId = video ? video->videoId() : std::string();
+  // The saved progress is content time; the loader turns it into the stitched stream's time.
+  ChromecastVideoLoader::loadOnReceiver(*chromecastDataModel_, playManifest, title,
+                                        double(AppSettings::getProgressForVideo(videoId)));
 }
 
 // --- Screens and flows this manager started ---

@@ -10,6 +10,7 @@
 // tile taps are dropped; a pending game launch ends with the version alert's answer (or an alert that could
 // not show), the geolocation reply, its failure or a time-out.
 
+#include "cast/core/ChromecastDataModel.h"
 #include "games/GameLoaderDelegate.h"
 #include "playback/VODViewControllerDelegate.h"
 #include "signin/MVPDPickerViewController.h"
@@ -39,6 +40,7 @@ inline constexpr const char* kGameTileGroupModelKey = "GameTileGroupModel";
 class TileCellActionManager : public VODViewControllerDelegate,
                               public MVPDPickerViewControllerDelegate,
                               public GameLoaderDelegate,
+                              public ChromecastDataModelDelegate,
                               public std::enable_shared_from_this<TileCellActionManager> {
  public:
   // How long the connectivity probe may take before the tap counts as offline, and how long a game launch
@@ -67,9 +69,11 @@ class TileCellActionManager : public VODViewControllerDelegate,
   void handleURLTileTap(const std::shared_ptr<TileDataModel>& tile);
 
   // Cast request chain replies.
-  void onVideoReady(const platform::Value& reply);
-  void onShowlistReady();
-  void onPlayManifestReady(const platform::Value& playManifest);
+  void onVideoReady(const platform::Value& reply) override;
+  void onShowlistReady() override;
+  void onPlayManifestReady(const platform::Value& playManifest) override;
+  // The cast request chain of the last video tap made while a receiver was connected.
+  const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
   // Video screen.
   void vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>& controller) override;
   void vodViewControllerDismissed(const std::shared_ptr<ui::ViewController>& controller) override;
@@ -136,4 +140,5 @@ class TileCellActionManager : public VODViewControllerDelegate,
   platform::ObserverToken geoReadyToken_{};
   platform::ObserverToken geoFailedToken_{};
   std::shared_ptr<platform::Timer> gameLaunchTimer_;
+  std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
 };

@@ -1,7 +1,8 @@
 // The cast engine against our own receiver on loopback, with the stand-in back end's play manifest:
 // discovery from the configured list, connect and launch, the geolocation address forwarded with the manifest
 // request, load, play, pause, seek and stop, the progress kept in content time, the end detected, a restart
-// that rejoins the stored session, and the receiver's faults ending in the error path.
+// that rejoins the stored session, and the receiver's faults ending in the error path; the on-demand screen
+// handing its video to the receiver and taking it back when the receiver drops the connection mid-play.
 
 #include "backend/receiver/CastReceiver.h"
 #include "cast/core/ChromecastDataModel.h"
@@ -10,7 +11,11 @@
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
+#include "playback/VODViewController.h"
 #include "playback/VideoManager.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "shell/UniversalAlert.h"
 #include "platform/cast/CastErrors.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
@@ -230,6 +235,57 @@ TEST_F(CastEngineTest, ReceiverFaultsEndInTheErrorPath) {
     platform::NotificationCenter::defaultCenter()->removeObserver(stateToken);
     receiver_.setFaults({});
   }
+}
+
+TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosition) {
+  ui::Application::sharedApplication()->becomeActive();
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  window->setRootViewController(std::make_shared<ui::ViewController>());
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(connectToReceiver());
+  ASSERT_TRUE(runUntil([&] { return manager()->currentDeviceIP().has_value(); }));
+  // Watched up to content second 12 here before; the receiver starts there (past the pre-roll).
+  AppSettings::setProgressForVideoWithProgress(kVideo, 12);
+  auto tile = std::make_shared<TileDataModel>();
+  tile->setVideoData(std::make_shared<VideoDataModel>());
+  tile->videoData()->setVideoId(kVideo);
+  auto screen = VODViewController::initWithTileDataModel(tile);
+  window->rootViewController()->presentViewControllerAnimatedCompletion(screen, false, nullptr);
+  window->layoutIfNeeded();
+  // Opened while connected: no local player, the expanded controls instead.
+  EXPECT_FALSE(screen->player());
+  ASSERT_TRUE(screen->chromecastPlayerControls());
+
+  receiver_.setFaults({.dropMidPlay = true});
+  screen->startCastingVideo();
+  ASSERT_TRUE(runUntil([&] { return !receiver_.snapshot().contentId.empty(); }, 15)) << [&] {
+    std::string out;
+    for (const auto& r : services().requests()) out += r.path + "\n";
+    return out;
+  }();
+  // Content 12 is stream 16 with the 4-second pre-roll.
+  EXPECT_TRUE(runUntil([&] { return receiver_.snapshot().position >= 15.5; }, 10)) << receiver_.snapshot().position;
+
+  // The drop: the controls go, a local player takes over from the receiver's position, with the alert.
+  ASSERT_TRUE(runUntil([&] { return screen->player() != nullptr; }, 15));
+  EXPECT_FALSE(screen->chromecastPlayerControls());
+  EXPECT_FALSE(manager()->isConnected());
+  EXPECT_FALSE(screen->isPlayerClosing());
+  EXPECT_TRUE(screen->player()->resumingFromSavedPosition());
+  EXPECT_EQ(AppSettings::getProgressForVideo(kVideo), 12);
+  ASSERT_TRUE(UniversalAlert::isAlertVisible());
+  EXPECT_EQ(UniversalAlert::visibleAlert()->message(), "The connection to the TV was lost.");
+  auto alert = UniversalAlert::visibleAlert();
+  alert->tapAction(alert->actions().at(0));
+  runUntil([] { return false; }, 0.5);
+  // The receiver is still there: the sender finds it again and rejoins. Leave with the screen gone and the
+  // connection settled.
+  receiver_.setFaults({});
+  // The rejoin: the new local player hands the video to the receiver again.
+  EXPECT_TRUE(runUntil([&] { return screen->chromecastPlayerControls() != nullptr; }, 15));
+  EXPECT_TRUE(runUntil([&] { return receiver_.snapshot().playerState == "PLAYING"; }, 15));
+  screen->dismiss();
+  runUntil([] { return false; }, 0.5);
 }
 
 }  // namespace

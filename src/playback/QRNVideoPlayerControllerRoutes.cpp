@@ -3,6 +3,7 @@
 #include "playback/QRNVideoPlayerController.h"
 
 #include "analytics/TrackingManager.h"
+#include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -199,7 +200,7 @@ void QRNVideoPlayerController::playerControlsDidTapChromecastButton(QRNVideoPlay
 // --- tracking ---
 
 std::string QRNVideoPlayerController::currentDisplayDevice() const {
-  // The cast manager is not built yet: nothing casts, so "chromecast" is never reported.
+  if (ChromecastManager::sharedInstance()->isChromecastCasting()) return "chromecast";
   if (airplayEnabled_) return "airplay";
   return "native";
 }

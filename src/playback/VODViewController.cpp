@@ -1,6 +1,10 @@
 #include "playback/AirPlayDetector.h"
 #include "playback/VODViewController.h"
 
+#include "cast/ui/ChromecastButton.h"
+#include "cast/ui/ChromecastTracker.h"
+#include "cast/ui/ChromecastVideoLoader.h"
+
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
@@ -38,11 +42,15 @@ std::shared_ptr<VODViewController> VODViewController::initWithTileDataModel(std:
   // On the external route the stream is asked for with its ads stitched in.
   controller->requestWrapper_->setAirPlayTVOutputQuery(
       [] { return AirPlayDetector::defaultDetector()->isAirPlayTVOutput(); });
+  controller->expandedControlsTrackingDelegate_ = std::make_shared<ChromecastTracker>();
   return controller;
 }
 
 VODViewController::~VODViewController() {
   removeNotifications();
+  removeChromecastObservers();
+  auto center = platform::NotificationCenter::defaultCenter();
+  for (auto token : castObservers_) center->removeObserver(token);
   if (player_) player_->releasePlayer();
 }
 
@@ -53,10 +61,25 @@ void VODViewController::viewDidLoad() {
   view()->setBackgroundColor(Color::blackColor());
   createVODPlayer();
   addNotifications();
+  // The receiver's volume and captions are followed for the screen's whole life.
+  auto center = platform::NotificationCenter::defaultCenter();
+  std::weak_ptr<VODViewController> weak = self();
+  castObservers_.push_back(center->addObserverForName(kChromecastVolumeDidChangeNotification, nullptr,
+                                                      [weak](const platform::Notification& n) {
+                                                        if (auto s = weak.lock()) s->chromecastVolumeDidChange(n);
+                                                      }));
+  castObservers_.push_back(center->addObserverForName(kChromecastCCEnabledNotification, nullptr,
+                                                      [weak](const platform::Notification& n) {
+                                                        if (auto s = weak.lock()) s->chromecastClosedCaptionsDidChange(n);
+                                                      }));
 }
 
 void VODViewController::createVODPlayer() {
-  // With casting not built no cast session is ever connected: the external route's player or the on-demand one.
+  // A connected receiver plays the video: the screen shows the expanded cast controls instead of a player.
+  if (ChromecastManager::sharedInstance()->isConnected()) {
+    addChromecastObservers();
+    return;
+  }
   std::shared_ptr<VODPlayerController> player;
   if (AirPlayDetector::defaultDetector()->isAirPlayTVOutput())
     player = AirplayVODPlayerController::initWithTileDataModel(tileDataModel_);
@@ -78,7 +101,10 @@ void VODViewController::createVODPlayer() {
   requestWrapper_->makeGeoRequest();
 }
 
-void VODViewController::updateViewConstraints() { ViewController::updateViewConstraints(); }
+void VODViewController::updateViewConstraints() {
+  ViewController::updateViewConstraints();
+  if (ChromecastManager::sharedInstance()->isConnected()) displayExpandedControls();
+}
 
 void VODViewController::viewDidLayoutSubviews() { ViewController::viewDidLayoutSubviews(); }
 
@@ -90,6 +116,7 @@ void VODViewController::viewWillAppear(bool animated) {
     app->setIsPresentingVODViewController(true);
   }
   if (auto d = delegate()) d->vodViewControllerWillAppear(self());
+  if (ChromecastManager::sharedInstance()->isConnected()) displayExpandedControls();
 }
 
 void VODViewController::viewWillDisappear(bool animated) {
@@ -191,7 +218,9 @@ void VODViewController::dismissWithCompletionBlock(std::function<void()> block) 
     }
     if (block) block();
   };
-  if (presentingViewController()) dismissViewControllerAnimatedCompletion(true, done);
+  // Asked of the presenter: asked of this screen, a dismissal would only take away what this screen presents
+  // (the cast menu on its way out when the disconnection closes the screen).
+  if (auto presenter = presentingViewController()) presenter->dismissViewControllerAnimatedCompletion(true, done);
   else done();
 }
 
@@ -303,21 +332,325 @@ void VODViewController::playUpNextVideoWithData(const std::shared_ptr<EndCardDat
 
 void VODViewController::timeFinishedForVODPlayerController(VODPlayerController&) { requestWrapper_->makePromoRequest(); }
 
-// --- casting (not built) ---
+// --- casting ---
+
+namespace {
+std::string videoIdOfTile(const std::shared_ptr<TileDataModel>& tile) {
+  return tile && tile->videoData() ? tile->videoData()->videoId() : std::string();
+}
+}  // namespace
 
 void VODViewController::videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController&, const media::MediaTime&) {
-  platform::Log::line("VODViewController: casting is not available yet; the video keeps playing here");
+  startCastingVideo();
+}
+
+void VODViewController::startCastingVideo() {
+  // Local playback stops; the released player is kept until a new one replaces it.
+  if (player_) player_->releasePlayer();
+  castFinished_ = false;
+  lastCastContentTime_.reset();
+  displayExpandedControls();
+  addChromecastObservers();
+  chromecastDataModel_ = ChromecastDataModel::init();
+  chromecastDataModel_->setChromecastDataModelDelegate(std::static_pointer_cast<ChromecastDataModelDelegate>(self()));
+  chromecastDataModel_->setTileDataModel(tileDataModel_);
+  const auto& video = tileDataModel_ ? tileDataModel_->videoData() : nullptr;
+  chromecastDataModel_->getVideoRequestWithVideoType(videoIdOfTile(tileDataModel_),
+                                                     VideoManager::getStringForVideoType(video ? video->videoType() : 0));
+}
+
+void VODViewController::onVideoReady(const platform::Value& reply) {
+  auto record = ChromecastVideoLoader::adoptVideoRecordOfReply(reply);
+  if (!record) {
+    // One empty reply must not take the whole application down: the viewer is told and the screen closes.
+    std::weak_ptr<VODViewController> weak = self();
+    auto close = [weak](long) {
+      if (auto s = weak.lock()) s->onCloseButtonPressed();
+    };
+    auto alert =
+        UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+            self(), std::string(), std::string("Service does not contain any videos."), std::string("Close"),
+            std::nullopt, {}, close);
+    if (!alert) onCloseButtonPressed();
+    return;
+  }
+  if (chromecastDataModel_) chromecastDataModel_->getShowlistRequest(ChromecastVideoLoader::showIdOfRecord(record));
+}
+
+void VODViewController::onShowlistReady() {
+  const auto& record = VideoManager::instance()->videoOnDemandModel();
+  if (chromecastDataModel_)
+    chromecastDataModel_->getPlayManifestWithVideoId(ChromecastVideoLoader::playManifestKindForRecord(record),
+                                                     ChromecastVideoLoader::videoIdOfRecord(record));
+}
+
+void VODViewController::onPlayManifestReady(const platform::Value& reply) {
+  if (!chromecastDataModel_) return;
+  std::optional<std::string> title;
+  if (tileDataModel_ && tileDataModel_->showDataModel() && !tileDataModel_->showDataModel()->title().empty())
+    title = tileDataModel_->showDataModel()->title();
+  else if (tileDataModel_ && tileDataModel_->videoData())
+    title = tileDataModel_->videoData()->videoTitle();
+  ChromecastVideoLoader::loadOnReceiver(*chromecastDataModel_, reply, title,
+                                        double(AppSettings::getProgressForVideo(videoIdOfTile(tileDataModel_))));
+}
+
+void VODViewController::displayExpandedControls() {
+  if (chromecastPlayerControls_) return;
+  if (expandedControlsTrackingDelegate_) expandedControlsTrackingDelegate_->expandedControlsDidAppear();
+  auto controls = ChromecastVODPlayerControls::initWithTileDataModelDataSource(
+      tileDataModel_, std::static_pointer_cast<ChromecastVODPlayerControlsDataSource>(self()));
+  controls->setDelegate(std::static_pointer_cast<ChromecastVODPlayerControlsDelegate>(self()));
+  auto facade = VideoManager::instance();
+  facade->startChromecastProgressMonitoringIfNeeded();
+  facade->videoProgressManager()->setDelegate(std::static_pointer_cast<ChromecastVideoProgressManagerDelegate>(self()));
+  chromecastPlayerControls_ = controls;
+  view()->addSubview(controls);
+  ConstraintMaker::remakeConstraints(controls, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  controls->updateAdCuesMarkTime();
+  setupClosedCaptionButton();
+  // The controls may be made while this screen is still being presented, before the tab's screen lists it as
+  // what it presents: the cast menu of these controls is presented by this screen.
+  for (const auto& view : controls->chromecastView()->subviews())
+    if (auto button = std::dynamic_pointer_cast<ChromecastButton>(view)) button->setParentViewController(self());
+}
+
+void VODViewController::removeExpandedControls() {
+  if (!chromecastPlayerControls_) return;
+  chromecastPlayerControls_->removeFromSuperview();
+  chromecastPlayerControls_.reset();
+}
+
+void VODViewController::setupClosedCaptionButton() {
+  if (chromecastPlayerControls_) chromecastPlayerControls_->ccButton()->setSelected(AppSettings::getClosedCaptionEnabled());
+}
+
+void VODViewController::addChromecastObservers() {
+  removeChromecastObservers();
+  std::weak_ptr<VODViewController> weak = self();
+  castMenuObservers_.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
+      kChromecastMenuDidChangeVisibility, nullptr, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->chromecastMenuVisibilityChangedNotificationReceived(n);
+      }));
+}
+
+void VODViewController::removeChromecastObservers() {
+  auto center = platform::NotificationCenter::defaultCenter();
+  for (auto token : castMenuObservers_) center->removeObserver(token);
+  castMenuObservers_.clear();
+}
+
+void VODViewController::chromecastMenuVisibilityChangedNotificationReceived(const platform::Notification& n) {
+  const auto* visible = platform::find(n.userInfo, "visible");
+  const bool shown = visible && visible->is_boolean() && visible->get<bool>();
+  if (shown) return;
+  // An end reported while the menu covered the screen closes it now that the menu has gone.
+  if (ChromecastManager::sharedInstance()->isConnected() && !closeAfterCastMenu_) return;
+  closeAfterCastMenu_ = false;
+  removeChromecastObservers();
+  playerClosing_ = true;
+  dismiss();
+}
+
+void VODViewController::chromecastVolumeDidChange(const platform::Notification&) {
+  if (chromecastPlayerControls_) chromecastPlayerControls_->updateVolume();
+}
+
+void VODViewController::chromecastClosedCaptionsDidChange(const platform::Notification& n) {
+  const auto* enabled = platform::find(n.userInfo, "enabled");
+  if (chromecastPlayerControls_ && enabled && enabled->is_boolean())
+    chromecastPlayerControls_->setClosedCaptionEnabled(enabled->get<bool>());
 }
 
 void VODViewController::videoPlayerDidTapChromecastButton(QRNVideoPlayerController&, const std::shared_ptr<ui::Button>&) {
-  platform::Log::line("VODViewController: casting is not available yet");
-  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-      self(), std::string("Not available yet"), std::string("Casting is not available yet."), std::string("Close"),
-      std::nullopt, {}, nullptr);
+  // The cast button opens the cast menu itself; the player has paused for it.
 }
 
 void VODViewController::displayChromecastOverlay() {
-  platform::Log::line("VODViewController: the cast coach mark is not available yet");
+  if (chromecastOverlayView_ || !player_) return;
+  auto controls = player_->playerControls();
+  if (!controls) return;
+  controls->showControlsWithAutoHide(false);
+  chromecastOverlayView_ = ChromecastOverlayView::initWithButtonFrame(controls->chromecastButtonPosition());
+  chromecastOverlayView_->setDelegate(std::static_pointer_cast<ChromecastOverlayViewDelegate>(self()));
+  chromecastOverlayView_->setAccessibilityIdentifier("ChromecastOverlay");
+  ChromecastTracker::trackChromecastOverlayDisplayed();
+  // The video waits under the coach mark until OK.
+  player_->pause();
+  controls->addSubview(chromecastOverlayView_);
+  ConstraintMaker::makeConstraints(chromecastOverlayView_, [](ConstraintMaker& m) { m.edges().equalToSuperview(); });
+  chromecastOverlayView_->setAlpha(0);
+  auto overlay = chromecastOverlayView_;
+  View::animateWithDurationAnimations(0.5, [overlay] { overlay->setAlpha(1); });
+}
+
+void VODViewController::chromecastOverlayViewDidTapOkButton(ChromecastOverlayView&, ui::Button& okButton) {
+  if (player_ && player_->playerControls()) player_->playerControls()->hideControls();
+  AppSettings::setHasDetectedChromecast(true);
+  ChromecastTracker::trackChromecastOverlayDismissedWithCTA(okButton.titleLabel()->text());
+  chromecastOverlayView_.reset();
+  if (player_) player_->play();
+}
+
+// Expanded cast controls.
+
+std::string VODViewController::currentRatingForChromecastPlayerControls(ChromecastVODPlayerControls&) {
+  return tileDataModel_ && tileDataModel_->videoData() ? tileDataModel_->videoData()->rating() : std::string();
+}
+
+std::string VODViewController::castingScreenForChromecastPlayerControls(ChromecastVODPlayerControls&) {
+  auto device = ChromecastManager::sharedInstance()->currentDevice();
+  return device ? device->deviceName() : std::string();
+}
+
+double VODViewController::currentVolumeForChromecastPlayerControls(ChromecastVODPlayerControls&) {
+  return ChromecastManager::sharedInstance()->deviceVolume();
+}
+
+double VODViewController::videoDurationTimeForChromecastPlayerControls(ChromecastVODPlayerControls&) {
+  const auto& progress = VideoManager::instance()->videoProgressManager();
+  return progress ? progress->streamDuration() : 0;
+}
+
+void VODViewController::chromecastPlayerControlsDidChangeVolumeValue(ChromecastVODPlayerControls&, double value) {
+  ChromecastManager::sharedInstance()->setDeviceVolume(value);
+}
+
+void VODViewController::chromecastPlayerControlsDidTapPlayPauseButton(ChromecastVODPlayerControls& controls) {
+  auto manager = ChromecastManager::sharedInstance();
+  // The controls' flag changes only when the receiver reports the new state.
+  if (controls.isPlaying()) {
+    if (expandedControlsTrackingDelegate_) expandedControlsTrackingDelegate_->expandedControlsDidReceivePauseButtonTap();
+    manager->pauseCasting();
+  } else {
+    if (expandedControlsTrackingDelegate_) expandedControlsTrackingDelegate_->expandedControlsDidReceivePlayButtonTap();
+    manager->resumeCasting();
+  }
+}
+
+void VODViewController::chromecastPlayerControlsDidTapStopButton(ChromecastVODPlayerControls&) {
+  if (expandedControlsTrackingDelegate_) expandedControlsTrackingDelegate_->expandedControlsDidReceiveStopButtonTap();
+  ChromecastManager::sharedInstance()->stopCasting();
+  playerClosing_ = true;
+  dismiss();
+}
+
+void VODViewController::chromecastPlayerControlsProgressSliderTouchEnded(ChromecastVODPlayerControls&,
+                                                                         const std::shared_ptr<QRNSlider>& slider) {
+  const auto& progress = VideoManager::instance()->videoProgressManager();
+  if (!slider || !progress) return;
+  // The slider shows content time; the receiver seeks in the stitched stream.
+  ChromecastManager::sharedInstance()->seekToTime(progress->timePassedWithAdsAtTime(static_cast<float>(slider->value())));
+}
+
+void VODViewController::playerControlsDidTapCCButton(QRNVideoPlayerControls& controls, const std::shared_ptr<ui::Button>& button) {
+  if (!chromecastPlayerControls_ || &controls != chromecastPlayerControls_.get() || !button) return;
+  auto manager = ChromecastManager::sharedInstance();
+  const bool wasOn = manager->isClosedCaptionEnabled();
+  manager->setClosedCaptionEnabled(!wasOn);
+  if (expandedControlsTrackingDelegate_) {
+    if (wasOn) expandedControlsTrackingDelegate_->expandedControlsDidReceiveCCOffButtonTap();
+    else expandedControlsTrackingDelegate_->expandedControlsDidReceiveCCOnButtonTap();
+  }
+  button->setSelected(!wasOn);
+  AppSettings::setClosedCaptionEnabled(button->isSelected());
+}
+
+void VODViewController::playerControlsDidTapCloseButton(QRNVideoPlayerControls&) {
+  playerClosing_ = true;
+  dismiss();
+}
+
+// Cast progress.
+
+void VODViewController::chromecastVideoProgressManagerDidUpdateChromecastShowModel(
+    ChromecastVideoProgressManager&, const std::shared_ptr<ChromecastShowModel>& model) {
+  const bool available = model && model->closedCaptionAvailable();
+  if (chromecastPlayerControls_) chromecastPlayerControls_->setCCAvailability(available);
+  ChromecastManager::sharedInstance()->setClosedCaptionEnabled(available && AppSettings::getClosedCaptionEnabled());
+}
+
+void VODViewController::chromecastVideoProgressManagerDidChangeContentMedia(ChromecastVideoProgressManager&,
+                                                                            const std::shared_ptr<TileDataModel>& tile) {
+  if (chromecastPlayerControls_) chromecastPlayerControls_->updateMediaContentWithTitle(tile);
+}
+
+void VODViewController::chromecastVideoProgressManagerDidChangeProgressTime(ChromecastVideoProgressManager&, double t) {
+  lastCastContentTime_ = t;
+  if (!chromecastPlayerControls_) return;
+  chromecastPlayerControls_->setPlaying(true);
+  chromecastPlayerControls_->switchToVODInferface();
+  chromecastPlayerControls_->updateProgressSliderWithCurrentTime(t);
+}
+
+void VODViewController::chromecastVideoProgressManagerDidUpdateRemainingAdsFromTotalAds(ChromecastVideoProgressManager&,
+                                                                                        long remaining, long total) {
+  if (!chromecastPlayerControls_) return;
+  chromecastPlayerControls_->switchToAdInterface();
+  chromecastPlayerControls_->updateAdCounterLabelWithRemainingAdsFromTotalAds(remaining, total);
+}
+
+void VODViewController::chromecastVideoProgressManagerDidStartPlayingVOD(ChromecastVideoProgressManager&) {
+  if (!chromecastPlayerControls_) return;
+  chromecastPlayerControls_->setPlaying(true);
+  chromecastPlayerControls_->switchToVODInferface();
+}
+
+void VODViewController::chromecastVideoProgressManagerDidPauseVOD(ChromecastVideoProgressManager&) {
+  if (!chromecastPlayerControls_) return;
+  chromecastPlayerControls_->setPlaying(false);
+  chromecastPlayerControls_->switchToVODInferface();
+}
+
+void VODViewController::chromecastVideoProgressManagerDidStartLoadingVOD(ChromecastVideoProgressManager&) {
+  if (chromecastPlayerControls_) chromecastPlayerControls_->switchToLoadingInterface();
+}
+
+void VODViewController::chromecastVideoProgressManagerDidFinishVOD(ChromecastVideoProgressManager&) {
+  castFinished_ = true;
+  // On a phone the cast menu covers the screen; closing it under the menu would leave the menu over nothing.
+  if (!DeviceUtility::isTablet() && ChromecastManager::sharedInstance()->isDiplayingChromecastMenu()) {
+    closeAfterCastMenu_ = true;
+    return;
+  }
+  playerClosing_ = true;
+  dismiss();
+}
+
+void VODViewController::chromecastVideoProgressManagerDidReceiveErrorCompletionHandler(ChromecastVideoProgressManager&,
+                                                                                       std::function<void()> completion) {
+  // A video that had played to its end, or a screen without a video to go back to, closes.
+  if (castFinished_ || videoIdOfTile(tileDataModel_).empty() || playerClosing_) {
+    playerClosing_ = true;
+    dismissWithCompletionBlock(std::move(completion));
+    return;
+  }
+  returnToLocalPlaybackWithAlert(std::move(completion));
+}
+
+void VODViewController::returnToLocalPlaybackWithAlert(std::function<void()> alert) {
+  const std::string videoId = videoIdOfTile(tileDataModel_);
+  const auto& progress = VideoManager::instance()->videoProgressManager();
+  // The receiver's last position in content time: its last progress report here, else the position the
+  // progress manager still holds for the media it followed (the start of a video dropped at once).
+  std::optional<double> content = lastCastContentTime_;
+  if (!content && progress && progress->mediaData() && progress->mediaData()->videoId() == videoId &&
+      progress->streamPosition() > 0)
+    content = progress->timeAdjustedWithoutAdsAtTime(static_cast<float>(progress->streamPosition()));
+  if (content && *content > 0) AppSettings::setProgressForVideoWithProgress(videoId, static_cast<long>(std::trunc(*content)));
+  // The lost cast's closing reports are not for this screen any more.
+  if (progress) progress->setDelegate({});
+  removeExpandedControls();
+  removeChromecastObservers();
+  chromecastDataModel_.reset();
+  lastCastContentTime_.reset();
+  beingResumed_ = AppSettings::getProgressForVideo(videoId) > 0;
+  std::weak_ptr<VODViewController> weak = self();
+  // After the connection has been reported gone, so that the screen makes a local player.
+  platform::RunLoop::main().post([weak, alert = std::move(alert)] {
+    if (auto s = weak.lock(); s && !s->playerClosing_) s->recreateVODPlayer();
+    if (alert) alert();
+  });
 }
 
 // --- application state ---

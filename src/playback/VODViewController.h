@@ -4,10 +4,17 @@
 // player at a time and hands it the chain's results; it handles quality changes (through the quality page),
 // up-next videos, the application's state changes and its page tracking.
 //
-// Casting is not built: no cast session is ever connected, so the screen always plays locally, and a cast
-// hand-off or cast coach mark reported by the player only says that casting is not available yet. There is
-// no AirPlay output either, so the on-demand player is the only player the screen makes.
+// While a cast receiver is connected the screen keeps no player: it shows the expanded cast controls and
+// follows the receiver through the cast progress manager. A receiver that connects during local playback
+// takes the video over (the chain of cast requests ends with the video loaded on the receiver at the
+// position reached here); a receiver lost mid-video hands it back to a local player at the position the
+// receiver had reached.
 
+#include "cast/core/ChromecastDataModel.h"
+#include "cast/progress/ChromecastVideoProgressManager.h"
+#include "cast/ui/ChromecastManager.h"
+#include "cast/ui/ChromecastOverlayView.h"
+#include "cast/ui/ChromecastVODPlayerControls.h"
 #include "config/EndCardDataModel.h"
 #include "config/TileDataModel.h"
 #include "config/VideoModel.h"
@@ -29,7 +36,12 @@ class VODViewController : public ui::ViewController,
                           public QualityViewControllerDelegate,
                           public VODPlayerRequestWrapperDelegate,
                           public VODPlayerControllerDataSource,
-                          public AirplayVODPlayerControllerDelegate {
+                          public AirplayVODPlayerControllerDelegate,
+                          public ChromecastDataModelDelegate,
+                          public ChromecastOverlayViewDelegate,
+                          public ChromecastVODPlayerControlsDataSource,
+                          public ChromecastVODPlayerControlsDelegate,
+                          public ChromecastVideoProgressManagerDelegate {
  public:
   static constexpr const char* kVideoTimeStampKey = "VideoTimeStamp";
 
@@ -63,6 +75,19 @@ class VODViewController : public ui::ViewController,
   void onCloseButtonPressed();
   void vodPlayerVideoDataReady();
   void displayChromecastOverlay();
+  void displayExpandedControls();
+  // The hand-off to the receiver: local playback stops and the cast request chain starts for the tile.
+  void startCastingVideo();
+  void setupClosedCaptionButton();
+  void addChromecastObservers();
+  void removeChromecastObservers();
+  const std::shared_ptr<ChromecastVODPlayerControls>& chromecastPlayerControls() const { return chromecastPlayerControls_; }
+  const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
+  const std::shared_ptr<ChromecastOverlayView>& chromecastOverlayView() const { return chromecastOverlayView_; }
+  void chromecastOverlayViewDidTapOkButton(ChromecastOverlayView& overlay, ui::Button& okButton) override;
+  void setExpandedControlsTrackingDelegate(std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> d) {
+    expandedControlsTrackingDelegate_ = std::move(d);
+  }
 
   void addNotifications();
   void removeNotifications();
@@ -73,6 +98,9 @@ class VODViewController : public ui::ViewController,
   void authenticationErrorMessageDismissed(const platform::Notification& n);
   void audioRouteDidChange(const platform::Notification& n);
   void initStopContent(const platform::Notification& n) { dismiss(); }
+  void chromecastVolumeDidChange(const platform::Notification& n);
+  void chromecastClosedCaptionsDidChange(const platform::Notification& n);
+  void chromecastMenuVisibilityChangedNotificationReceived(const platform::Notification& n);
 
   std::string getOmniPageName() const;
   void trackPageStart();
@@ -121,11 +149,53 @@ class VODViewController : public ui::ViewController,
   void videoPlayerDidTapChromecastButton(QRNVideoPlayerController& player,
                                          const std::shared_ptr<ui::Button>& button) override;
 
+  // Cast request chain.
+  void onVideoReady(const platform::Value& reply) override;
+  void onShowlistReady() override;
+  void onPlayManifestReady(const platform::Value& reply) override;
+
+  // Expanded cast controls.
+  std::string currentRatingForChromecastPlayerControls(ChromecastVODPlayerControls&) override;
+  std::string castingScreenForChromecastPlayerControls(ChromecastVODPlayerControls&) override;
+  double currentVolumeForChromecastPlayerControls(ChromecastVODPlayerControls&) override;
+  double videoDurationTimeForChromecastPlayerControls(ChromecastVODPlayerControls&) override;
+  void chromecastPlayerControlsDidChangeVolumeValue(ChromecastVODPlayerControls&, double value) override;
+  void chromecastPlayerControlsDidTapPlayPauseButton(ChromecastVODPlayerControls&) override;
+  void chromecastPlayerControlsDidTapStopButton(ChromecastVODPlayerControls&) override;
+  void chromecastPlayerControlsProgressSliderTouchBegan(ChromecastVODPlayerControls&,
+                                                        const std::shared_ptr<QRNSlider>&) override {}
+  void chromecastPlayerControlsProgressSliderTouchEnded(ChromecastVODPlayerControls&,
+                                                        const std::shared_ptr<QRNSlider>& slider) override;
+  void playerControlsDidTapCCButton(QRNVideoPlayerControls& controls, const std::shared_ptr<ui::Button>& button) override;
+  void playerControlsDidTapCloseButton(QRNVideoPlayerControls& controls) override;
+
+  // Cast progress.
+  void chromecastVideoProgressManagerDidUpdateChromecastShowModel(ChromecastVideoProgressManager&,
+                                                                 const std::shared_ptr<ChromecastShowModel>& m) override;
+  void chromecastVideoProgressManagerDidChangeContentMedia(ChromecastVideoProgressManager&,
+                                                           const std::shared_ptr<TileDataModel>& tile) override;
+  void chromecastVideoProgressManagerDidChangeProgressTime(ChromecastVideoProgressManager&, double t) override;
+  void chromecastVideoProgressManagerDidUpdateRemainingAdsFromTotalAds(ChromecastVideoProgressManager&, long remaining,
+                                                                       long total) override;
+  void chromecastVideoProgressManagerDidStartPlayingVOD(ChromecastVideoProgressManager&) override;
+  void chromecastVideoProgressManagerDidPauseVOD(ChromecastVideoProgressManager&) override;
+  void chromecastVideoProgressManagerDidStartLoadingVOD(ChromecastVideoProgressManager&) override;
+  void chromecastVideoProgressManagerDidFinishVOD(ChromecastVideoProgressManager&) override;
+  void chromecastVideoProgressManagerDidReceiveErrorCompletionHandler(ChromecastVideoProgressManager&,
+                                                                      std::function<void()> completion) override;
+
+  // The content position (seconds) the receiver had last reached, while this screen followed it.
+  std::optional<double> lastCastContentTime() const { return lastCastContentTime_; }
+
  private:
   std::shared_ptr<VODViewController> self() {
     return std::static_pointer_cast<VODViewController>(shared_from_this());
   }
   bool isApplicationActive() const;
+  // The receiver went away mid-video: the controls go and a local player takes over from the receiver's
+  // position, with the cast error's alert.
+  void returnToLocalPlaybackWithAlert(std::function<void()> alert);
+  void removeExpandedControls();
 
   std::weak_ptr<VODViewControllerDelegate> delegate_;
   std::shared_ptr<VODPlayerController> player_;
@@ -141,4 +211,13 @@ class VODViewController : public ui::ViewController,
   bool playerInInvalidState_ = false;
   long videoIndex_ = 0;
   std::vector<platform::ObserverToken> observers_;
+  std::vector<platform::ObserverToken> castObservers_;      // volume and captions: the screen's whole life
+  std::vector<platform::ObserverToken> castMenuObservers_;  // the cast menu's visibility
+  std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
+  std::shared_ptr<ChromecastVODPlayerControls> chromecastPlayerControls_;
+  std::shared_ptr<ChromecastOverlayView> chromecastOverlayView_;
+  std::shared_ptr<ChromecastExpandedControlsTrackingDelegate> expandedControlsTrackingDelegate_;
+  std::optional<double> lastCastContentTime_;
+  bool castFinished_ = false;
+  bool closeAfterCastMenu_ = false;
 };

@@ -7,6 +7,7 @@
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
 #include "config/VideoDataModel.h"
+#include "platform/foundation/RunLoop.h"
 #include "playback/VideoManager.h"
 #include "shell/ErrorManager.h"
 #include "shell/UniversalAlert.h"
@@ -186,7 +187,19 @@ void ChromecastDataModel::onDataReadyResponseRequestId(const net::ResponseObject
   }
 }
 
-void ChromecastDataModel::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId) {
+void ChromecastDataModel::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) {
   ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(
       error.code, "ChromecastData", vidId_ ? std::optional<std::string>("videoId=" + *vidId_) : std::nullopt);
+  if (requestId != kShowlistRequest) return;
+  // The show list only gives the receiver its pictures: without them the video is cast all the same, and the
+  // viewer is not alerted for a picture. The alert of this failure is decided on a later turn of the loop;
+  // the next request's failures alert again after it.
+  setIgnoreErrorAlert(true);
+  std::weak_ptr<ChromecastDataModel> weak = std::static_pointer_cast<ChromecastDataModel>(shared_from_this());
+  platform::RunLoop::main().post([weak] {
+    if (auto self = weak.lock()) self->setIgnoreErrorAlert(false);
+  });
+  castingThumb_ = nullptr;
+  castingImage_ = nullptr;
+  if (auto d = chromecastDataModelDelegate_.lock()) d->onShowlistReady();
 }
