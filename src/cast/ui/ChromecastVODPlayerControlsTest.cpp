@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Source : ChromecastVODPlayerControlsDataSource {
+struct ControlsSource : ChromecastVODPlayerControlsDataSource {
   double duration = 1500, volume = 0.4;
   std::string rating = "TV-Y7", screen = "Living Room";
   std::string currentRatingForChromecastPlayerControls(ChromecastVODPlayerControls&) override { return rating; }
@@ -68,7 +68,7 @@ class ChromecastVODPlayerControlsTest : public BrandDeviceTest {
   }
   static bool shown(const std::shared_ptr<ui::View>& v) { return !v->isHidden(); }
 
-  std::shared_ptr<Source> source_ = std::make_shared<Source>();
+  std::shared_ptr<ControlsSource> source_ = std::make_shared<ControlsSource>();
 };
 
 TEST_F(ChromecastVODPlayerControlsTest, AdBreaksAreMarkedAtTheirContentTimeExceptAPreRoll) {
