@@ -79,13 +79,24 @@ std::optional<double> secondsOf(const platform::Value& v, const char* key) {
 void registerPlaybackRoutes(Router& s) {
   auto& impl = s.impl;  // the inner state is private to Services: reached through the router
 
+  // The show tiles of a brand's all-shows grid (every show the brand has a page for).
+  auto showTiles = [&impl](const std::string& network, DeviceKind kind) {
+    std::vector<platform::Value> out;
+    auto grid = impl.readBrandJson(network, kind, "module/allshows-grid.json");
+    const platform::Value* tiles = grid ? platform::findPath(*grid, "tilegroup.tiles.tile") : nullptr;
+    if (!tiles || !tiles->is_array()) return out;
+    for (const auto& tile : *tiles)
+      if (tile.is_object() && platform::find(tile, "show")) out.push_back(tile);
+    return out;
+  };
+
   auto brandKnown = [&impl](const std::string& network) {
     auto brands = impl.readJson("brands.json");
     return brands && brands->is_object() && !network.empty() && brands->contains(network);
   };
 
   // The record of a video id for a brand, made from the first tile of the brand's modules that names it.
-  auto videoRecord = [&impl](const std::string& network, DeviceKind kind,
+  auto videoRecord = [&impl, showTiles](const std::string& network, DeviceKind kind,
                              const std::string& id) -> std::optional<platform::Value> {
     namespace fs = std::filesystem;
     std::string kindDir = kind == DeviceKind::Tablet ? "tablet" : "phone";
@@ -129,6 +140,11 @@ void registerPlaybackRoutes(Router& s) {
                                                         {{"type", "ec"}, {"value", kContentSeconds * 2000 / 3}},
                                                         {{"type", "pr"}, {"value", kContentSeconds * 1000}}})}}},
           };
+          // The show's id, from the brand's shows by title: the cast chain asks the show list with it.
+          for (const auto& showTile : showTiles(network, kind)) {
+            const platform::Value& s = showTile["show"];
+            if (!show.empty() && platform::stringOr(s, "title") == show) record["show"]["id"] = platform::stringOr(s, "id");
+          }
           if (const platform::Value* images = platform::find(*tile, "images")) {
             const platform::Value* list = platform::find(*images, "image");
             if (list && list->is_array() && !list->empty()) {
@@ -208,6 +224,35 @@ void registerPlaybackRoutes(Router& s) {
     auto record = videoRecord(network, kindOf(device), queryValue(q, "video"));
     if (!record) return replyJson(res, platform::Value{{"count", 0}, {"video", platform::Value::array()}});
     replyJson(res, impl.withBase(platform::Value{{"count", 1}, {"video", platform::Value::array({*record})}}));
+  });
+
+  // The show list of one show, for the receiver's pictures: {"show": [{"id", "title", "images": {"image": [the
+  // show's "casting-thumb" (its low artwork) and "casting-image" (its high artwork)]}}]}; an unknown show is 404.
+  s.Get("/showlist", [&impl, brandKnown, showTiles](const httplib::Request& req, httplib::Response& res) {
+    auto q = queryOf(req);
+    std::string network = queryValue(q, "brand"), device = queryValue(q, "device"), id = queryValue(q, "show");
+    if (!brandKnown(network)) return replyError(res, 404, "unknown brand");
+    if (!knownPlatform(device)) return replyError(res, 400, "unknown device");
+    for (const auto& tile : showTiles(network, kindOf(device))) {
+      const platform::Value& show = tile["show"];
+      if (id.empty() || platform::stringOr(show, "id") != id) continue;
+      platform::Value images = platform::Value::array();
+      const platform::Value* list = platform::findPath(tile, "images.image");
+      for (const auto& [quality, type] : {std::pair{"low", "casting-thumb"}, std::pair{"high", "casting-image"}}) {
+        if (!list || !list->is_array()) break;
+        for (const auto& image : *list) {
+          if (platform::stringOr(image, "quality") != quality) continue;
+          images.push_back({{"type", type},
+                            {"value", platform::stringOr(image, "value")},
+                            {"width", image.value("width", 0)},
+                            {"height", image.value("height", 0)}});
+          break;
+        }
+      }
+      platform::Value record{{"id", id}, {"title", platform::stringOr(show, "title")}, {"images", {{"image", images}}}};
+      return replyJson(res, impl.withBase(platform::Value{{"show", platform::Value::array({record})}}));
+    }
+    replyError(res, 404, "no such show");
   });
 
   // Both entitlement services: a form of brand, device, video id and type, and the provider's token for a

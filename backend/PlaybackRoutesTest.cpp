@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -111,6 +112,41 @@ TEST_F(PlaybackRoutesTest, ReceiverManifestKeepsItsOwnStream) {
   const Value* url = platform::findPath(manifest, "playmanifest.video.assets.asset.$");
   ASSERT_TRUE(url && url->is_string()) << manifest.dump();
   EXPECT_EQ(url->get<std::string>().rfind(baseUrl() + "/media/vod/stitched.m3u8?pbs=", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A cast video's pictures: the video record names its show, whose show list gives the receiver the show's
+// artwork as its two casting pictures; pictures the back end really serves.
+TEST_F(PlaybackRoutesTest, AVideosShowListGivesItsCastingPictures) {
+  auto c = client();
+  auto videos = c.Get("/videos?brand=004&device=003_1&video=" + std::string(kVideo));
+  ASSERT_TRUE(videos && videos->status == 200);
+  Value record = platform::parseJson(videos->body).value_or(Value());
+  std::string show = platform::stringOr(record["video"][0]["show"], "id");
+  EXPECT_EQ(show, "s-1001");
+
+  auto list = c.Get("/showlist?brand=004&device=003_1&show=" + show);
+  ASSERT_TRUE(list && list->status == 200);
+  Value shows = platform::parseJson(list->body).value_or(Value());
+  const Value* images = platform::findPath(shows["show"][0], "images.image");
+  ASSERT_TRUE(images && images->is_array() && images->size() == 2) << shows.dump();
+  for (const auto& [i, type, width] : {std::tuple{0, "casting-thumb", 320}, std::tuple{1, "casting-image", 640}}) {
+    const Value& image = (*images)[size_t(i)];
+    EXPECT_EQ(platform::stringOr(image, "type"), type);
+    EXPECT_EQ(image.value("width", 0), width);
+    std::string url = platform::stringOr(image, "value");
+    ASSERT_EQ(url.rfind(baseUrl(), 0), 0u) << url;
+    auto picture = c.Get(url.substr(baseUrl().size()));
+    EXPECT_TRUE(picture && picture->status == 200 && picture->get_header_value("Content-Type") == "image/png") << url;
+  }
+
+  for (const char* query : {"show=s-nothing", "show="}) {
+    auto missing = c.Get("/showlist?brand=004&device=003_1&" + std::string(query));
+    EXPECT_TRUE(missing && missing->status == 404) << query;
+  }
 }
 
 }  // namespace
