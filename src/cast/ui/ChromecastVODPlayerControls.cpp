@@ -1,6 +1,7 @@
 #include "cast/ui/ChromecastVODPlayerControls.h"
 
 #include "cast/progress/ChromecastVideoProgressManager.h"
+#include "cast/ui/ChromecastLivePlayerControls.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -392,12 +393,10 @@ void ChromecastVODPlayerControls::setupViewData() {
   showNameLabel()->setText(show ? show->title() : std::string());
   const std::string rating = source ? source->currentRatingForChromecastPlayerControls(*this) : std::string();
   const auto& video = tileDataModel_ ? tileDataModel_->videoData() : nullptr;
-  if (video && !video->videoTitle().empty())
-    showDetailsLabel()->setText(video->videoTitle() + " | " + rating);
-  else if (tileDataModel_)
-    showDetailsLabel()->setText(rating);
-  else
-    showDetailsLabel()->setText("");
+  // "episode | rating", or whichever half there is (no dangling separator), as on the live controls.
+  showDetailsLabel()->setText(
+      tileDataModel_ ? ChromecastLivePlayerControls::detailsText(video ? std::optional(video->videoTitle()) : std::nullopt, rating)
+                     : std::string());
   setupBackgroundImage();
 }
 

@@ -271,6 +271,11 @@ TEST_F(ChromecastVODPlayerControlsTest, AMediaChangeToAnotherVideoRefreshesTheLa
   EXPECT_EQ(controls->showDetailsLabel()->text(), "TV-Y7");
   EXPECT_TRUE(controls->volumeContainerView()->isHidden());
   EXPECT_DOUBLE_EQ(controls->volumeContainerView()->alpha(), 1);
+
+  // A video without a rating shows its title alone, with no separator left hanging.
+  source_->rating = "";
+  controls->updateMediaContentWithTitle(tile("v-3", "Another Title"));
+  EXPECT_EQ(controls->showDetailsLabel()->text(), "Another Title");
 }
 
 TEST_F(ChromecastVODPlayerControlsTest, TheTimeLabelsRoomComesFromTheDurationWhenBuilt) {
