@@ -324,9 +324,13 @@ class VODViewControllerSignInTest : public VODViewControllerTest {
   platform::ObserverToken refusedToken_ = 0;
 };
 
-TEST_F(VODViewControllerSignInTest, ARefusedLockedVideoShowsTheAuthorisationErrorAndClosesOnItsButton) {
-  for (bool screenUpFirst : {false, true}) {
-    SCOPED_TRACE(screenUpFirst ? "refused once the screen is up" : "refused while the screen slides in");
+// Each case on a back end of its own: the sign-out that ends one case is still on its way to the sign-in
+// service while a next case would sign the same device in again.
+class VODViewControllerRefusalTest : public VODViewControllerSignInTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VODViewControllerRefusalTest, ARefusedLockedVideoShowsTheAuthorisationErrorAndClosesOnItsButton) {
+  {
+    bool screenUpFirst = GetParam();
     refusals = 0;
     dispatcher = std::make_shared<RecordingDispatcher>();
     signInThenEndItAtTheService();
@@ -356,5 +360,7 @@ TEST_F(VODViewControllerSignInTest, ARefusedLockedVideoShowsTheAuthorisationErro
     advance(1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WhileTheScreenSlidesInOrOnceItIsUp, VODViewControllerRefusalTest, ::testing::Bool());
 
 }  // namespace
