@@ -20,7 +20,9 @@ namespace media {
 
 namespace {
 
-constexpr double kProbeSeconds = 10;
+// How long the keys may take: a prerolled opening took up to 8.6 s on a loaded machine, and a local clip's
+// probe ran out of 10 s beside a full test run on every core; a slow source is not a failed one.
+constexpr double kProbeSeconds = 30;
 
 GstElement* fakeSink() {
   GstElement* sink = gst_element_factory_make("fakesink", nullptr);
