@@ -8,6 +8,9 @@
 //   resident at rest      the resident memory (VmRSS) ten seconds later, and its parts: the program's own
 //                         memory (RssAnon) and the pages of files, mostly shared libraries (RssFile, RssShmem)
 //   threads at rest       the threads then, with their names
+//   web engine's process  the resident memory of the program's web engine process (zelvor-web-host, its
+//                         child) at that moment: the engine's libraries live there, not in the program; the
+//                         engine's own web and network processes under it are not counted (they never were)
 //
 // Each figure is the median of the runs and is printed beside its goal, as a ratio (at most 1.0 meets it),
 // and beside the peak of a bare run of the program that refuses its command line (what the program costs
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,7 @@ extern char** environ;
 namespace {
 
 struct Sample {
+  long hostKb = 0;
   long peakKb = 0;
   long rssKb = 0;
   long anonKb = 0;
@@ -54,8 +59,30 @@ long statusField(pid_t pid, const std::string& field) {
   return 0;
 }
 
+// The resident memory of the program's child named `name` (kilobytes), 0 when there is none.
+long childRssKb(pid_t parent, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::string pid = entry.path().filename().string();
+    if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && line.substr(open + 1, close - open - 1) == name.substr(0, 15))
+      return statusField(pid_t(std::stol(pid)), "VmRSS");
+  }
+  return 0;
+}
+
 Sample sample(pid_t pid) {
   Sample s;
+  s.hostKb = childRssKb(pid, "zelvor-web-host");
   s.peakKb = statusField(pid, "VmHWM");
   s.rssKb = statusField(pid, "VmRSS");
   s.anonKb = statusField(pid, "RssAnon");
@@ -167,7 +194,7 @@ int main(int argc, char** argv) {
   auto script = dir / "rest.txt";
   std::ofstream(script) << "wait main-view\nwait 10\nwait 0.5\n";
 
-  std::vector<long> firstFrame, peak, rss, anon, files, threads, bare;
+  std::vector<long> firstFrame, peak, rss, anon, files, threads, bare, host;
   std::map<std::string, int> lastNames;
   // One untimed run first fills the data directory, as on any day after the first start.
   std::vector<std::string> args{program,        "--brand",  brand, "--device", device, "--data-dir",
@@ -187,6 +214,7 @@ int main(int argc, char** argv) {
     anon.push_back(r.atRest.anonKb);
     files.push_back(r.atRest.fileKb);
     threads.push_back(r.atRest.threads);
+    host.push_back(r.atRest.hostKb);
     lastNames = r.atRest.names;
   }
   std::filesystem::remove_all(dir);
@@ -202,6 +230,8 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.1f MB %7.0f MB %8.2f\n", "resident 10 s at rest", rssMb, kRestGoalMb, rssMb / kRestGoalMb);
   std::printf("%-28s %8.1f MB   (the program's own)\n", "  of it anonymous", median(anon) / 1024.0);
   std::printf("%-28s %8.1f MB   (pages of files: libraries, fonts, data)\n", "  of it files", median(files) / 1024.0);
+  std::printf("%-28s %8.1f MB   (its own process, not the program's)\n", "web engine's process at rest",
+              median(host) / 1024.0);
   std::printf("%-28s %10ld %10.0f %8.2f\n", "threads 10 s at rest", t, kThreadGoal, t / kThreadGoal);
   std::printf("%-28s %8.1f MB %10s %8.2f  (first frame's peak / bare)\n", "bare run (refused)", bareMb, "", firstMb / bareMb);
   std::printf("threads at rest by name (last run):");

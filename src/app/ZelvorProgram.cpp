@@ -385,6 +385,5 @@ extern "C" int zelvor_main(int argc, char** argv) {
   media::DesktopMediaControls::stop();
   app->setDelegate(nullptr);
   if (services) services->stop();
-  web::WebWarmUp::finish();
   return status;
 }

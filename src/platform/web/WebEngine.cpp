@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramModule.h"
+#include "platform/web/RemoteWebEngine.h"
+
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -25,10 +28,14 @@ Loaded& loaded() {
   return *l;
 }
 
-WebEngine* loadModule(std::string& whyNot) {
-  auto factory = reinterpret_cast<WebEngine* (*)()>(
-      platform::ProgramModule::entryPoint("zelvor-web.so", "zelvor_web_engine", whyNot));
-  return factory ? factory() : nullptr;
+// The program's engine runs in the host program beside it (RemoteWebEngine.h).
+WebEngine* hostEngine(std::string& whyNot) {
+  std::string path = platform::ProgramModule::folder() + "/" + kWebHostProgram;
+  if (access(path.c_str(), X_OK) != 0) {
+    whyNot = "the web engine's program " + path + " is missing";
+    return nullptr;
+  }
+  return makeRemoteWebEngine(path);
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ WebEngine* WebEngine::shared() {
   std::lock_guard lock(l.mutex);
   if (!l.tried) {
     l.tried = true;
-    l.engine = linkedIn ? linkedIn() : loadModule(l.whyNot);
+    l.engine = linkedIn ? linkedIn() : hostEngine(l.whyNot);
     if (!l.engine) platform::Log::linef("web: %s", l.whyNot.c_str());
   }
   return l.engine;

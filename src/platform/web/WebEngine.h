@@ -1,14 +1,10 @@
 #pragma once
 // The browser engine behind web::WebView and web::Display, and how the program finds it.
 //
-// The engine (WebKitGTK, src/platform/webkit) maps about 150 shared libraries and starts GTK: linked into the
-// program they were loaded and initialised before main() read its arguments, for every run, web view or not.
-// It is built as a module instead (zelvor-web.so, beside the program) and loaded the first time a web view or
-// the display is needed. Programs that link the engine itself (the tests, the benchmarks) use that copy and
-// load nothing.
-//
-// The module calls back into the program (the run loop, the log, the views): the program exports its own
-// namespaces for it (cmake/program-exports.map).
+// The engine (WebKitGTK, src/platform/webkit) maps about 150 shared libraries and starts GTK. The program keeps
+// none of that: its engine is a process of its own, the host program zelvor-web-host beside it
+// (RemoteWebEngine.h), started the first time a web view or the display is needed. Programs that link the engine
+// itself (the tests, the benchmarks, and the host) use that copy in their own process.
 
 #include "platform/web/WebView.h"
 
@@ -55,6 +51,10 @@ struct WebView::Impl {
  protected:
   void reportFailure(const platform::Error& error) { owner.deliverFailure(error); }
   void refreshSnapshots() { owner.scheduleSnapshots(); }
+  void askToNavigate(const NavigationAction& action, std::function<void(bool)> decided) {
+    owner.decideNavigation(action, std::move(decided));
+  }
+  void titleChanged(const std::string& title) { owner.pageTitleChanged(title); }
 
   WebView& owner;
 };
@@ -82,9 +82,8 @@ class WebEngine {
   virtual void makeSparePage(std::function<void(bool)> ready) = 0;
   virtual bool hasSparePage() const = 0;
 
-  // The engine of the process: the one linked in, else the module beside the program, loaded on the first
-  // call. Null when neither is there; whyNot() then says why. Any thread; a call while another thread loads
-  // the module waits for that load.
+  // The engine of the process: the one linked in, else the host program beside the program (started when the
+  // display or a page is first needed). Null when neither is there; whyNot() then says why. Any thread.
   static WebEngine* shared();
   // The engine when it is loaded already; null otherwise (never loads it).
   static WebEngine* ifLoaded();
@@ -95,5 +94,5 @@ class WebEngine {
 
 }  // namespace web
 
-// The module's one entry point (the engine lives as long as the process).
+// The linked-in engine's entry point (the engine lives as long as the process).
 extern "C" web::WebEngine* zelvor_web_engine();

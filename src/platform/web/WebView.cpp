@@ -43,6 +43,11 @@ void WebView::deliverFailure(const platform::Error& error) {
   if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
 
+void WebView::decideNavigation(const NavigationAction& action, std::function<void(bool)> decided) {
+  auto d = delegate();
+  decided(d ? d->webViewShouldStartNavigation(*this, action) : true);
+}
+
 void WebView::loadUrl(const std::string& url) {
   if (!impl_) {
     std::weak_ptr<ui::View> weak = weak_from_this();

@@ -147,7 +147,15 @@ class WebView : public ui::View, public ui::TextInput {
 
  protected:
   // A picture now and two more while the page settles.
-  void scheduleSnapshots();
+  virtual void scheduleSnapshots();
+  // Asks whether a navigation of the page may go ahead; decided(answer) may run later than the call (a page
+  // whose owner lives in another process waits for its answer). By default the delegate answers at once (no
+  // delegate: allowed).
+  virtual void decideNavigation(const NavigationAction& action, std::function<void(bool)> decided);
+  // The page's title changed: it names the view for accessibility.
+  virtual void pageTitleChanged(const std::string& title) { setAccessibilityLabel(title); }
+  // The engine's page, for a subclass that drives it directly; null when there is none.
+  Impl* page() const { return impl_.get(); }
 
  private:
   friend struct Impl;

@@ -1,15 +1,7 @@
 #include "platform/web/WebWarmUp.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/ThreadName.h"
-#include "platform/web/DisplayServer.h"
 #include "platform/web/WebEngine.h"
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace web {
 
@@ -20,16 +12,11 @@ struct WarmUp {
   long pagesBefore = 0;  // pages the engine had made when the warm-up began
   WebEngine* engine = nullptr;
   bool spareMade = false;
-  // The warm-up thread's work (the module's load), which exit waits for.
-  std::mutex mutex;
-  std::condition_variable loaded;
-  bool threadStarted = false;  // set on the main thread before the thread starts
-  bool threadDone = false;
 };
 
 WarmUp& warmUp() {
-  static WarmUp* w = new WarmUp;  // never destroyed: the warm-up thread may outlive static destruction
-  return *w;
+  static WarmUp w;
+  return w;
 }
 
 // Each step checks that no web view came first: one that did has made its own page.
@@ -78,36 +65,10 @@ void WebWarmUp::start() {
   auto& w = warmUp();
   if (w.state != State::NotStarted) return;
   w.state = State::LoadingEngine;
-  if (auto* engine = WebEngine::ifLoaded()) {
-    w.pagesBefore = engine->pagesMade();
-    engineLoaded(engine);
-    return;
-  }
-  // A process that leaves while the thread still loads the module would run library constructors over a
-  // type system that exit is taking down: leaving waits for the load (bounded, should it hang).
-  w.threadStarted = true;
-  std::atexit(finish);
-  // The display server (an Xvfb when there is no DISPLAY) starts now, beside the module's load: each takes
-  // about as long, and the engine's first view needs both.
-  DisplayServer::prepare([] {});
-  std::thread([] {
-    platform::nameThisThread("web-warmup");
-    WebEngine* engine = WebEngine::shared();
-    platform::RunLoop::main().postFromAnyThread([engine] { engineLoaded(engine); });
-    auto& wu = warmUp();
-    {
-      std::lock_guard lock(wu.mutex);
-      wu.threadDone = true;
-    }
-    wu.loaded.notify_all();
-  }).detach();
-}
-
-void WebWarmUp::finish() {
-  auto& w = warmUp();
-  std::unique_lock lock(w.mutex);
-  if (!w.threadStarted) return;
-  w.loaded.wait_for(lock, std::chrono::seconds(10), [&] { return w.threadDone; });
+  WebEngine* engine = WebEngine::ifLoaded();
+  if (engine) w.pagesBefore = engine->pagesMade();
+  else engine = WebEngine::shared();  // made at once: its process starts with the display's preparation
+  engineLoaded(engine);
 }
 
 WebWarmUp::State WebWarmUp::state() {

@@ -1,13 +1,13 @@
 #pragma once
 // Getting the first web view of a run ready before it is asked for. Without it the first web view pays for
-// loading the engine's module (some 110 libraries), starting its display, GTK and the engine's web and network
+// starting the engine's process (its some 110 libraries), its display, GTK and the engine's web and network
 // processes: most of a second, against tens of milliseconds for a load in a web view that exists.
 //
 // start() does that work once the program has shown its first screen, without holding up the main loop: the
-// module loads on a thread of its own; then, on the main loop and in separate turns, the display server (when
-// the program needs its own) comes up without being waited for, the display opens, and a spare page is made
-// whose web process starts at once. The next web view takes that page. A web view made before that is over
-// does the rest itself, as without a warm-up, and no spare page is made after it.
+// engine's process starts and, in its own time, brings up its display server (when it needs its own) and GTK;
+// once it says so, it makes a spare page whose web process starts at once. The next web view takes that page. A
+// web view made before that is over does the rest itself, as without a warm-up, and no spare page is made
+// after it.
 //
 // The engine's processes are the spare page's until a web view takes it: they stay up for the run.
 
@@ -17,8 +17,8 @@ class WebWarmUp {
  public:
   enum class State {
     NotStarted,
-    LoadingEngine,  // the module loads on the warm-up thread
-    Preparing,      // display, GTK and the spare page, on the main loop
+    LoadingEngine,  // the engine is being found
+    Preparing,      // display, GTK and the spare page
     Ready,          // the spare page's web process has answered
     Used,           // a web view has taken the spare page
     Skipped,        // a web view came first: it has its own page
@@ -28,10 +28,6 @@ class WebWarmUp {
   // Main thread. Only the first call does anything.
   static void start();
   static State state();
-  // Waits, with a bound, until the warm-up thread's work is over. A program calls it before it leaves: the
-  // libraries that thread loads register their exit handlers after any the program could register, so exit
-  // would run theirs while the thread is still inside them.
-  static void finish();
   // Forgets a warm-up that is over, so that a test can start another. Tests only.
   static void resetForTesting();
 };

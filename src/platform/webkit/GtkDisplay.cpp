@@ -1,7 +1,7 @@
 #include "platform/webkit/GtkDisplay.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/web/DisplayServer.h"
+#include "platform/webkit/DisplayServer.h"
 
 #include <EGL/egl.h>
 #include <gtk/gtk.h>
@@ -14,14 +14,14 @@ namespace web {
 
 namespace {
 
-struct State {
+struct GtkState {
   bool tried = false;
   bool ok = false;
   std::string reason;
 };
 
-State& state() {
-  static State s;
+GtkState& gtkState() {
+  static GtkState s;
   return s;
 }
 
@@ -41,7 +41,7 @@ void keepGraphicsDriverOut() {
   unsetenv(kDrivers);
 }
 
-bool ensureOnce(State& s) {
+bool ensureOnce(GtkState& s) {
   if (!DisplayServer::wait()) {
     s.reason = DisplayServer::reason();
     return false;
@@ -68,7 +68,7 @@ bool ensureOnce(State& s) {
 }  // namespace
 
 bool GtkDisplay::ensure() {
-  auto& s = state();
+  auto& s = gtkState();
   if (!s.tried) {
     s.tried = true;
     s.ok = ensureOnce(s);
@@ -78,7 +78,7 @@ bool GtkDisplay::ensure() {
 }
 
 void GtkDisplay::prepare(std::function<void()> done) { DisplayServer::prepare(std::move(done)); }
-const std::string& GtkDisplay::reason() { return state().reason; }
+const std::string& GtkDisplay::reason() { return gtkState().reason; }
 const std::string& GtkDisplay::name() { return DisplayServer::name(); }
 bool GtkDisplay::startedOwnServer() { return DisplayServer::startedOwnServer(); }
 

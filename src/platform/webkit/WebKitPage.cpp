@@ -192,14 +192,21 @@ class WebKitPage : public WebView::Impl {
 
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(owner.shared_from_this()); }
 
-  bool ask(const NavigationAction& action) {
-    if (isFileUrl(action.url)) return false;
+  // Whether the navigation may go ahead: file: addresses never, a new-window address the delegate allowed a
+  // moment ago at once, anything else as the web view decides. The answer may come later (a web view whose
+  // owner lives in another process); it is never given once the page is gone.
+  void ask(const NavigationAction& action, std::function<void(WebKitPage&, bool)> decided) {
+    if (isFileUrl(action.url)) return decided(*this, false);
     if (!action.newWindow && !preapproved.empty() && action.url == preapproved) {
       preapproved.clear();
-      return true;
+      return decided(*this, true);
     }
-    auto d = owner.delegate();
-    return d ? d->webViewShouldStartNavigation(owner, action) : true;
+    std::weak_ptr<ui::View> weak = owner.weak_from_this();
+    WebKitPage* page = this;
+    askToNavigate(action, [weak, page, decided = std::move(decided)](bool allowed) {
+      // The page lives as long as its web view.
+      if (weak.lock()) decided(*page, allowed);
+    });
   }
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -218,18 +225,27 @@ class WebKitPage : public WebView::Impl {
     bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     auto action = actionOf(webkit_navigation_policy_decision_get_navigation_action(nav), newWindow);
     auto keep = impl->self();
-    bool allowed = impl->ask(action);
-    if (newWindow) {
-      // No second window: an allowed one opens here.
-      webkit_policy_decision_ignore(decision);
-      if (allowed) {
-        impl->preapproved = action.url;
-        webkit_web_view_load_uri(impl->view, action.url.c_str());
+    // The decision waits for the answer; one still open when the page goes is refused.
+    auto held = std::shared_ptr<WebKitPolicyDecision>(WEBKIT_POLICY_DECISION(g_object_ref(decision)),
+                                                      [](WebKitPolicyDecision* d) {
+                                                        if (!g_object_get_data(G_OBJECT(d), "zelvor-decided"))
+                                                          webkit_policy_decision_ignore(d);
+                                                        g_object_unref(d);
+                                                      });
+    impl->ask(action, [held, newWindow, url = action.url](WebKitPage& page, bool allowed) {
+      g_object_set_data(G_OBJECT(held.get()), "zelvor-decided", GINT_TO_POINTER(1));
+      if (newWindow) {
+        // No second window: an allowed one opens here.
+        webkit_policy_decision_ignore(held.get());
+        if (allowed) {
+          page.preapproved = url;
+          webkit_web_view_load_uri(page.view, url.c_str());
+        }
+        return;
       }
-      return TRUE;
-    }
-    if (allowed) webkit_policy_decision_use(decision);
-    else webkit_policy_decision_ignore(decision);
+      if (allowed) webkit_policy_decision_use(held.get());
+      else webkit_policy_decision_ignore(held.get());
+    });
     return TRUE;
   }
 
@@ -238,9 +254,12 @@ class WebKitPage : public WebView::Impl {
     auto* impl = static_cast<WebKitPage*>(data);
     auto action = actionOf(navigation, true);
     auto keep = impl->self();
-    if (!action.url.empty() && action.url != "about:blank" && impl->ask(action)) {
-      impl->preapproved = action.url;
-      webkit_web_view_load_uri(impl->view, action.url.c_str());
+    if (!action.url.empty() && action.url != "about:blank") {
+      impl->ask(action, [url = action.url](WebKitPage& page, bool allowed) {
+        if (!allowed) return;
+        page.preapproved = url;
+        webkit_web_view_load_uri(page.view, url.c_str());
+      });
     }
     return nullptr;
   }
@@ -264,7 +283,7 @@ class WebKitPage : public WebView::Impl {
   static void onTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* impl = static_cast<WebKitPage*>(data);
     const char* title = webkit_web_view_get_title(view);
-    impl->owner.setAccessibilityLabel(title ? title : "");
+    impl->titleChanged(title ? title : "");
   }
 
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -320,9 +339,12 @@ void onNamedScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* res
     std::string url = text ? text : "";
     g_free(text);
     NavigationAction action{url, NavigationType::LinkClicked, false, false, true};
-    if (url.size() > 11 && impl->ask(action)) {
-      std::string code = platform::Value(url.substr(11)).dump();
-      impl->webView().evaluateJavaScript("(0, eval)(decodeURIComponent(" + code + "))", nullptr);
+    if (url.size() > 11) {
+      impl->ask(action, [url](WebKitPage& page, bool allowed) {
+        if (!allowed) return;
+        std::string code = platform::Value(url.substr(11)).dump();
+        page.webView().evaluateJavaScript("(0, eval)(decodeURIComponent(" + code + "))", nullptr);
+      });
     }
     return;
   }

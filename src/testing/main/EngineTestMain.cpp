@@ -7,6 +7,9 @@
 #if ZELVOR_TEST_WEBKIT
 #include "platform/webkit/WebKitEngine.h"
 #endif
+#ifdef ZELVOR_TEST_WEB_HOST
+#include "platform/web/RemoteWebEngine.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,9 @@ int main(int argc, char** argv) {
 #endif
 #if ZELVOR_TEST_WEBKIT
   web::registerWebKitEngine();
+#endif
+#ifdef ZELVOR_TEST_WEB_HOST
+  web::useRemoteWebEngine(ZELVOR_TEST_WEB_HOST);
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

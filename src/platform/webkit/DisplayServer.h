@@ -1,8 +1,8 @@
 #pragma once
 // The display server the browser engine's GTK draws into. WebKitGTK cannot start without one: when the program
 // has no DISPLAY (a server, a CI machine, the tests), an Xvfb is started on a free display number, reachable
-// only with a cookie of its own, and ended when the program exits. It lives outside the engine's module so
-// that the server starts while the module is still loading: the two take about as long, one after the other.
+// only with a cookie of its own, and ended when the program exits. The engine's host program starts it as soon as
+// it runs, before the program asks for its display.
 
 #include <functional>
 #include <string>

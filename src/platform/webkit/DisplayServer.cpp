@@ -1,4 +1,4 @@
-#include "platform/web/DisplayServer.h"
+#include "platform/webkit/DisplayServer.h"
 
 #include "platform/foundation/RunLoop.h"
 
