@@ -1,8 +1,8 @@
 #pragma once
 // A module of the program: a shared library built beside the executable, loaded the first time it is needed
-// (the application itself, zelvor-app.so, once the command line is accepted; the engines zelvor-web.so and
-// zelvor-media.so). An engine calls back into the application, which exports its own namespaces for it
-// (cmake/program-exports.map).
+// (the application itself, zelvor-app.so, once the command line is accepted; the media engine zelvor-media.so;
+// the desktop window's and sound server's modules). A module calls back into the application, which exports its
+// own namespaces for it (cmake/program-exports.map).
 
 #include <climits>
 #include <string>

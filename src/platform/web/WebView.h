@@ -9,10 +9,11 @@
 // The page's title is the view's accessibility label.
 //
 // Loading never blocks: the engine runs in its own processes and talks to us through GLib's main context,
-// which the run loop pumps. Every call and every delegate call is on the main thread.
+// which the run loop pumps, or over the link to the engine's process. Every call and every delegate call is on
+// the main thread.
 //
-// The engine is not part of the program's start: the first web view (or web::Display::ensure) loads it
-// (web::WebEngine, WebEngine.h), from a module beside the program.
+// The engine is not part of the program: the program's pages live in the engine's own process, started by the
+// warm-up or the first web view (web::WebEngine, WebEngine.h; RemoteWebEngine.h).
 //
 // Hardened for pages we do not control: no file access and no universal access from pages, no developer
 // extras, no clipboard, no camera or microphone, no pop-ups (a new-window request is asked of the delegate

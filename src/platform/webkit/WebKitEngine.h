@@ -1,7 +1,7 @@
 #pragma once
-// For programs that link the web engine in instead of loading zelvor-web.so (the tests, the benchmarks):
-// they call this at the start of main(), before the first web view. The program itself never calls it: it
-// loads the module.
+// For programs that run the web engine in their own process (the engine's host program, the tests, the
+// benchmarks): they call this at the start of main(), before the first web view. The program itself never
+// calls it: its engine is the host's (platform/web/RemoteWebEngine.h).
 
 namespace web {
 
