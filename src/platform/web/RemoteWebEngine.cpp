@@ -65,7 +65,7 @@ class RemotePage : public WebView::Impl {
   bool hasLoaded() const override { return loaded_; }
 
   // Main thread.
-  void receive(const LinkMessage& message);
+  void receive(LinkMessage& message);
   void engineEnded();
 
  private:
@@ -227,7 +227,7 @@ class RemoteWebEngine : public WebEngine {
     platform::RunLoop::main().postFromAnyThread([this, generation] { ended(generation); });
   }
 
-  void dispatch(const LinkMessage& message, long generation) {
+  void dispatch(LinkMessage& message, long generation) {
     if (generation != generation_) return;
     const auto& h = message.header;
     std::string op = h.value("op", "");
@@ -359,7 +359,7 @@ void RemotePage::readState(const platform::Value& state, long seen) {
   if (titleChanged) this->titleChanged(title_);
 }
 
-void RemotePage::receive(const LinkMessage& message) {
+void RemotePage::receive(LinkMessage& message) {
   // A delegate may let go of the web view while it is told something.
   auto keep = owner.shared_from_this();
   const auto& h = message.header;
@@ -397,7 +397,7 @@ void RemotePage::receive(const LinkMessage& message) {
     bitmap->width = w;
     bitmap->height = hgt;
     bitmap->stride = stride;
-    bitmap->pixels = message.bytes;
+    bitmap->pixels = std::move(message.bytes);
     done(std::move(bitmap));
   } else if (op == "decide") {
     long request = h.value("id", 0L);
