@@ -97,6 +97,8 @@ bool keepsDrawings = true;
 
 // Renders so far; kept subtrees are let go of when a render leaves them out.
 long frameNumber = 0;
+// The device pixels of the frame being rendered.
+double framePixels = 0;
 std::vector<std::weak_ptr<ViewState>> keptTrees;
 
 // Room around the view's bounds for drawing that spills over them (antialiased edges, a shadow).
@@ -212,9 +214,26 @@ void paintKept(GraphicsContext& ctx, const KeptDrawing& kept, double wholeX, dou
   cairo_restore(cr);
 }
 
+// Whether keeping the picture of an image view pays for its memory. Drawing an image scaled down filters every
+// pixel of it, many times the cost of compositing a kept picture, so that picture is always kept; so is a
+// small one (a tile's artwork, a logo). A picture covering half the frame or more of an image that is not
+// scaled down (a splash scaled up to the screen, an animation's frames) is drawn from the image each time:
+// resampling it costs little more than compositing it, while a kept copy would double the image's memory.
+bool worthKeeping(const View& view, const Rect& bounds, const cairo_matrix_t& m) {
+  auto* imageView = dynamic_cast<const ImageView*>(&view);
+  auto image = imageView ? imageView->displayedImage() : nullptr;
+  if (!image || framePixels <= 0) return true;
+  double perPoint = std::abs(m.xx * m.yy - m.xy * m.yx);  // device pixels per square point
+  if (bounds.width() * bounds.height() * perPoint * 2 < framePixels) return true;
+  Size size = image->size();
+  Rect drawn = ImageView::rectForContentMode(imageView->contentMode(), size, bounds);
+  double imagePixels = size.width * size.height * image->scale() * image->scale();
+  return imagePixels > drawn.width() * drawn.height() * perPoint;
+}
+
 // Puts the view's custom drawing on screen from what was kept of it (at `alpha`), keeping it anew when its key,
 // transform or position within a pixel changed. False when the view draws itself (no key, a turn or zoom that
-// changed since the last render, or drawing that reaches the edge of its surface).
+// changed since the last render, a picture not worth keeping, or drawing that reaches the edge of its surface).
 bool drawKept(GraphicsContext& ctx, View& view, const Rect& rect, double alpha = 1) {
   DrawingKey key;
   if (!keepsDrawings || !view.drawingKey(key)) {
@@ -226,6 +245,10 @@ bool drawKept(GraphicsContext& ctx, View& view, const Rect& rect, double alpha =
   double wholeX, wholeY, phaseX, phaseY;
   bool plain = placement(ctx, m, wholeX, wholeY, phaseX, phaseY);
   if (!plain) placement(ctx, m, wholeX, wholeY, phaseX, phaseY, true);
+  if (!worthKeeping(view, rect, m)) {
+    if (auto* state = peekState(view); state && state->drawing) stateOf(view).drawing.reset();
+    return false;
+  }
   auto& kept = stateOf(view).drawing;
   bool same = kept && sameLinear(kept->linear, m) && kept->phaseX == phaseX && kept->phaseY == phaseY && kept->key == key;
   if (!same && !plain) {
@@ -719,6 +742,7 @@ std::shared_ptr<platform::Bitmap> Renderer::renderView(View& view, double scale)
   cairo_scale(cr, scale, scale);
   GraphicsContext ctx(cr, scale);
   ++frameNumber;
+  framePixels = double(w) * double(h);
   drawView(ctx, view, true);
   // Drawing everything anew (a comparison) describes nothing: what is kept waits for the next render.
   if (keepsDrawings) releaseUnusedTrees();
