@@ -84,9 +84,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     }
   }
   startupApp();
-  // The first video or splash clip should not pay for loading the media framework: load it off the main loop
-  // while start-up waits for its replies.
-  media::warmUp();
+  // The splash clip should not pay for loading the media framework: load it off the main loop while start-up
+  // waits for its replies. What a first stream play adds comes once the first screen is up.
+  media::startFramework();
   platform::Log::line("AppDelegate::didFinishLaunchingWithOptions - end");
   return true;
 }

@@ -5,6 +5,7 @@
 #include "config/ServiceCallDM.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/MediaFramework.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -159,6 +160,9 @@ void MainContainerViewController::onInitialLoadCompletedNotificationReceived() {
   if (initialLoadTimer_) initialLoadTimer_->invalidate();
   if (splashEnding_) return;
   splashEnding_ = true;
+  // The first screen is up: a first stream play can come next (a link that launched the application opens
+  // below), so what it needs is loaded now, off the main loop, rather than carried by the first frame.
+  media::warmUp();
   std::weak_ptr<MainContainerViewController> weak =
       std::static_pointer_cast<MainContainerViewController>(shared_from_this());
   auto finish = [weak] {

@@ -10,6 +10,7 @@ class GstBackend : public MediaBackend {
  public:
   void start() override { startGst(); }
   void loadPlugins() override { loadGstPlugins(); }
+  void loadStreamingPlugins() override { loadGstStreamingPlugins(); }
   std::unique_ptr<MediaEngine> makeEngine() override { return makeGstEngine(); }
   SourceInfo inspect(const std::string& url) override { return inspectGstURL(url); }
 };

@@ -38,11 +38,8 @@ namespace media {
 
 namespace {
 
-// The plugins of a first HLS play (the decoders above all): loading them is most of the cost of a first play.
-void loadGstPluginsOnce() {
-  std::vector<std::string> names{"playbin3",  "souphttpsrc", "hlsdemux2",    "tsdemux", "qtdemux",
-                                 "h264parse", "aacparse",    "videoconvert", "videoscale", "appsink", "fakesink"};
-  for (auto& decoder : preferredDecoders()) names.push_back(std::move(decoder));
+// Makes each element once, which loads its plugin: loading the plugins is most of the cost of a first play.
+void loadElements(const std::vector<std::string>& names) {
   for (const auto& name : names) {
     if (GstElement* e = gst_element_factory_make(name.c_str(), nullptr)) {
       gst_object_ref_sink(e);
@@ -1025,7 +1022,15 @@ void startGst() {
   preferLeanDecoders();
 }
 
-void loadGstPlugins() { loadGstPluginsOnce(); }
+void loadGstPlugins() {
+  // A clip from a file (the splash): the demuxer, parsers, decoders and what shows the pictures.
+  std::vector<std::string> names{"playbin3", "qtdemux", "h264parse", "aacparse", "videoconvert", "videoscale", "appsink", "fakesink"};
+  for (auto& decoder : preferredDecoders()) names.push_back(std::move(decoder));
+  loadElements(names);
+}
+
+// What a stream adds: the HTTP source (and the TLS stack under it), the HLS demuxer and the transport streams.
+void loadGstStreamingPlugins() { loadElements({"souphttpsrc", "hlsdemux2", "tsdemux"}); }
 
 std::uint64_t decodedAudioBufferCount() { return decodedAudioBuffers.load(std::memory_order_relaxed); }
 

@@ -12,10 +12,11 @@ std::unique_ptr<MediaEngine> makeGstEngine();
 // Opens the source as playback does and reads its streams and duration (blocking, up to 10 s); any thread,
 // the main one only for local files (GstSourceProbe.cpp).
 SourceInfo inspectGstURL(const std::string& url);
-// Starting GStreamer (gst_init), then loading the plugins a first HLS play needs: MediaFramework's thread
-// calls them once, in this order.
+// Starting GStreamer (gst_init), loading the plugins a first play of a local clip needs, and later those a
+// first HLS play adds: MediaFramework's threads call them once each, in this order.
 void startGst();
 void loadGstPlugins();
+void loadGstStreamingPlugins();
 // How many buffers the audio decoders of every pipeline have put out since the process began (tests and
 // benchmarks tell sound that is really decoded from a player that only says it plays).
 std::uint64_t decodedAudioBufferCount();

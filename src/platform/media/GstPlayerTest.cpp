@@ -522,6 +522,26 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   setrlimit(RLIMIT_NOFILE, &saved);
 }
 
+// Start-up loads what the splash clip needs; the HTTP source, its TLS stack and the HLS demuxer wait until the
+// first screen asks for them (warmUp), so that its first frame does not carry them. A local clip plays before.
+TEST_F(GstPlayerTest, AStreamsPluginsAreLoadedOnlyOnceAskedFor) {
+  auto loaded = [](const char* name) {
+    GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), name);
+    bool is = plugin && gst_plugin_is_loaded(plugin);
+    if (plugin) gst_object_unref(plugin);
+    return is;
+  };
+  startFramework();
+  ASSERT_TRUE(runUntil([] { return isWarm(); }, 30));
+  EXPECT_TRUE(loaded("isomp4"));
+  auto player = Player::playerWithURL(kFixtures + "/clip.mp4");
+  ASSERT_TRUE(runUntil([&] { return player->currentVideoFrame() != nullptr; }, 15));
+  for (const char* stream : {"soup", "adaptivedemux2", "mpegtsdemux"}) EXPECT_FALSE(loaded(stream)) << stream;
+  warmUp();
+  ASSERT_TRUE(runUntil([] { return isWarm(); }, 30));
+  for (const char* stream : {"soup", "adaptivedemux2", "mpegtsdemux"}) EXPECT_TRUE(loaded(stream)) << stream;
+}
+
 TEST_F(GstPlayerTest, MakingStartingAndReleasingAPipelineNeverWaitsOnTheMainThread) {
   // The pipeline work of players (making, starting, seeking, releasing) runs on the pipeline worker, and
   // its results come back to the main loop. With the worker held up, as by a pipeline whose elements are

@@ -18,10 +18,11 @@ class MediaBackend {
  public:
   virtual ~MediaBackend() = default;
 
-  // Starting the framework, then loading what a first play needs: the media framework's thread calls them
-  // once, in this order.
+  // Starting the framework, loading what a first play of a local clip needs, then what a first stream play
+  // adds: the media framework's threads call them once each, in this order.
   virtual void start() = 0;
   virtual void loadPlugins() = 0;
+  virtual void loadStreamingPlugins() = 0;
   virtual std::unique_ptr<MediaEngine> makeEngine() = 0;
   // Blocking; any thread, the main one only for local files.
   virtual SourceInfo inspect(const std::string& url) = 0;

@@ -15,15 +15,19 @@ namespace media {
 
 namespace {
 
-// Loading the backend, starting it and loading the plugins of a first HLS play happens once, on a thread of
-// its own; players opened meanwhile start when it is done, so the main loop never waits for it.
+// Loading the backend, starting it and loading the plugins of a first play of a local clip happens once, on a
+// thread of its own; players opened meanwhile start when it is done, so the main loop never waits for it. The
+// plugins a first stream play adds (the HTTP source and the TLS stack under it, the HLS demuxer) are loaded
+// once asked for (warmUp), on that thread or one of its own.
 struct Framework {
   std::mutex mutex;
   std::condition_variable initialised;
   bool started = false;
   bool initDone = false;  // the backend is loaded and started (or missing)
-  bool ready = false;     // and the plugins are loaded
-  bool finished = false;  // the thread has handed its waiting work to the main loop and ends
+  bool ready = false;     // and the plugins of a local clip are loaded
+  bool streamingAsked = false;
+  bool streamingLoaded = false;
+  bool running = false;  // a thread loads something, or still hands its waiting work to the main loop
   std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
 };
 
@@ -32,16 +36,31 @@ Framework& framework() {
   return *f;
 }
 
+// Loads the streaming plugins while they are asked for and not loaded, then ends the thread's work.
+void loadStreamingWhileAsked(Framework& f, MediaBackend* backend) {
+  std::unique_lock lock(f.mutex);
+  while (f.streamingAsked && !f.streamingLoaded) {
+    lock.unlock();
+    if (backend) backend->loadStreamingPlugins();
+    lock.lock();
+    f.streamingLoaded = true;
+  }
+  f.running = false;
+  lock.unlock();
+  f.initialised.notify_all();
+}
+
 void startFrameworkLocked(Framework& f) {
   if (f.started) return;
   f.started = true;
-  // A process that leaves while the thread still loads the backend or its plugins runs library constructors
+  f.running = true;
+  // A process that leaves while a thread still loads the backend or its plugins runs library constructors
   // again over a type system that exit is taking down (GObject aborts on "cannot register existing fundamental
   // type"): leaving waits for the thread (a second or so under load; bounded, should a plugin hang).
   std::atexit([] {
     Framework& fw = framework();
     std::unique_lock lock(fw.mutex);
-    fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return fw.finished; });
+    fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return !fw.running; });
   });
   std::thread([&f] {
     platform::nameThisThread("media-init");
@@ -63,26 +82,38 @@ void startFrameworkLocked(Framework& f) {
       platform::RunLoop::main().postFromAnyThread([waiting] {
         for (const auto& w : waiting) w();
       });
-    {
-      std::lock_guard lock(f.mutex);
-      f.finished = true;
-    }
-    f.initialised.notify_all();
+    loadStreamingWhileAsked(f, backend);
   }).detach();
 }
 
 }  // namespace
 
-void warmUp() {
+void startFramework() {
   Framework& f = framework();
   std::lock_guard lock(f.mutex);
   startFrameworkLocked(f);
 }
 
+void warmUp() {
+  Framework& f = framework();
+  std::lock_guard lock(f.mutex);
+  f.streamingAsked = true;
+  if (!f.started) {
+    startFrameworkLocked(f);  // its thread goes on to the streaming plugins
+    return;
+  }
+  if (f.running || f.streamingLoaded) return;  // the running thread sees the request before it ends
+  f.running = true;
+  std::thread([&f] {
+    platform::nameThisThread("media-init");
+    loadStreamingWhileAsked(f, MediaBackend::shared());
+  }).detach();
+}
+
 bool isWarm() {
   Framework& f = framework();
   std::lock_guard lock(f.mutex);
-  return f.ready;
+  return f.ready && (!f.streamingAsked || f.streamingLoaded);
 }
 
 void whenFrameworkReady(std::function<void()> then) {

@@ -7,13 +7,19 @@
 
 namespace media {
 
-// Loads the backend, starts the media framework and loads what a first play needs on a thread of its own, and
-// returns at once: call it early at start-up, after the first frame is asked for. Players made meanwhile
-// start when it is done (they never wait on the main thread). Calling it again does nothing.
+// Loads the backend, starts the media framework and loads what a first play of a local clip (the splash)
+// needs, on a thread of its own, and returns at once: call it early at start-up, after the first frame is
+// asked for. Players made meanwhile start when it is done (they never wait on the main thread). Calling it
+// again does nothing.
+void startFramework();
+// The same, and then the plugins a first stream play adds (the HTTP source with its TLS stack, the HLS
+// demuxer): call it once the first screen is up, so that its first frame does not carry them. Calling it
+// again does nothing.
 void warmUp();
-// True once that work is done.
+// True once the work asked for is done.
 bool isWarm();
-// Main thread: runs `then` once that work is done (starting it if nobody has); at once when it is.
+// Main thread: runs `then` once the framework has started and loaded a local clip's plugins (starting that work
+// if nobody has); at once when it has.
 void whenFrameworkReady(std::function<void()> then);
 // Off the main thread only: starts that work if nobody has, and waits until the framework has started (the
 // plugins may still be loading).

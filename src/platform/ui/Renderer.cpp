@@ -70,6 +70,7 @@ struct KeptDrawing {
   bool spills = false;
   // Nothing drawn yet: the transform changed since the last render, and a drawing is kept once it holds still.
   bool waiting = false;
+  int heldRenders = 0;  // renders that drew it unchanged while it waits (a large picture, see keepsAtOnce)
   KeptDrawing() = default;
   KeptDrawing(const KeptDrawing&) = delete;
   KeptDrawing& operator=(const KeptDrawing&) = delete;
@@ -97,6 +98,8 @@ bool keepsDrawings = true;
 
 // Renders so far; kept subtrees are let go of when a render leaves them out.
 long frameNumber = 0;
+// The device pixels of the frame being rendered.
+double framePixels = 0;
 std::vector<std::weak_ptr<ViewState>> keptTrees;
 
 // Room around the view's bounds for drawing that spills over them (antialiased edges, a shadow).
@@ -212,9 +215,32 @@ void paintKept(GraphicsContext& ctx, const KeptDrawing& kept, double wholeX, dou
   cairo_restore(cr);
 }
 
+// Renders that draw a large picture unchanged before it is kept: about half a second of a busy window's renders.
+constexpr int kLargePictureRenders = 30;
+
+// Whether the picture of a view is kept on its first render. Drawing an image scaled down filters every pixel
+// of it, many times the cost of compositing a kept picture, so that picture is kept at once; so is a small
+// one (a tile's artwork, a logo) and any drawing other than an image. A picture covering half the frame or
+// more of an image that is not scaled down costs little more to resample than to composite, and a kept copy
+// doubles the image's memory: it is kept only once kLargePictureRenders renders drew it unchanged (a
+// background under a list that scrolls), never for a splash image that a clip covers in its first moments or
+// for an animation's frames.
+bool keepsAtOnce(const View& view, const Rect& bounds, const cairo_matrix_t& m) {
+  auto* imageView = dynamic_cast<const ImageView*>(&view);
+  auto image = imageView ? imageView->displayedImage() : nullptr;
+  if (!image || framePixels <= 0) return true;
+  double perPoint = std::abs(m.xx * m.yy - m.xy * m.yx);  // device pixels per square point
+  if (bounds.width() * bounds.height() * perPoint * 2 < framePixels) return true;
+  Size size = image->size();
+  Rect drawn = ImageView::rectForContentMode(imageView->contentMode(), size, bounds);
+  double imagePixels = size.width * size.height * image->scale() * image->scale();
+  return imagePixels > drawn.width() * drawn.height() * perPoint;
+}
+
 // Puts the view's custom drawing on screen from what was kept of it (at `alpha`), keeping it anew when its key,
 // transform or position within a pixel changed. False when the view draws itself (no key, a turn or zoom that
-// changed since the last render, or drawing that reaches the edge of its surface).
+// changed since the last render, a large picture that has not held still long enough, or drawing that reaches
+// the edge of its surface).
 bool drawKept(GraphicsContext& ctx, View& view, const Rect& rect, double alpha = 1) {
   DrawingKey key;
   if (!keepsDrawings || !view.drawingKey(key)) {
@@ -228,16 +254,18 @@ bool drawKept(GraphicsContext& ctx, View& view, const Rect& rect, double alpha =
   if (!plain) placement(ctx, m, wholeX, wholeY, phaseX, phaseY, true);
   auto& kept = stateOf(view).drawing;
   bool same = kept && sameLinear(kept->linear, m) && kept->phaseX == phaseX && kept->phaseY == phaseY && kept->key == key;
-  if (!same && !plain) {
-    // Turned or zoomed anew: drawn in place until the transform holds still.
+  bool atOnce = same && kept->surface ? true : keepsAtOnce(view, rect, m);
+  if (!same && (!plain || !atOnce)) {
+    // Turned or zoomed anew, or a large picture: drawn in place until it holds still.
     kept = std::make_shared<KeptDrawing>();
     kept->linear = m;
     kept->phaseX = phaseX;
     kept->phaseY = phaseY;
     kept->key = std::move(key);
     kept->waiting = true;
-    return false;
+    if (!plain) return false;
   }
+  if (!atOnce && ++kept->heldRenders < kLargePictureRenders) return false;
   if (!same || kept->waiting) {
     kept = keep(rect, ctx.scale(), m, phaseX, phaseY, [&](GraphicsContext& c) { view.drawRect(rect, c); });
     kept->key = std::move(key);
@@ -719,6 +747,7 @@ std::shared_ptr<platform::Bitmap> Renderer::renderView(View& view, double scale)
   cairo_scale(cr, scale, scale);
   GraphicsContext ctx(cr, scale);
   ++frameNumber;
+  framePixels = double(w) * double(h);
   drawView(ctx, view, true);
   // Drawing everything anew (a comparison) describes nothing: what is kept waits for the next render.
   if (keepsDrawings) releaseUnusedTrees();

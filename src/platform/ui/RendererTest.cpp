@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace ui;
@@ -606,4 +607,56 @@ TEST_F(RendererTest, AFrameDrawnIntoTheLastOnesPixelsStartsClearAndAHeldFrameIsL
   EXPECT_NE(next.get(), held.get());
   EXPECT_EQ(held->pixel(0, 0), 0u);  // the frame still held is not drawn into
   EXPECT_EQ(next->pixel(0, 0), 0xffff0000u);
+}
+
+// An image view's picture is kept at once where drawing it again costs much more than compositing it: a small
+// picture, or an image scaled down. A picture over half the frame of an image not scaled down (a splash scaled up
+// to the screen) is drawn from the image until it has held still over many renders (a background under a list
+// that scrolls), so that a picture shown only a few times is never copied. Pixels the image's owner changes in
+// place show on the next frame only while the picture is drawn from the image.
+TEST_F(RendererTest, ALargePictureIsKeptOnlyOnceItHeldStill) {
+  struct Case {
+    const char* name;
+    Rect frame;
+    int imageWidth, imageHeight;
+    bool keptAtOnce;
+  };
+  const Case cases[] = {
+      {"small picture of an image scaled up", Rect(10, 10, 40, 30), 20, 15, true},
+      {"small picture of an image scaled down", Rect(10, 10, 40, 30), 160, 120, true},
+      {"whole frame, image scaled up", Rect(0, 0, 100, 80), 180, 144, false},
+      {"whole frame, image at the frame's pixels", Rect(0, 0, 100, 80), 200, 160, false},
+      {"whole frame, image scaled down", Rect(0, 0, 100, 80), 300, 240, true},
+      {"half the frame, image scaled up", Rect(0, 0, 100, 40), 100, 40, false},
+      {"under half the frame, image scaled up", Rect(0, 0, 100, 39), 100, 39, true},
+  };
+  for (const auto& c : cases) {
+    auto pixels = std::make_shared<platform::Bitmap>();
+    pixels->width = c.imageWidth;
+    pixels->height = c.imageHeight;
+    pixels->stride = c.imageWidth * 4;
+    pixels->pixels.resize(size_t(pixels->stride) * size_t(c.imageHeight));
+    auto paint = [&](uint32_t colour) {
+      for (size_t i = 0; i < pixels->pixels.size(); i += 4) std::memcpy(&pixels->pixels[i], &colour, 4);
+    };
+    paint(0xffff0000u);
+    auto root = View::initWithFrame(Rect(0, 0, 100, 80));
+    auto view = std::make_shared<ImageView>(c.frame);
+    view->setImage(std::make_shared<Image>(pixels, 1));
+    root->addSubview(view);
+    auto shown = [&] { return argb(*Renderer::renderView(*root, 2), 2 * c.frame.midX(), 2 * c.frame.midY()); };
+    EXPECT_EQ(shown(), 0xffff0000u) << c.name;
+    paint(0xff0000ffu);  // the same image, its pixels changed behind the view's back
+    EXPECT_EQ(shown(), c.keptAtOnce ? 0xffff0000u : 0xff0000ffu) << c.name;
+    if (c.keptAtOnce) continue;
+    for (int i = 0; i < 60; ++i) shown();  // a second of renders at 60 a second
+    paint(0xff00ff00u);
+    EXPECT_EQ(shown(), 0xff0000ffu) << c.name << ": kept once it held still";
+    // A change of image starts the wait again.
+    pixels = std::make_shared<platform::Bitmap>(*pixels);
+    view->setImage(std::make_shared<Image>(pixels, 1));
+    EXPECT_EQ(shown(), 0xff00ff00u) << c.name;
+    paint(0xffffffffu);
+    EXPECT_EQ(shown(), 0xffffffffu) << c.name << ": the new image is not kept at once";
+  }
 }
