@@ -11,7 +11,7 @@ class GstBackend : public MediaBackend {
   void start() override { startGst(); }
   void loadPlugins() override { loadGstPlugins(); }
   std::unique_ptr<MediaEngine> makeEngine() override { return makeGstEngine(); }
-  SourceInfo inspect(const std::string& url) override { return inspectGstURL(url); }
+  SourceInfo inspect(const std::string& url, bool keepPrepared) override { return inspectGstURL(url, keepPrepared); }
 };
 
 }  // namespace
