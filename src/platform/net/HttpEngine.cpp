@@ -209,6 +209,21 @@ void HttpEngine::start(const std::shared_ptr<SessionDataTask>& task) {
   task->lastActivity_ = monotonicNow();
   armIdleTimeout(task, r.timeoutInterval > 0 ? r.timeoutInterval : 60);
   curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  // Left to curl's timer, the request would leave only on the loop's next turn, after whatever the turn
+  // still has to do (a screen that starts its requests as it appears lays itself out and draws first).
+  std::weak_ptr<HttpEngine> weak = weak_from_this();
+  if (weak.expired()) return;
+  int still = 0;
+  curl_multi_socket_action(static_cast<CURLM*>(multi_), CURL_SOCKET_TIMEOUT, 0, &still);
+  // A transfer that ended in there (a refused connection) is told later, never inside start().
+  if (completionCheckPosted_) return;
+  completionCheckPosted_ = true;
+  platform::RunLoop::main().post([weak] {
+    if (auto engine = weak.lock()) {
+      engine->completionCheckPosted_ = false;
+      engine->processCompletions();
+    }
+  });
 }
 
 void HttpEngine::armIdleTimeout(const std::shared_ptr<SessionDataTask>& task, double after) {
