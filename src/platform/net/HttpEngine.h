@@ -15,7 +15,7 @@ namespace net {
 class CookieStorage;
 class SessionDataTask;
 
-class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
+class HttpEngine {
  public:
   // One per process (reset with the other singletons). Sessions do not keep it: a reset drops every
   // transfer in flight, and with them the completion blocks and what those hold.
@@ -51,7 +51,7 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
   std::map<int, std::uint64_t> watches_;                       // socket -> run-loop watch
   std::uint64_t timer_ = 0;
   bool closing_ = false;
-  bool completionCheckPosted_ = false;
+  std::uint64_t completionCheck_ = 0;  // a transfer may have ended inside start()
 };
 
 }  // namespace net
