@@ -12,7 +12,7 @@ class GstBackend : public MediaBackend {
   void loadPlugins() override { loadGstPlugins(); }
   void loadStreamingPlugins() override { loadGstStreamingPlugins(); }
   std::unique_ptr<MediaEngine> makeEngine() override { return makeGstEngine(); }
-  SourceInfo inspect(const std::string& url) override { return inspectGstURL(url); }
+  SourceInfo inspect(const std::string& url, bool keepPrepared) override { return inspectGstURL(url, keepPrepared); }
 };
 
 }  // namespace

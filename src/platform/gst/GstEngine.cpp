@@ -11,6 +11,7 @@
 #include "platform/gst/GstErrors.h"
 #include "platform/gst/GstPipelineDisposer.h"
 #include "platform/gst/GstPipelineWorker.h"
+#include "platform/gst/GstPreparedPipeline.h"
 #include "platform/gst/GstSourceGuard.h"
 
 #include <gst/app/gstappsink.h>
@@ -91,6 +92,10 @@ struct Shared {
   bool firstFrameSeen = false;
   // Main-thread state: cleared when the engine closes, so late posts do nothing.
   GstEngine* engine = nullptr;
+  // Main-thread state while the pipeline waits, prerolled, for the player of its asset: the timed metadata
+  // read meanwhile is kept for that player.
+  bool awaitingPlayer = false;
+  std::vector<std::pair<std::vector<std::uint8_t>, double>> heldMetadata;
   ~Shared() {
     if (lastSample) gst_sample_unref(lastSample);
   }
@@ -403,7 +408,11 @@ GstElement* buildPipeline(const SharedRef& shared, const std::string& url) {
 class GstEngine : public MediaEngine {
  public:
   GstEngine() : shared_(std::make_shared<Shared>()) {}
-  ~GstEngine() override { close(); }
+  ~GstEngine() override {
+    // A listener that released the player from inside one of its calls ends the engine under that call.
+    *alive_ = false;
+    close();
+  }
 
   void open(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener) override {
     listener_ = std::move(listener);
@@ -414,6 +423,54 @@ class GstEngine : public MediaEngine {
     whenFrameworkReady([shared] {
       if (GstEngine* e = shared->engine) e->openPipeline();
     });
+  }
+
+  // Takes over the pipeline the asset's key probe prerolled (GstPreparedPipeline.h) when it was made for this
+  // address and the sound output in force; else opens the source anew. The start position is reached as a
+  // new pipeline reaches it, with a seek once prerolled.
+  void openPrepared(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener,
+                    std::shared_ptr<PreparedSource> prepared) override {
+    auto* given = dynamic_cast<GstPreparedPipeline*>(prepared.get());
+    if (!given || !given->usableFor(url)) {
+      prepared.reset();
+      open(url, startSeconds, std::move(listener));
+      return;
+    }
+    listener_ = std::move(listener);
+    url_ = url;
+    startSeconds_ = startSeconds;
+    shared_ = std::static_pointer_cast<Shared>(given->state());
+    streamBitrates_ = given->bitrates();
+    unansweredSources_ = given->unanswered();
+    pipeline_ = given->takePipeline();
+    adopted_ = true;
+    prepared.reset();
+    shared_->engine = this;
+    // As a new pipeline's readiness does, it comes on a later turn of the main loop, never inside open().
+    auto shared = shared_;
+    platform::RunLoop::main().post([shared] {
+      if (GstEngine* e = shared->engine) e->pipelineAdopted();
+    });
+  }
+
+  void pipelineAdopted() {
+    if (!pipeline_) return;
+    auto alive = alive_;
+    applyVolume();
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    // What the pipeline said since its preroll waits on the bus, in order.
+    watchId_ = gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstEngine::onBusMessage, newSharedRef(shared_),
+                                      deleteSharedRef);
+    gst_object_unref(bus);
+    // The markers the demuxer read ahead while the pipeline waited, then those still to come.
+    auto held = std::move(shared_->heldMetadata);
+    shared_->heldMetadata.clear();
+    shared_->awaitingPlayer = false;
+    for (auto& [tag, seconds] : held) {
+      metadataArrived(std::move(tag), seconds);
+      if (!*alive || !shared_->engine) return;
+    }
+    asyncDone();  // its preroll, which the probe heard
   }
 
   // Makes the pipeline on the worker; it comes back to pipelineBuilt() on the main thread, where it is
@@ -600,7 +657,7 @@ class GstEngine : public MediaEngine {
     pendingSeekDone_ = nullptr;
     seekRefused_ = nullptr;
     // A pipeline still being made is dropped when it comes back (openPipeline).
-    disposePipeline(ready_ || errorSeen_ || eos_);
+    disposePipeline(ready_ || errorSeen_ || eos_ || adopted_);
   }
 
   // Stopping a pipeline joins its threads and can block, for good in some states (a demuxer that has just
@@ -690,16 +747,9 @@ class GstEngine : public MediaEngine {
         if (u.stalled && *alive) l->engineDidStall();
         break;
       }
-      case GST_MESSAGE_TAG: {
-        GstTagList* tags = nullptr;
-        gst_message_parse_tag(msg, &tags);
-        guint bitrate = 0;
-        if (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate) ||
-            gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate))
-          if (bitrate > 0) streamBitrates_[GST_OBJECT_NAME(GST_MESSAGE_SRC(msg))] = bitrate;
-        gst_tag_list_unref(tags);
+      case GST_MESSAGE_TAG:
+        noteAnnouncedBitrate(msg, streamBitrates_);
         break;
-      }
       case GST_MESSAGE_ELEMENT: {
         if (isUnansweredRequest(msg)) unansweredSources_.insert(GST_MESSAGE_SRC(msg));
         const GstStructure* s = gst_message_get_structure(msg);
@@ -895,6 +945,7 @@ class GstEngine : public MediaEngine {
       shared_->firstFrameSeen = old->firstFrameSeen;
     }
     shared_->engine = this;
+    adopted_ = false;
     // The markers read so far were handed over already; the new pipeline reads them again.
     metadataSkipUpTo_ = metadataUpTo_;
     playingSet_ = false;
@@ -981,6 +1032,7 @@ class GstEngine : public MediaEngine {
   double startSeconds_ = 0;
   bool initialSeekDone_ = false;
   bool reopenedAfterEarlyEnd_ = false;
+  bool adopted_ = false;  // the pipeline is the one the asset's key probe prerolled
   bool ready_ = false;
   bool errorSeen_ = false;
   bool eos_ = false;
@@ -1003,7 +1055,10 @@ class GstEngine : public MediaEngine {
 
 void postMetadata(const SharedRef& shared, std::vector<std::uint8_t> tag, double streamSeconds) {
   platform::RunLoop::main().postFromAnyThread([shared, tag = std::move(tag), streamSeconds]() mutable {
-    if (GstEngine* e = shared->engine) e->metadataArrived(std::move(tag), streamSeconds);
+    if (shared->awaitingPlayer)
+      shared->heldMetadata.emplace_back(std::move(tag), streamSeconds);
+    else if (GstEngine* e = shared->engine)
+      e->metadataArrived(std::move(tag), streamSeconds);
   });
 }
 
@@ -1016,6 +1071,49 @@ void postFirstFrame(const SharedRef& shared) {
 }  // namespace
 
 std::unique_ptr<MediaEngine> makeGstEngine() { return std::make_unique<GstEngine>(); }
+
+// ---- Pipelines made for the asset's key probe ---------------------------------------------------------
+
+std::shared_ptr<GstPreparedPipeline> GstPreparedPipeline::make(const std::string& url) {
+  auto shared = std::make_shared<Shared>();
+  shared->awaitingPlayer = true;  // before any streaming thread runs
+  AudioOutput output = MediaEngine::audioOutput();
+  GstElement* pipeline = buildPipeline(shared, url);
+  if (!pipeline) return nullptr;
+  return std::make_shared<GstPreparedPipeline>(pipeline, shared, url, output);
+}
+
+GstPreparedPipeline::~GstPreparedPipeline() {
+  if (!pipeline_) return;
+  auto shared = std::static_pointer_cast<Shared>(state_);
+  GstPipelineDisposer::shared().dispose(pipeline_, settled_, false, [shared] { return shared->lastDataAt.load(); });
+}
+
+void GstPreparedPipeline::noteMessage(GstMessage* message) {
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG) noteAnnouncedBitrate(message, bitrates_);
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && isUnansweredRequest(message))
+    unanswered_.insert(GST_MESSAGE_SRC(message));
+}
+
+bool GstPreparedPipeline::usableFor(const std::string& url) const {
+  // Another sound output than the one its sink was made for would play the item to the wrong place.
+  return pipeline_ && prerolled_ && url == url_ && output_ == MediaEngine::audioOutput();
+}
+
+GstElement* GstPreparedPipeline::takePipeline() {
+  GstElement* p = pipeline_;
+  pipeline_ = nullptr;
+  return p;
+}
+
+void noteAnnouncedBitrate(GstMessage* message, std::map<std::string, unsigned>& bitrates) {
+  GstTagList* tags = nullptr;
+  gst_message_parse_tag(message, &tags);
+  guint bitrate = 0;
+  if (gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate) || gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate))
+    if (bitrate > 0) bitrates[GST_OBJECT_NAME(GST_MESSAGE_SRC(message))] = bitrate;
+  gst_tag_list_unref(tags);
+}
 
 void startGst() {
   gst_init(nullptr, nullptr);

@@ -9,9 +9,10 @@
 namespace media {
 
 std::unique_ptr<MediaEngine> makeGstEngine();
-// Opens the source as playback does and reads its streams and duration (blocking, up to 10 s); any thread,
-// the main one only for local files (GstSourceProbe.cpp).
-SourceInfo inspectGstURL(const std::string& url);
+// Opens the source as playback does and reads its streams and duration (blocking, up to 30 s); any thread,
+// the main one only for local files (GstSourceProbe.cpp). `keepPrepared`: the prerolled pipeline is kept in
+// the answer for the player of the same asset.
+SourceInfo inspectGstURL(const std::string& url, bool keepPrepared);
 // Starting GStreamer (gst_init), loading the plugins a first play of a local clip needs, and later those a
 // first HLS play adds: MediaFramework's threads call them once each, in this order.
 void startGst();

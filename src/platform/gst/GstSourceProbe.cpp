@@ -1,12 +1,17 @@
 // Reading an asset's keys ("duration", "tracks", "playable") on GStreamer: the source is opened the way a
-// player opens it (playbin3, with the same guards) and prerolled into fake sinks; its stream collection
-// gives the tracks, the duration query the duration. Opening it any other way would let the keys say
-// "playable" for media the player refuses, and GStreamer's discoverer still uses the older HLS demuxer,
-// which fetches through source elements and helpers that open any address a remote playlist names.
+// player opens it (playbin3, with the same guards) and prerolled; its stream collection gives the tracks,
+// the duration query the duration. Opening it any other way would let the keys say "playable" for media the
+// player refuses, and GStreamer's discoverer still uses the older HLS demuxer, which fetches through source
+// elements and helpers that open any address a remote playlist names.
+//
+// An asynchronous load (an asset a player is about to play) prerolls the very pipeline a player makes and
+// keeps it for that player (GstPreparedPipeline.h); a synchronous one (compositions, a key read before it
+// was loaded) prerolls into fake sinks and lets its pipeline go.
 #include "platform/gst/DecodebinEosGuard.h"
 #include "platform/gst/GstEngine.h"
 #include "platform/gst/GstErrors.h"
 #include "platform/gst/GstPipelineDisposer.h"
+#include "platform/gst/GstPreparedPipeline.h"
 #include "platform/gst/GstSourceGuard.h"
 #include "platform/media/MediaFramework.h"
 
@@ -38,15 +43,10 @@ void countTracks(GstStreamCollection* collection, SourceInfo& info) {
         info.tracks.push_back({id++, type == GST_STREAM_TYPE_VIDEO ? "vide" : "soun"});
 }
 
-// One opening of the source; `earlyEnd`: it failed as the HLS demuxer fails a playlist it read to its end
-// too soon (GstErrors.h).
-SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
-  SourceInfo info;
+// playbin3 into fake sinks, with the guards a player's pipeline has; null when playbin3 is missing.
+GstElement* fakeSinkPipeline(const std::string& url) {
   GstElement* pipeline = gst_element_factory_make("playbin3", nullptr);
-  if (!pipeline) {
-    info.error = platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available");
-    return info;
-  }
+  if (!pipeline) return nullptr;
   gst_object_ref_sink(pipeline);
   g_object_set(pipeline, "uri", url.c_str(), "video-sink", fakeSink(), "audio-sink", fakeSink(), nullptr);
   GstSourceGuard::attach(pipeline, url);
@@ -58,6 +58,19 @@ SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
   g_signal_connect(pipeline, "deep-element-added",
                    G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) { DecodebinEosGuard::attach(element); }),
                    nullptr);
+  return pipeline;
+}
+
+// One opening of the source; `keep`: as a player's pipeline, kept prerolled in the answer for the player;
+// `earlyEnd`: it failed as the HLS demuxer fails a playlist it read to its end too soon (GstErrors.h).
+SourceInfo inspectOnce(const std::string& url, bool keep, bool& earlyEnd) {
+  SourceInfo info;
+  std::shared_ptr<GstPreparedPipeline> prepared = keep ? GstPreparedPipeline::make(url) : nullptr;
+  GstElement* pipeline = prepared ? prepared->pipeline() : keep ? nullptr : fakeSinkPipeline(url);
+  if (!pipeline) {
+    info.error = platform::Error::make("AVFoundationErrorDomain", -11800, "No media pipeline available");
+    return info;
+  }
 
   GstBus* bus = gst_element_get_bus(pipeline);
   gst_element_set_state(pipeline, GST_STATE_PAUSED);
@@ -68,14 +81,13 @@ SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
   bool settled = false;
   while (!settled) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
-    GstMessage* m = left > 0 ? gst_bus_timed_pop_filtered(bus, GstClockTime(left),
-                                                          GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
-                                                                         GST_MESSAGE_STREAM_COLLECTION | GST_MESSAGE_ELEMENT))
-                             : nullptr;
+    // Every message is read (a filter would drop the others): a kept pipeline's player needs some of them.
+    GstMessage* m = left > 0 ? gst_bus_timed_pop(bus, GstClockTime(left)) : nullptr;
     if (!m) {
       info.error = platform::Error::make(platform::kUrlErrorDomain, platform::kUrlErrorTimedOut, "The request timed out.");
       break;
     }
+    if (prepared) prepared->noteMessage(m);
     switch (GST_MESSAGE_TYPE(m)) {
       case GST_MESSAGE_ELEMENT:
         if (isUnansweredRequest(m)) unanswered.insert(GST_MESSAGE_SRC(m));
@@ -119,6 +131,16 @@ SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
   }
   if (collection) gst_object_unref(collection);
   gst_object_unref(bus);
+  if (prepared) {
+    // Kept for the player when there is something to play; else let go as below.
+    if (info.playable) {
+      prepared->setPrerolled();
+      info.prepared = std::move(prepared);
+    } else if (settled) {
+      prepared->setFailed();
+    }
+    return info;
+  }
   // Stopping joins the pipeline's threads and can hang on this GStreamer right after a start: the
   // disposal thread does it once the pipeline is quiet.
   GstPipelineDisposer::shared().dispose(pipeline, settled, false, {});
@@ -127,13 +149,13 @@ SourceInfo inspectOnce(const std::string& url, bool& earlyEnd) {
 
 }  // namespace
 
-SourceInfo inspectGstURL(const std::string& url) {
+SourceInfo inspectGstURL(const std::string& url, bool keepPrepared) {
   ensureFrameworkStarted();
   bool earlyEnd = false;
-  SourceInfo info = inspectOnce(url, earlyEnd);
+  SourceInfo info = inspectOnce(url, keepPrepared, earlyEnd);
   if (earlyEnd) {
     earlyEnd = false;
-    info = inspectOnce(url, earlyEnd);
+    info = inspectOnce(url, keepPrepared, earlyEnd);
   }
   return info;
 }

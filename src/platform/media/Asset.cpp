@@ -33,6 +33,7 @@ KeyValueStatus Asset::statusOfValueForKeyError(const std::string& key, platform:
 
 void Asset::applySourceInfo(const SourceInfo& info) {
   info_ = info;
+  info_.prepared.reset();  // kept apart (takePreparedSource), never copied along with the keys
   for (const char* key : kKeys) {
     if (!info.loaded || key == info.failingKey) {
       status_[key] = KeyValueStatus::Failed;
@@ -63,6 +64,17 @@ void Asset::loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<s
   MediaEngine::inspectURL(url_, [self](SourceInfo info) {
     self->inspecting_ = false;
     self->applySourceInfo(info);
+    if (info.loaded && info.prepared) {
+      self->prepared_ = std::move(info.prepared);
+      // Real time: the stream behind it runs on the wall clock, whatever the application's clock does.
+      std::weak_ptr<Asset> weak = self;
+      std::weak_ptr<PreparedSource> held = self->prepared_;
+      platform::RunLoop::main().addRealTimeout(kPreparedSourceSeconds, [weak, held] {
+        auto asset = weak.lock();
+        if (asset && !held.expired() && asset->prepared_ == held.lock()) asset->prepared_.reset();
+      });
+    }
+    info.prepared.reset();
     auto waiting = std::move(self->waiting_);
     self->waiting_.clear();
     for (auto& w : waiting) w();
@@ -99,6 +111,11 @@ std::vector<MediaTrack> Asset::tracksWithMediaType(const std::string& mediaType)
   for (const auto& t : tracks())
     if (t.mediaType == mediaType) out.push_back(t);
   return out;
+}
+
+std::shared_ptr<PreparedSource> Asset::takePreparedSource(const std::string& url) {
+  if (url != url_) return nullptr;
+  return std::move(prepared_);
 }
 
 std::vector<Asset::Segment> Asset::segments() const {

@@ -48,6 +48,14 @@ class Asset : public std::enable_shared_from_this<Asset> {
   // The sources a player item plays, in order, fixed when the item is made.
   virtual std::vector<Segment> segments() const;
 
+  // The source the key loading opened, for the first player that plays this asset's `url` (once: a second
+  // player opens its own). Null when there is none: never loaded asynchronously, already taken, or let go
+  // because no player came for it within kPreparedSourceSeconds.
+  std::shared_ptr<PreparedSource> takePreparedSource(const std::string& url);
+  // How long a loaded asset keeps its opened source for a player: a paused live stream falls behind the
+  // live edge while it waits, and its pipeline holds threads and a connection.
+  static constexpr double kPreparedSourceSeconds = 5;
+
  // Records what inspecting the source gave, as a finished load does.
   void applySourceInfo(const SourceInfo& info);
 
@@ -59,6 +67,7 @@ class Asset : public std::enable_shared_from_this<Asset> {
   SourceInfo info_;
   bool inspecting_ = false;
   std::vector<std::function<void()>> waiting_;
+  std::shared_ptr<PreparedSource> prepared_;
 };
 
 // A mutable composition: time ranges of assets laid end to end.

@@ -416,6 +416,84 @@ TEST_F(GstPlayerTest, SoundGoesWhereTheProgramSaysAndASinkThatCannotOpenGivesWay
   EXPECT_NEAR(player->currentTime().seconds(), player->currentItem()->duration().seconds(), 0.1);
 }
 
+// The asset's key loading prerolls the pipeline a player makes; the first player of that asset takes it over,
+// so the stream is opened once (one playlist request at the back end), and it still hears what the probe
+// read ahead (the first marker at its time, the streams' bitrate). A player that cannot take it opens the
+// stream anew and plays as well: a second player of the same asset (the first one took it), and a player
+// made after the sound output changed (the probe's sink was made for the other output).
+TEST_F(GstPlayerTest, ThePlayerOfAnAssetWhoseKeysWereLoadedTakesOverTheProbesPipeline) {
+  std::ifstream in(kFixtures + "/hls/markers.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto expected = platform::parseJson(text.str());
+  ASSERT_TRUE(expected && !expected->empty());
+  const std::string url = http("hls/index.m3u8");
+  auto openings = [&] {
+    int n = 0;
+    for (const auto& r : services().requests()) n += r.path == "/media/hls/index.m3u8";
+    return n;
+  };
+  auto loadedAsset = [&] {
+    auto asset = Asset::URLAssetWithURL(url);
+    bool done = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "playable"}, [&] { done = true; });
+    EXPECT_TRUE(runUntil([&] { return done; }, 30));
+    EXPECT_TRUE(asset->isPlayable());
+    return asset;
+  };
+  struct Played {
+    std::shared_ptr<Player> player;
+    std::vector<std::pair<std::string, double>> markers;  // value, player time when delivered
+  };
+  // Plays the asset until its first marker.
+  auto play = [&](const std::shared_ptr<Asset>& asset) {
+    auto played = std::make_shared<Played>();
+    played->player = Player::playerWithPlayerItem(PlayerItem::playerItemWithAsset(asset));
+    auto item = played->player->currentItem();
+    Played* p = played.get();
+    played->player->addObserverForKeyPath("currentItem.timedMetadata", 0, [p, item](const std::string&, const platform::Value&) {
+      for (const auto& m : item->timedMetadata())
+        if (m.key == "TXXX") p->markers.push_back({m.stringValue().value_or(""), p->player->currentTime().seconds()});
+    });
+    played->player->play();
+    EXPECT_TRUE(runUntil([&] { return !p->markers.empty() || item->status() == PlayerItemStatus::Failed; }, 20))
+        << "status " << long(item->status());
+    EXPECT_EQ(item->status(), PlayerItemStatus::ReadyToPlay);
+    EXPECT_NE(played->player->currentVideoFrame(), nullptr);
+    if (!p->markers.empty()) {
+      EXPECT_EQ(p->markers[0].first, (*expected)[0]["value"]);
+      EXPECT_NEAR(p->markers[0].second, (*expected)[0]["time"].get<double>(), 0.25);
+    }
+    return played;
+  };
+
+  auto asset = loadedAsset();
+  EXPECT_EQ(openings(), 1);
+  {
+    SCOPED_TRACE("taken over");
+    auto first = play(asset);
+    EXPECT_EQ(openings(), 1);
+    auto log = first->player->currentItem()->accessLog();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->events().front().URI, url);
+    EXPECT_GT(log->events().front().indicatedBitrate, 0);
+    SCOPED_TRACE("a second player of the same asset");
+    play(asset);
+    EXPECT_EQ(openings(), 2);
+  }
+  {
+    SCOPED_TRACE("the sound output changed after the keys were read");
+    auto other = loadedAsset();
+    EXPECT_EQ(openings(), 3);
+    g_setenv("PULSE_SERVER", "unix:/nonexistent/zelvor-pulse", TRUE);  // no sound server answers here
+    MediaEngine::setAudioOutput(AudioOutput::Desktop);
+    auto played = play(other);
+    MediaEngine::setAudioOutput(AudioOutput::Discarded);
+    g_unsetenv("PULSE_SERVER");
+    EXPECT_EQ(openings(), 4);
+  }
+}
+
 TEST_F(GstPlayerTest, AssetsLoadFromFilesAndCompose) {
   auto clip = Asset::URLAssetWithURL(kFixtures + "/clip.mp4");
   auto missing = Asset::URLAssetWithURL(kFixtures + "/none.mp4");

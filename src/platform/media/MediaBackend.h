@@ -24,8 +24,9 @@ class MediaBackend {
   virtual void loadPlugins() = 0;
   virtual void loadStreamingPlugins() = 0;
   virtual std::unique_ptr<MediaEngine> makeEngine() = 0;
-  // Blocking; any thread, the main one only for local files.
-  virtual SourceInfo inspect(const std::string& url) = 0;
+  // Blocking; any thread, the main one only for local files. `keepPrepared`: the opened source is kept in
+  // the answer for a player of the same asset (MediaEngine::openPrepared).
+  virtual SourceInfo inspect(const std::string& url, bool keepPrepared) = 0;
 
   // The backend of the process: the one linked in, else the module beside the program, loaded on the first
   // call. Any thread; a call while another thread loads it waits for that load. Null when neither is there;

@@ -37,8 +37,8 @@ class MissingBackendEngine : public MediaEngine {
 
 std::atomic<AudioOutput> gAudioOutput{AudioOutput::Discarded};
 
-SourceInfo inspectWithBackend(const std::string& url) {
-  if (auto* backend = MediaBackend::shared()) return backend->inspect(url);
+SourceInfo inspectWithBackend(const std::string& url, bool keepPrepared) {
+  if (auto* backend = MediaBackend::shared()) return backend->inspect(url, keepPrepared);
   SourceInfo info;
   info.error = MissingBackendEngine::missingBackendError();
   return info;
@@ -61,16 +61,17 @@ void MediaEngine::inspectURL(const std::string& url, std::function<void(SourceIn
     inspectVirtualURL(url, std::move(completion));
     return;
   }
-  // Opening a stream to read its duration and tracks takes real I/O: off the main thread.
+  // Opening a stream to read its duration and tracks takes real I/O: off the main thread. The asset's
+  // player usually follows at once: the opened source is kept for it.
   platform::WorkerQueue::global().async([url, completion = std::move(completion)] {
-    SourceInfo info = inspectWithBackend(url);
+    SourceInfo info = inspectWithBackend(url, true);
     platform::RunLoop::main().postFromAnyThread([info, completion] { completion(info); });
   });
 }
 
 SourceInfo inspectSourceSynchronously(const std::string& url) {
   if (VirtualMedia::isVirtualURL(url)) return inspectVirtualURLSynchronously(url);
-  return inspectWithBackend(url);
+  return inspectWithBackend(url, false);
 }
 
 }  // namespace media

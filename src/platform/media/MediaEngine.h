@@ -34,6 +34,14 @@ struct MediaTrack {
   std::string mediaType;  // "vide", "soun", "meta"
 };
 
+// A source a backend opened and prerolled to read an asset's keys, kept ready to play for the player that
+// plays the same asset next (GStreamer: the probe's pipeline, made as a player makes its own). Whoever
+// holds it last and lets it go takes it down the way a released player's pipeline goes; any thread.
+class PreparedSource {
+ public:
+  virtual ~PreparedSource() = default;
+};
+
 // What inspecting a source gives (the asset's keys "duration", "tracks", "playable").
 struct SourceInfo {
   bool loaded = false;
@@ -42,6 +50,7 @@ struct SourceInfo {
   bool playable = false;
   std::vector<MediaTrack> tracks;
   std::string failingKey;  // a key that fails to load although the source opened (virtual media only)
+  std::shared_ptr<PreparedSource> prepared;  // the opened source, when the inspection was asked to keep it
 };
 
 class MediaEngineListener {
@@ -74,10 +83,19 @@ class MediaEngine {
 
   // The backend for a URL: virtual media for "virtual://", GStreamer for anything else.
   static std::unique_ptr<MediaEngine> engineForURL(const std::string& url);
-  // Inspects a source off the main thread; the completion runs on the main thread.
+  // Inspects a source off the main thread; the completion runs on the main thread. The backend may keep
+  // the opened source for a player (SourceInfo::prepared).
   static void inspectURL(const std::string& url, std::function<void(SourceInfo)> completion);
 
   virtual void open(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener) = 0;
+  // The same, taking over a source the backend prepared when it read the asset's keys, so that the stream
+  // is not opened a second time. A backend that cannot use it (another backend's, another address, or
+  // made for settings that changed since) lets it go and opens the source anew.
+  virtual void openPrepared(const std::string& url, double startSeconds, std::weak_ptr<MediaEngineListener> listener,
+                            std::shared_ptr<PreparedSource> prepared) {
+    prepared.reset();
+    open(url, startSeconds, std::move(listener));
+  }
   // 0 pauses; playback starts once the source is ready.
   virtual void setRate(double rate) = 0;
   virtual void seek(double seconds, bool accurate, std::function<void(bool finished)> done) = 0;

@@ -108,7 +108,11 @@ void Player::openSegment(size_t index, double offsetInSegment) {
   const auto& seg = item_->segments_[index];
   engine_ = MediaEngine::engineForURL(seg.url);
   engine_->setVolume(volume_, muted_);
-  engine_->open(seg.url, seg.sourceStart + offsetInSegment, weak_from_this());
+  // An asset whose keys were just loaded has its source opened and prerolled already: the player of its
+  // one source takes it over instead of opening the stream again.
+  std::shared_ptr<PreparedSource> prepared;
+  if (item_->segments_.size() == 1 && item_->asset()) prepared = item_->asset()->takePreparedSource(seg.url);
+  engine_->openPrepared(seg.url, seg.sourceStart + offsetInSegment, weak_from_this(), std::move(prepared));
   engine_->setRate(rate_);
 }
 

@@ -138,6 +138,8 @@ HttpEngine::~HttpEngine() {
   watches_.clear();
   if (timer_) loop.cancelRealTimeout(timer_);
   timer_ = 0;
+  if (completionCheck_) loop.cancelRealTimeout(completionCheck_);
+  completionCheck_ = 0;
   curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_SOCKETFUNCTION, nullptr);
   curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_TIMERFUNCTION, nullptr);
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
@@ -209,6 +211,17 @@ void HttpEngine::start(const std::shared_ptr<SessionDataTask>& task) {
   task->lastActivity_ = monotonicNow();
   armIdleTimeout(task, r.timeoutInterval > 0 ? r.timeoutInterval : 60);
   curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  // Left to curl's timer, the request would leave only on the loop's next turn, after whatever the turn
+  // still has to do (a screen that starts its requests as it appears lays itself out and draws first).
+  int still = 0;
+  curl_multi_socket_action(static_cast<CURLM*>(multi_), CURL_SOCKET_TIMEOUT, 0, &still);
+  // A transfer that ended in there (a refused connection, an address curl cannot read) is told on a later
+  // turn, never inside start(), and through a real-time time-out as curl's own timer would have told it.
+  if (completionCheck_ || closing_) return;
+  completionCheck_ = platform::RunLoop::main().addRealTimeout(0, [this] {
+    completionCheck_ = 0;
+    processCompletions();
+  });
 }
 
 void HttpEngine::armIdleTimeout(const std::shared_ptr<SessionDataTask>& task, double after) {

@@ -25,7 +25,8 @@ class HttpEngine {
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;
 
-  // Main thread only.
+  // Main thread only. The request leaves at once (curl connects, or takes a kept connection, and writes
+  // it); whatever comes of it, a failure to connect included, is told on a later turn of the loop.
   void start(const std::shared_ptr<SessionDataTask>& task);
   void cancel(const std::shared_ptr<SessionDataTask>& task);
   size_t runningTaskCount() const { return running_.size(); }
@@ -50,6 +51,7 @@ class HttpEngine {
   std::map<int, std::uint64_t> watches_;                       // socket -> run-loop watch
   std::uint64_t timer_ = 0;
   bool closing_ = false;
+  std::uint64_t completionCheck_ = 0;  // a transfer may have ended inside start()
 };
 
 }  // namespace net
