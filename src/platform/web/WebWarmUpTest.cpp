@@ -50,7 +50,8 @@ TEST_F(WebWarmUpTest, TheFirstWebViewAfterItTakesThePreparedPage) {
   view->loadUrl(baseUrl() + "/web/terms.html");
   ASSERT_TRUE(runUntil([&] { return ends->finished > 0 || ends->failed > 0; }, 60));
   EXPECT_EQ(ends->finished, 1);
-  EXPECT_FALSE(view->title().empty());
+  // The engine may tell the page's title a moment after its load finished (seen on a loaded two-core machine).
+  EXPECT_TRUE(runUntil([&] { return !view->title().empty(); }, 10));
   EXPECT_FALSE(view->canGoBack());
 
   web::WebWarmUp::start();
