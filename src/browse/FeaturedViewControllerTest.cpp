@@ -142,11 +142,15 @@ TEST_F(FeaturedViewControllerTest, ARowNearItsEndAsksForTheNextPageWhichJoinsIt)
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(q(pages[0], "start"), "10");
   EXPECT_EQ(q(pages[0], "size"), "10");
-  // A row whose loaded count reached its total asks for nothing.
+  // A row whose loaded count reached its total asks for nothing. (The grown row may ask for its next page by
+  // itself as the tray lays it out: only the full row's module is looked for.)
   services().clearRequests();
-  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, 0, static_cast<long>(rows()->tileGroups()[0]->tilesTotal()) - 2,
-                                                                     static_cast<long>(rows()->tileGroups()[0]->tilesTotal()));
-  EXPECT_TRUE(requestsTo("/module/").empty());
+  auto full = rows()->tileGroups()[0];
+  ASSERT_NE(full->moduleId(), "featured-episodes");
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, 0, static_cast<long>(full->tilesTotal()) - 2,
+                                                                     static_cast<long>(full->tilesTotal()));
+  advance(1);
+  EXPECT_TRUE(requestsTo("/module/" + full->moduleId()).empty());
 }
 
 TEST_F(FeaturedViewControllerTest, ARowWithDroppedPlaylistTilesAsksForTheTilesAfterTheLastOneSent) {

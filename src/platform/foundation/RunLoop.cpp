@@ -298,12 +298,15 @@ double RunLoop::pollTimeout(double maxWait) const {
   if (pendingTaskCount()) return 0;
   double next = nextTimerDate();
   if (std::isfinite(next)) {
-    if (next <= now()) return 0;
-    if (!manual_) wait = std::min(wait, next - now());
+    // One reading of the clock: with two, a timer due between them left a negative wait, which the poll took
+    // for "no time-out" and slept until some file descriptor woke it, if ever.
+    double at = now();
+    if (next <= at) return 0;
+    if (!manual_) wait = std::min(wait, next - at);
   }
   double mono = monotonicSeconds();
   for (auto& [id, entry] : realTimeouts_) wait = std::min(wait, std::max(0.0, entry.first - mono));
-  return wait;
+  return std::max(0.0, wait);
 }
 
 void RunLoop::runOnce(double maxWait) {
@@ -327,7 +330,7 @@ void RunLoop::runOnce(double maxWait) {
       pfds = many.data();
     }
     double wait = pollTimeout(maxWait);
-    gint ms = gint(std::ceil(wait * 1000));
+    gint ms = std::max(0, gint(std::ceil(wait * 1000)));
     if (glibTimeout >= 0 && glibTimeout < ms) ms = glibTimeout;
     GPollFunc poll = g_main_context_get_poll_func(ctx);
     poll(pfds, guint(n), ms);
