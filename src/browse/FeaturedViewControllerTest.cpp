@@ -142,15 +142,20 @@ TEST_F(FeaturedViewControllerTest, ARowNearItsEndAsksForTheNextPageWhichJoinsIt)
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(q(pages[0], "start"), "10");
   EXPECT_EQ(q(pages[0], "size"), "10");
-  // A row whose loaded count reached its total asks for nothing. (The grown row may ask for its next page by
-  // itself as the tray lays it out: only the full row's module is looked for.)
+  // A row whose loaded count reached its total asks for nothing (looked for once the request would have
+  // reached the service).
+  long fullRow = -1;
+  for (size_t i = 0; i < rows()->tileGroups().size() && fullRow < 0; ++i) {
+    auto g = rows()->tileGroupDataModelForRow(static_cast<long>(i));
+    if (g->tilesTotal() > 2 && g->tiles()->size() >= g->tilesTotal()) fullRow = static_cast<long>(i);
+  }
+  ASSERT_GE(fullRow, 0);
+  auto full = rows()->tileGroupDataModelForRow(fullRow);
   services().clearRequests();
-  auto full = rows()->tileGroups()[0];
-  ASSERT_NE(full->moduleId(), "featured-episodes");
-  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, 0, static_cast<long>(full->tilesTotal()) - 2,
+  screen_->trayViewDidScrollRowWithLastItemDisplayedForNumberOfItems(tray, fullRow, static_cast<long>(full->tilesTotal()) - 2,
                                                                      static_cast<long>(full->tilesTotal()));
   advance(1);
-  EXPECT_TRUE(requestsTo("/module/" + full->moduleId()).empty());
+  EXPECT_TRUE(requestsTo("/module/" + rows()->tileGroups()[size_t(fullRow)]->moduleId()).empty());
 }
 
 TEST_F(FeaturedViewControllerTest, ARowWithDroppedPlaylistTilesAsksForTheTilesAfterTheLastOneSent) {
