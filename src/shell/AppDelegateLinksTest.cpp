@@ -225,7 +225,7 @@ TEST_F(LinkObserverTest, LinkWhileContentPlaysOrAScreenCoversTheTabsClosesItFirs
   auto root = delegate_->window()->rootViewController();
   for (bool playing : {true, false}) {
     SCOPED_TRACE(playing ? "a game or video plays" : "a screen is presented");
-    // The player screens are not built: a presented screen stands for one.
+    // A presented screen stands for a player's or a game's screen.
     auto cover = std::make_shared<ui::ViewController>();
     root->presentViewControllerAnimatedCompletion(cover, false, nullptr);
     delegate_->setIsPlayingContent(playing);

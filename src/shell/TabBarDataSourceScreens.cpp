@@ -1,5 +1,5 @@
-// The screen of each menu type. A screen class that exists takes its type's case here; until then the type's
-// tab holds an empty controller titled with the item's title.
+// The screen of each menu type, and which type a tab's screen belongs to (the tab bar's logo, settings and live
+// rules ask).
 
 #include "shell/TabBarDataSource.h"
 
@@ -10,7 +10,6 @@
 #include "games/GamesListViewController.h"
 #include "live/LiveContainerViewController.h"
 #include "settings/SettingsViewController.h"
-#include "shell/TabScreenPlaceholderViewController.h"
 
 std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
     long type, const MenuModel& model, const std::optional<std::string>& settingsTitle) {
@@ -59,8 +58,6 @@ std::shared_ptr<ui::ViewController> TabBarDataSource::screenForMenuItemType(
 }
 
 bool TabBarDataSource::isScreenOfMenuItemType(const std::shared_ptr<ui::ViewController>& screen, long type) {
-  if (auto placeholder = std::dynamic_pointer_cast<TabScreenPlaceholderViewController>(screen))
-    return placeholder->menuItemType() == type;
   if (std::dynamic_pointer_cast<FeaturedViewController>(screen)) return type == MenuItemTypeFeatured;
   if (std::dynamic_pointer_cast<AllShowsViewController>(screen)) return type == MenuItemTypeAllShows;
   if (std::dynamic_pointer_cast<EspanolViewController>(screen)) return type == MenuItemTypeEnEspanol;

@@ -92,6 +92,14 @@ TEST_F(DesktopMediaControlsTest, PublishesNowPlayingAndTakesTheDesktopsCommands)
         ++*static_cast<int*>(data);
       },
       &changes, nullptr);
+  // The subscription's match rule reaches the bus daemon on its own; a signal the service sends before the
+  // daemon has taken the rule is never routed to us. The daemon handles one connection's messages in order, so
+  // its answer to a later call of ours says the rule is in place.
+  GVariant* id = g_dbus_connection_call_sync(client_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                             G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, nullptr);
+  ASSERT_NE(id, nullptr);
+  g_variant_unref(id);
   NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(
       {{MPMediaItemPropertyTitle, "The Big Race"}, {MPMediaItemPropertyArtist, "Turtle Town"}});
   EXPECT_TRUE(runUntil([&] { return changes > 0; }, 10));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ Bytes tag(int version, const std::vector<Bytes>& frames, size_t padding = 0) {
 }
 
 Bytes text(std::uint8_t encoding, const Bytes& payload) {
-  Bytes b{encoding};
-  b.insert(b.end(), payload.begin(), payload.end());
+  // Sized once and filled: GCC 12 at -O2 takes an insert into a one-byte vector for an out-of-bounds copy.
+  Bytes b(payload.size() + 1);
+  b[0] = encoding;
+  std::copy(payload.begin(), payload.end(), b.begin() + 1);
   return b;
 }
 
