@@ -197,4 +197,25 @@ TEST_F(TextFieldTest, EditableTextViewTakesLinesAndAReadOnlyOneNothing) {
   EXPECT_FALSE(text->isFirstResponder());
 }
 
+TEST_F(TextFieldTest, TheCaretFollowsTheTextOntoTheLineWrappingPutsItOn) {
+  auto text = std::make_shared<TextView>(Rect(0, 300, 200, 200));
+  window->addSubview(text);
+  input.tapView(text);
+  ASSERT_TRUE(text->isFirstResponder());
+  Rect empty = text->caretRect();
+  EXPECT_GT(empty.height(), 0);
+  // A line too long for the width wraps by itself: the caret stands after "tail" on the second line, not at
+  // the right edge of the first.
+  input.typeText("one two three four five six seven eight nine ten tail");
+  Rect wrapped = text->caretRect();
+  EXPECT_GT(wrapped.y(), empty.y() + empty.height() / 2);
+  EXPECT_LT(wrapped.x(), 175);  // the right edge is at 195
+  EXPECT_GT(wrapped.x(), empty.x());
+  // After a newline it stands at the start of the new line.
+  input.typeText("\n");
+  Rect fresh = text->caretRect();
+  EXPECT_NEAR(fresh.x(), empty.x(), 1);
+  EXPECT_GT(fresh.y(), wrapped.y());
+}
+
 }  // namespace

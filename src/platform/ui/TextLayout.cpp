@@ -161,6 +161,20 @@ void drawText(const TextLayoutSpec& spec, GraphicsContext& context, const Rect& 
   g_object_unref(layout);
 }
 
+Rect caretRect(const TextLayoutSpec& spec, size_t index) {
+  // An empty text still has one line for the caret to stand on: lay out a zero-width space instead.
+  TextLayoutSpec s = spec;
+  if (s.text.string().empty()) s.text = AttributedString("\u200b");
+  index = std::min(index, spec.text.string().size());
+  PangoLayout* layout = makeLayout(s);
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(layout, int(index), &strong, nullptr);
+  g_object_unref(layout);
+  double x = strong.x / double(PANGO_SCALE);
+  if (spec.width > 0) x = std::clamp(x, 0.0, spec.width);
+  return Rect{x, strong.y / double(PANGO_SCALE), 0, strong.height / double(PANGO_SCALE)};
+}
+
 size_t characterIndexAtPoint(const TextLayoutSpec& spec, Point point) {
   if (spec.text.string().empty()) return 0;
   PangoLayout* layout = makeLayout(spec);

@@ -38,5 +38,8 @@ struct TextSpanGeometry {
   double baseline = 0;
 };
 TextSpanGeometry spanGeometry(const TextLayoutSpec& spec, size_t start, size_t end);
+// Where a caret before the byte at index stands, relative to the text's top-left: a zero-width rect as tall as
+// its line, on the line that wrapping (soft or at a newline) puts that position on.
+Rect caretRect(const TextLayoutSpec& spec, size_t index);
 
 }  // namespace ui

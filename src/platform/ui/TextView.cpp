@@ -128,27 +128,26 @@ Size TextView::sizeThatFits(Size size) const {
   return {size.width, m.height + inset_.top + inset_.bottom};
 }
 
+// Text starts at the top, 5 points in from the sides, as the platform's text container pads it.
+static Rect textRect(const Rect& bounds, const EdgeInsets& inset) {
+  Rect r = bounds.insetBy(inset);
+  return Rect{r.x() + 5, r.y(), std::max(0.0, r.width() - 10), r.height()};
+}
+
+Rect TextView::caretRect() const {
+  Rect r = textRect(bounds(), inset_);
+  // Laid out as the text is drawn, so that a soft-wrapped line puts the caret where its text ends.
+  Rect c = ui::caretRect(spec(r.width()), selection_.location);
+  return Rect{r.x() + std::min(c.x(), std::max(0.0, r.width() - 2)), r.y() + c.y(), 2, c.height()};
+}
+
 void TextView::drawRect(const Rect&, GraphicsContext& context) {
-  // Text starts at the top, 5 points in from the sides, as the platform's text container pads it.
-  Rect r = bounds().insetBy(inset_);
-  r = Rect{r.x() + 5, r.y(), std::max(0.0, r.width() - 10), r.height()};
+  Rect r = textRect(bounds(), inset_);
   TextLayoutSpec s = spec(r.width());
   if (!s.text.string().empty()) drawText(s, context, r);
   if (isFirstResponder() && selection_.length == 0) {
-    // The caret after the text before it (on the last line it reaches).
-    TextLayoutSpec before = s;
-    before.text = AttributedString(text().substr(0, selection_.location) + "\u200b");
-    Size m = measureText(before);
-    double lineHeight = font()->lineHeight();
-    TextLayoutSpec lastLine = before;
-    std::string head = text().substr(0, selection_.location);
-    size_t nl = head.rfind('\n');
-    lastLine.text = AttributedString(nl == std::string::npos ? head : head.substr(nl + 1));
-    lastLine.width = 0;
-    double x = std::min(measureText(lastLine).width, r.width());
-    if (lastLine.text.string().empty()) x = 0;
     context.setFillColor(tintColor().value_or(Color::fromRgb(0x007aff)));
-    context.fillRect(Rect{r.x() + x, r.y() + m.height - lineHeight, 2, lineHeight});
+    context.fillRect(caretRect());
   }
 }
 

@@ -67,6 +67,8 @@ class TextView : public View, public TextInput {
   void touchesEndedWithEvent(const TouchList& touches, const Event* event) override;
   Size sizeThatFits(Size size) const override;
   void drawRect(const Rect& rect, GraphicsContext& context) override;
+  // Where the caret is drawn while editing with nothing selected, in the view's own coordinates.
+  Rect caretRect() const;
 
  protected:
   void describeProperties(std::string& out) const override;
