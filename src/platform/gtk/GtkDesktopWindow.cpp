@@ -14,6 +14,7 @@
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/KeyPress.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -465,7 +466,8 @@ class GtkDesktopWindow : public DesktopWindow {
     if (!press || !key) return FALSE;
     press->phase = e->type == GDK_KEY_PRESS ? KeyPhase::Down : KeyPhase::Up;
     press->timestamp = platform::RunLoop::main().now();
-    key->sendKeyPress(*press);
+    bool typed = key->sendKeyPress(*press);
+    if (typed && press->phase == KeyPhase::Down && !press->isDeviceButton()) Keyboard::physicalKeyTyped(*key);
     self->checkSoon();
     return TRUE;
   }

@@ -1,6 +1,7 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GraphicsContext.h"
@@ -25,27 +26,75 @@ void KeyboardView::layoutSubviews() {
   if (inputView_) inputView_->setFrame(bounds());
 }
 
+void KeyboardView::setLayer(KeyboardLayer layer) {
+  if (layer_ == layer) return;
+  layer_ = layer;
+  setNeedsDisplay();
+}
+
+namespace {
+
+// The characters of a row, one UTF-8 character each (the symbols hold the currency signs).
+std::vector<std::string> characters(const std::string& row) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < row.size();) {
+    size_t n = 1;
+    while (i + n < row.size() && (static_cast<unsigned char>(row[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(row.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
 std::vector<KeyboardKey> KeyboardView::keys() const {
   std::vector<KeyboardKey> out;
   if (inputView_) return out;
-  static const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  bool letters = layer_ == KeyboardLayer::Letters || layer_ == KeyboardLayer::Capitals;
+  const char* const* rows = nullptr;
+  static const char* kLetters[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const char* kDigits[] = {"1234567890", "-/:;()$&@\"", ".,?!'"};
+  static const char* kSymbols[] = {"[]{}#%^*+=", "_\\|~<>\u20ac\u00a3\u00a5\u2022", ".,?!'"};
+  rows = letters ? kLetters : layer_ == KeyboardLayer::Digits ? kDigits : kSymbols;
   Rect b = bounds();
   double unit = b.size.width / 10, rowHeight = b.size.height / 4;
   // The touch area of a key is its whole cell; the drawn key is inset within it (drawRect).
-  auto add = [&](double x, int row, double width, std::string title, KeyPress press) {
-    out.push_back({Rect{x, row * rowHeight, width, rowHeight}, std::move(title), std::move(press)});
+  auto add = [&](double x, int row, double width, std::string title, KeyPress press,
+                 std::optional<KeyboardLayer> shows = std::nullopt) {
+    out.push_back({Rect{x, row * rowHeight, width, rowHeight}, std::move(title), std::move(press), shows});
   };
   for (int row = 0; row < 3; ++row) {
-    std::string letters = kRows[row];
-    double x = (b.size.width - unit * double(letters.size())) / 2;
-    for (char c : letters) {
-      std::string text(1, c);
-      add(x, row, unit, text, KeyPress::character(text));
-      x += unit;
+    auto keys = characters(rows[row]);
+    // The third row shares its width with the layer key and delete (1.5 units each).
+    double width = row < 2 || letters ? unit : std::min(unit * 1.4, 7 * unit / double(keys.size()));
+    double x = (b.size.width - width * double(keys.size())) / 2;
+    for (const auto& c : keys) {
+      std::string text = layer_ == KeyboardLayer::Capitals ? upper(c) : c;
+      add(x, row, width, text, KeyPress::character(text));
+      x += width;
     }
   }
+  KeyPress none = KeyPress::key(KeyCode::Character);
+  if (letters)
+    add(0, 2, 1.5 * unit, "shift", none,
+        layer_ == KeyboardLayer::Capitals ? KeyboardLayer::Letters : KeyboardLayer::Capitals);
+  else if (layer_ == KeyboardLayer::Digits)
+    add(0, 2, 1.5 * unit, "#+=", none, KeyboardLayer::Symbols);
+  else
+    add(0, 2, 1.5 * unit, "123", none, KeyboardLayer::Digits);
   add(8.5 * unit, 2, 1.5 * unit, "delete", KeyPress::key(KeyCode::DeleteBackward));
-  add(0, 3, 7.5 * unit, "space", KeyPress::character(" "));
+  if (letters)
+    add(0, 3, 2 * unit, "123", none, KeyboardLayer::Digits);
+  else
+    add(0, 3, 2 * unit, "ABC", none, KeyboardLayer::Letters);
+  add(2 * unit, 3, 5.5 * unit, "space", KeyPress::character(" "));
   add(7.5 * unit, 3, 2.5 * unit, "return", KeyPress::key(KeyCode::Return));
   return out;
 }
@@ -62,8 +111,10 @@ void KeyboardView::drawRect(const Rect&, GraphicsContext& context) {
     Rect face{k.frame.origin.x + kInsetX, k.frame.origin.y + kInsetY, k.frame.size.width - 2 * kInsetX,
               k.frame.size.height - 2 * kInsetY};
     if (face.size.width <= 0 || face.size.height <= 0) continue;
-    bool letter = k.press.code == KeyCode::Character && k.press.characters != " ";
-    context.setFillColor(letter ? Color::whiteColor() : Color::fromRgb(0xadb3bc));
+    bool letter = !k.showsLayer && k.press.code == KeyCode::Character && k.press.characters != " ";
+    // Shift held for a capital shows a white face, as a lit key.
+    bool lit = letter || (k.title == "shift" && layer_ == KeyboardLayer::Capitals);
+    context.setFillColor(lit ? Color::whiteColor() : Color::fromRgb(0xadb3bc));
     context.fillPath(BezierPath::bezierPathWithRoundedRectCornerRadius(face, 5));
     TextLayoutSpec spec;
     spec.text = AttributedString(k.title);
@@ -88,6 +139,12 @@ void KeyboardView::touchesEndedWithEvent(const TouchList& touches, const Event*)
   auto ended = keyAtPoint(touches.front()->locationInView(this));
   auto w = window();
   if (!ended || ended->title != began->title || !w) return;
+  if (ended->showsLayer) {
+    setLayer(*ended->showsLayer);
+    return;
+  }
+  // A capital is one letter: the letters come back after it.
+  if (layer_ == KeyboardLayer::Capitals) setLayer(KeyboardLayer::Letters);
   KeyPress press = ended->press;
   press.timestamp = touches.front()->timestamp();
   press.phase = KeyPhase::Down;
@@ -140,9 +197,42 @@ void post(Window& window, const char* will, const char* did, const Rect& begin, 
 
 }  // namespace
 
+namespace {
+bool& physicalKeyboardInUse() {
+  static bool inUse = false;
+  static bool hooked = [] {
+    platform::Singletons::addResetHook([] { physicalKeyboardInUse() = false; });
+    return true;
+  }();
+  (void)hooked;
+  return inUse;
+}
+}  // namespace
+
+bool Keyboard::isPhysicalKeyboardInUse() { return physicalKeyboardInUse(); }
+void Keyboard::setPhysicalKeyboardInUse(bool inUse) { physicalKeyboardInUse() = inUse; }
+
+void Keyboard::physicalKeyTyped(Window& window) {
+  physicalKeyboardInUse() = true;
+  auto panel = keyboardViewInWindow(window);
+  if (panel && !panel->inputView()) hideInWindow(window);
+}
+
+void Keyboard::responderTapped(View& responder, std::shared_ptr<View> inputView) {
+  auto window = responder.window();
+  if (!window || !responder.isFirstResponder() || keyboardViewInWindow(*window)) return;
+  physicalKeyboardInUse() = false;
+  showForResponder(responder, std::move(inputView));
+}
+
 void Keyboard::showForResponder(View& responder, std::shared_ptr<View> inputView) {
   auto window = responder.window();
   if (!window) return;
+  if (physicalKeyboardInUse() && !inputView) {
+    // The desktop's keyboard types: no panel, and one that is up (another field's) goes.
+    hideInWindow(*window);
+    return;
+  }
   Rect wb = window->bounds();
   double height = heightForInputView(inputView.get());
   Rect end{0, wb.size.height - height, wb.size.width, height};

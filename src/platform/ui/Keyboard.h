@@ -32,11 +32,17 @@ inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBe
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
 
-// One key of the panel: where it lies (the panel's coordinates), what it shows and what a tap on it sends.
+// The key sets the panel shows, as a phone's keyboard has them: letters (shift gives one capital), digits with
+// the common punctuation, and the remaining symbols.
+enum class KeyboardLayer { Letters, Capitals, Digits, Symbols };
+
+// One key of the panel: where it lies (the panel's coordinates), what it shows and what a tap on it does: send
+// its press, or (layer keys) show another layer.
 struct KeyboardKey {
   Rect frame;
   std::string title;
   KeyPress press;
+  std::optional<KeyboardLayer> showsLayer;
 };
 
 // The panel in the window: the keys, or the responder's input view filling it. A tap on a key (down and up on
@@ -51,9 +57,12 @@ class KeyboardView : public View {
   void layoutSubviews() override;
   void drawRect(const Rect& rect, GraphicsContext& context) override;
 
-  // The keys for the panel's bounds: three rows of lower-case letters (delete at the end of the third), then
-  // space and return. None while an input view fills the panel.
+  // The keys of the current layer for the panel's bounds: three rows (the third between a layer key, "shift" on
+  // the letters, and delete), then the key to the other layers ("123" or "ABC"), space and return. None while an
+  // input view fills the panel.
   std::vector<KeyboardKey> keys() const;
+  KeyboardLayer layer() const { return layer_; }
+  void setLayer(KeyboardLayer layer);
   // The key under a point of the panel, or null.
   std::optional<KeyboardKey> keyAtPoint(Point p) const;
 
@@ -65,6 +74,7 @@ class KeyboardView : public View {
  private:
   std::shared_ptr<View> inputView_;
   std::optional<KeyboardKey> pressed_;
+  KeyboardLayer layer_ = KeyboardLayer::Letters;
 };
 
 class Keyboard {
@@ -76,6 +86,15 @@ class Keyboard {
   static void showForResponder(View& responder, std::shared_ptr<View> inputView);
   // Takes the panel down and posts the hide notifications; nothing when it is not up.
   static void hideInWindow(Window& window);
+  // A key of the desktop's own keyboard typed into the window's text: the panel goes down and stays down for
+  // the fields that follow, as a device with a keyboard attached keeps its on-screen one away (an input view,
+  // a date picker, still comes up).
+  static void physicalKeyTyped(Window& window);
+  // A tap on the responder that is already editing while the panel is down asks for the panel again.
+  static void responderTapped(View& responder, std::shared_ptr<View> inputView);
+  // Whether the desktop's keyboard has been typing (the panel stays down); tests reset it.
+  static bool isPhysicalKeyboardInUse();
+  static void setPhysicalKeyboardInUse(bool inUse);
   // The panel when it is up in the window, else null.
   static std::shared_ptr<KeyboardView> keyboardViewInWindow(const Window& window);
   // The height of the keys for the device and the orientation, or of the input view (its height, else the

@@ -193,7 +193,10 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::endTrackingWithTouchWithEvent(const Touch* touch, const Event*) {
-  if (touch && isTouchInside()) becomeFirstResponder();
+  if (touch && isTouchInside()) {
+    if (isFirstResponder()) Keyboard::responderTapped(*this, inputView_);
+    else becomeFirstResponder();
+  }
 }
 
 Size TextField::intrinsicContentSize() const {

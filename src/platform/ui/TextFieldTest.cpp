@@ -183,6 +183,70 @@ TEST_F(TextFieldTest, TheKeyboardsKeysShowTheirLettersAndTypeWhenTapped) {
   EXPECT_TRUE(panel->keys().empty());
 }
 
+TEST_F(TextFieldTest, TheKeyboardsLayersTypeCapitalsDigitsAndSymbols) {
+  input.tapView(field);
+  auto panel = Keyboard::keyboardViewInWindow(*window);
+  ASSERT_TRUE(panel);
+  auto tapKey = [&](const std::string& title) {
+    for (const auto& k : panel->keys())
+      if (k.title == title) {
+        input.tap(panel->convertPointToView(k.frame.center(), nullptr));
+        return;
+      }
+    ADD_FAILURE() << "no key " << title << " on this layer";
+  };
+  // An e-mail address and a password as a viewer with a mouse alone types them: shift gives one capital, "123"
+  // the digits and the punctuation, "#+=" the rest, "ABC" the letters again.
+  for (const char* title : {"shift", "M", "a", "x", "123", "@", "ABC", "m", "a", "i", "l", "123", ".", "-", "#+=",
+                            "_", "123", "ABC", "i", "o"})
+    tapKey(title);
+  EXPECT_EQ(field->text(), "Max@mail.-_io");
+  EXPECT_EQ(panel->layer(), KeyboardLayer::Letters);
+  tapKey("123");
+  EXPECT_EQ(panel->layer(), KeyboardLayer::Digits);
+  // Every key of every layer lies inside the panel and none overlaps another.
+  for (auto layer : {KeyboardLayer::Letters, KeyboardLayer::Capitals, KeyboardLayer::Digits, KeyboardLayer::Symbols}) {
+    panel->setLayer(layer);
+    auto keys = panel->keys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_TRUE(panel->bounds().containsRect(keys[i].frame.insetBy(0.01, 0.01)))
+          << keys[i].title;
+      for (size_t j = i + 1; j < keys.size(); ++j)
+        EXPECT_FALSE(keys[i].frame.insetBy(0.01, 0.01).intersects(keys[j].frame))
+            << keys[i].title << " / " << keys[j].title;
+    }
+  }
+}
+
+TEST_F(TextFieldTest, ThePanelStaysDownWhileTheDesktopsKeyboardTypes) {
+  input.tapView(field);
+  ASSERT_TRUE(Keyboard::keyboardViewInWindow(*window));
+  notices.clear();
+  Keyboard::physicalKeyTyped(*window);
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+  // Screens give back the room they made for it.
+  EXPECT_EQ(notices, (std::vector<std::string>{kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_TRUE(field->isFirstResponder());
+  // The next field does not bring it up either...
+  input.tapView(other);
+  ASSERT_TRUE(other->isFirstResponder());
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+  // ...but a field with a wheel for its input shows the wheel.
+  auto wheel = std::make_shared<View>(Rect(0, 0, 320, 180));
+  field->setInputView(wheel);
+  input.tapView(field);
+  ASSERT_TRUE(Keyboard::keyboardViewInWindow(*window));
+  EXPECT_EQ(Keyboard::keyboardViewInWindow(*window)->inputView(), wheel);
+  field->setInputView(nullptr);
+  input.tapView(other);
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window));
+  // A tap on the field being edited asks for the keys again.
+  input.tapView(other);
+  ASSERT_TRUE(Keyboard::keyboardViewInWindow(*window));
+  EXPECT_FALSE(Keyboard::keyboardViewInWindow(*window)->keys().empty());
+  EXPECT_FALSE(Keyboard::isPhysicalKeyboardInUse());
+}
+
 TEST_F(TextFieldTest, EditableTextViewTakesLinesAndAReadOnlyOneNothing) {
   auto text = std::make_shared<TextView>(Rect(0, 300, 300, 100));
   window->addSubview(text);

@@ -105,8 +105,10 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::touchesEndedWithEvent(const TouchList& touches, const Event* event) {
-  if (editable_ && !touches.empty() && pointInside(touches.front()->locationInView(this), event))
-    becomeFirstResponder();
+  if (editable_ && !touches.empty() && pointInside(touches.front()->locationInView(this), event)) {
+    if (isFirstResponder()) Keyboard::responderTapped(*this, nullptr);
+    else becomeFirstResponder();
+  }
   View::touchesEndedWithEvent(touches, event);
 }
 
