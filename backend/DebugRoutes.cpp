@@ -144,6 +144,12 @@ void Services::Impl::registerDebugRoutes(Router& s) {
     replyJson(res, platform::Value{{"status", code}}, code);
   });
 
+  // A server redirect to a local file, for the web views' refusal of such addresses (a fixed target: the route
+  // takes no address from the request).
+  s.Get("/debug/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/hostname", 302);
+  });
+
   s.Get("/debug/cookie", [](const httplib::Request& req, httplib::Response& res) {
     auto q = queryOf(req);
     std::string name = queryValue(q, "name"), value = queryValue(q, "value");

@@ -63,6 +63,7 @@ class RemotePage : public WebView::Impl {
     send({{"op", "resize"}, {"width", pixelWidth}, {"height", pixelHeight}, {"zoom", zoom}});
   }
   bool hasLoaded() const override { return loaded_; }
+  bool hasEnded() const override { return ended_; }
 
   // Main thread.
   void receive(LinkMessage& message);
@@ -412,14 +413,16 @@ void RemotePage::engineEnded() {
   if (ended_) return;
   auto keep = owner.shared_from_this();
   ended_ = true;
-  bool wasLoading = loading_;
+  // A page that was loading, or shows what it loaded, is gone: its owner hears so and can offer to try again
+  // (the next load goes to a new process).
+  bool wasInUse = loading_ || loaded_;
   loading_ = false;
   auto error = platform::Error::make(kWebKitErrorDomain, kWebKitErrorEngineEnded, "the web engine's process ended");
   auto scripts = std::exchange(scripts_, {});
   for (auto& [id, callback] : scripts) callback(std::nullopt, error);
   auto snapshots = std::exchange(snapshots_, {});
   for (auto& [id, done] : snapshots) done(nullptr);
-  if (wasLoading) reportFailure(error);
+  if (wasInUse) reportFailure(error);
 }
 
 std::string remoteHostPath;

@@ -47,6 +47,9 @@ struct WebView::Impl {
   virtual void resize(int pixelWidth, int pixelHeight, double zoom) = 0;
   // True once a load has finished.
   virtual bool hasLoaded() const = 0;
+  // True once the engine that held the page is gone: the page answers nothing more, and the web view's next
+  // load makes it a new page.
+  virtual bool hasEnded() const { return false; }
 
  protected:
   void reportFailure(const platform::Error& error) { owner.deliverFailure(error); }

@@ -48,7 +48,23 @@ void WebView::decideNavigation(const NavigationAction& action, std::function<voi
   decided(d ? d->webViewShouldStartNavigation(*this, action) : true);
 }
 
+bool WebView::renewEndedPage() {
+  if (!impl_ || !impl_->hasEnded()) return impl_ != nullptr;
+  auto* engine = WebEngine::shared();
+  if (!engine) return false;
+  auto page = engine->makePage(*this);
+  if (!page) return false;
+  impl_ = std::move(page);
+  platform::Log::line("web: a page whose engine ended loads in a new one");
+  for (const auto& name : messageHandlers_) impl_->addScriptMessageHandler(name);
+  if (customUserAgent_) impl_->setCustomUserAgent(*customUserAgent_);
+  if (!scrollEnabled_) impl_->setScrollEnabled(false);
+  if (pixelWidth_ > 0 && pixelHeight_ > 0) impl_->resize(pixelWidth_, pixelHeight_, zoom_);
+  return true;
+}
+
 void WebView::loadUrl(const std::string& url) {
+  renewEndedPage();
   if (!impl_) {
     std::weak_ptr<ui::View> weak = weak_from_this();
     platform::RunLoop::main().post([weak] {
@@ -66,6 +82,7 @@ void WebView::loadUrl(const std::string& url) {
 }
 
 void WebView::loadHtmlString(const std::string& html, const std::string& baseUrl) {
+  renewEndedPage();
   if (!impl_) return loadUrl("about:blank");
   impl_->loadHtmlString(html, baseUrl);
 }
@@ -77,6 +94,12 @@ void WebView::goForward() {
   if (impl_) impl_->goForward();
 }
 void WebView::reload() {
+  if (impl_ && impl_->hasEnded()) {
+    // The new page has nothing to reload: it loads what the old one showed.
+    std::string shown = impl_->url();
+    if (!shown.empty()) loadUrl(shown);
+    return;
+  }
   if (impl_) impl_->reload();
 }
 void WebView::stopLoading() {
@@ -98,10 +121,14 @@ void WebView::evaluateJavaScript(const std::string& script, ScriptResult callbac
 }
 
 void WebView::addScriptMessageHandler(const std::string& name) {
-  if (impl_ && !name.empty()) impl_->addScriptMessageHandler(name);
+  if (name.empty()) return;
+  if (std::find(messageHandlers_.begin(), messageHandlers_.end(), name) == messageHandlers_.end())
+    messageHandlers_.push_back(name);
+  if (impl_) impl_->addScriptMessageHandler(name);
 }
 
 void WebView::setCustomUserAgent(const std::string& userAgent) {
+  customUserAgent_ = userAgent;
   if (impl_) impl_->setCustomUserAgent(userAgent);
 }
 

@@ -47,6 +47,9 @@ inline bool isDeliberateStop(const platform::Error& error) {
 }
 // The web layer has no display (web::Display::reason() says why); nothing can load.
 inline constexpr long kWebKitErrorNoDisplay = 900;
+// The engine's process that drew the page ended while the page loaded, or again right after the page was
+// loaded anew for it: the page is not loaded once more on its own.
+inline constexpr long kWebKitErrorPageProcessEnded = 902;
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
@@ -161,6 +164,9 @@ class WebView : public ui::View, public ui::TextInput {
  private:
   friend struct Impl;
   void deliverFailure(const platform::Error& error);
+  // A page whose engine ended is replaced by a new one (a new engine process), given what the old one was
+  // told: its script message handlers, user agent, scrolling and size. False when no page can be made.
+  bool renewEndedPage();
 
   // The engine's page; null when the web layer has no display or no engine.
   std::unique_ptr<Impl> impl_;
@@ -171,6 +177,8 @@ class WebView : public ui::View, public ui::TextInput {
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<const platform::Bitmap> snapshot_;
   bool scrollEnabled_ = true;
+  std::vector<std::string> messageHandlers_;
+  std::optional<std::string> customUserAgent_;
   std::optional<ui::Point> touchStart_;
   bool touchMoved_ = false;
 };

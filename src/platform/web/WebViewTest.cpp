@@ -257,6 +257,20 @@ TEST_F(WebViewTest, APageCannotReadALocalFile) {
   EXPECT_FALSE(recorder->messages[0].second.contains("text"));
 }
 
+TEST_F(WebViewTest, AServerRedirectToALocalFileFailsAndIsNotFollowed) {
+  EXPECT_FALSE(load(baseUrl() + "/debug/redirect-to-file"));
+  ASSERT_FALSE(recorder->failures.empty());
+  // Nothing more happens: the page is not loaded again and again.
+  int started = recorder->started;
+  size_t failures = recorder->failures.size();
+  settle(3);
+  EXPECT_EQ(recorder->started, started);
+  EXPECT_EQ(recorder->failures.size(), failures);
+  EXPECT_EQ(view->url().rfind("file:", 0), std::string::npos) << view->url();
+  // The page still loads what it is asked next.
+  EXPECT_TRUE(load(page("check.html")));
+}
+
 TEST_F(WebViewTest, AWindowScreenshotShowsThePageAsTheEngineDrewIt) {
   auto window = ui::Window::initWithFrame({0, 0, 200, 300});
   window->setBackgroundColor(ui::Color::whiteColor());

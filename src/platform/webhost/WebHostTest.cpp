@@ -84,4 +84,34 @@ TEST_F(WebHostTest, WhenTheEnginesProcessEndsItsPagesFailAndTheNextWebViewStarts
   EXPECT_TRUE(nextRecorder->failures.empty());
 }
 
+TEST_F(WebHostTest, AShownPageWhoseEngineEndedFailsAndItsNextLoadGoesToANewProcess) {
+  auto view = std::make_shared<web::WebView>();
+  auto recorder = std::make_shared<LoadRecorder>();
+  view->setDelegate(recorder);
+  view->setCustomUserAgent("ZelvorTest/1");
+  view->loadUrl(page("check.html"));
+  ASSERT_TRUE(runUntil([&] { return recorder->finished == 1; }, 60));
+  auto before = engineProcesses();
+  ASSERT_EQ(before.size(), 1u);
+
+  // Nothing was loading: the page shown is gone all the same, and its screen hears so.
+  kill(before[0], SIGKILL);
+  ASSERT_TRUE(runUntil([&] { return !recorder->failures.empty(); }, 30));
+  EXPECT_EQ(recorder->failures[0].code, web::kWebKitErrorEngineEnded);
+
+  // Reload (a screen's "try again") loads the same page again, in a new process, with what the view was told.
+  view->reload();
+  ASSERT_TRUE(runUntil([&] { return recorder->finished == 2; }, 60));
+  EXPECT_EQ(recorder->failures.size(), 1u);
+  auto after = engineProcesses();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0], before[0]);
+  EXPECT_EQ(view->url(), page("check.html"));
+  std::optional<platform::Value> agent;
+  view->evaluateJavaScript("navigator.userAgent",
+                           [&](std::optional<platform::Value> v, std::optional<platform::Error>) { agent = v; });
+  ASSERT_TRUE(runUntil([&] { return agent.has_value(); }, 30));
+  EXPECT_EQ(agent->is_string() ? agent->get<std::string>() : "", "ZelvorTest/1");
+}
+
 }  // namespace

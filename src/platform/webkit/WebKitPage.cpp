@@ -141,13 +141,18 @@ class WebKitPage : public WebView::Impl {
   WebKitPage(WebView& owner, PageParts parts);
   ~WebKitPage() override;
 
-  void loadUrl(const std::string& url) override { webkit_web_view_load_uri(view, url.c_str()); }
+  void loadUrl(const std::string& url) override {
+    reloadedAfterCrash = false;
+    webkit_web_view_load_uri(view, url.c_str());
+  }
   void loadHtmlString(const std::string& html, const std::string& baseUrl) override {
+    reloadedAfterCrash = false;
     webkit_web_view_load_html(view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
   }
   void goBack() override { webkit_web_view_go_back(view); }
   void goForward() override { webkit_web_view_go_forward(view); }
   void reload() override {
+    reloadedAfterCrash = false;
     // After a failed load the engine has nothing of it to reload: ask for the failed address again.
     if (failed && !failedUri.empty()) webkit_web_view_load_uri(view, failedUri.c_str());
     else webkit_web_view_reload(view);
@@ -186,6 +191,8 @@ class WebKitPage : public WebView::Impl {
   GCancellable* cancellable = nullptr;
   WebKitUserStyleSheet* noScroll = nullptr;
   bool failed = false;          // the current load reported a failure
+  bool loadingNow = false;      // a load started and has not finished or failed
+  bool reloadedAfterCrash = false;  // loaded again on its own since its process ended, not finished since
   std::string failedUri;        // the address it failed on
   std::string preapproved;      // a new-window address the delegate allowed, now loading here
   bool loadedOnce = false;
@@ -270,9 +277,12 @@ class WebKitPage : public WebView::Impl {
     auto d = impl->owner.delegate();
     if (event == WEBKIT_LOAD_STARTED) {
       impl->failed = false;
+      impl->loadingNow = true;
       if (d) d->webViewDidStartLoad(impl->owner);
     } else if (event == WEBKIT_LOAD_FINISHED) {
+      impl->loadingNow = false;
       if (impl->failed) return;
+      impl->reloadedAfterCrash = false;
       impl->loadedOnce = true;
       impl->refreshSnapshots();
       if (d) d->webViewDidFinishLoad(impl->owner);
@@ -291,6 +301,7 @@ class WebKitPage : public WebView::Impl {
     // A load replaced by a newer one, or stopped on purpose, is no failure.
     if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
     impl->failed = true;
+    impl->loadingNow = false;
     impl->failedUri = uri ? uri : "";
     auto keep = impl->self();
     auto e = errorOf(error);
@@ -300,9 +311,28 @@ class WebKitPage : public WebView::Impl {
     return TRUE;
   }
 
+  // The process that draws the page ended (a fault, or the engine's memory limit). A page it had shown is
+  // loaded once more; a page that was loading, or that takes its new process down too before it finished,
+  // fails instead: a page (or a redirect) that ends its process on every load would otherwise be loaded
+  // again without end.
   static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-    platform::Log::linef("web: the page's process ended (%d); loading the page again", int(reason));
-    webkit_web_view_reload(view);
+    auto* impl = static_cast<WebKitPage*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto keep = impl->self();
+    if (!impl->loadingNow && !impl->reloadedAfterCrash && impl->loadedOnce) {
+      platform::Log::linef("web: the page's process ended (%d); loading the page again", int(reason));
+      impl->reloadedAfterCrash = true;
+      webkit_web_view_reload(view);
+      return;
+    }
+    platform::Log::linef("web: the page's process ended (%d) while it loaded; the load fails", int(reason));
+    const char* uri = webkit_web_view_get_uri(view);
+    impl->failed = true;
+    impl->loadingNow = false;
+    impl->failedUri = uri ? uri : "";
+    auto e = platform::Error::make(kWebKitErrorDomain, kWebKitErrorPageProcessEnded, "the page's process ended");
+    if (uri) e.userInfo["NSErrorFailingURLStringKey"] = uri;
+    impl->reportFailure(e);
   }
 
   static gboolean onPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
