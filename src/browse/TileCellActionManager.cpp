@@ -412,7 +412,8 @@ void TileCellActionManager::followLink(const std::string& target, const std::str
   } else if (target == "_self") {
     openAppDeepLink(value);
   } else if (target == "_blank" && external == "1") {
-    openParentExit(value);
+    // A way out like the "_app" one: only a web page or this application's own link raises the gate.
+    openOutside(value);
   } else {
     openInAppWebPage(value);
   }

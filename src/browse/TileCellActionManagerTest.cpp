@@ -415,6 +415,10 @@ TEST_F(TileCellActionManagerTest, LinkRules) {
       {"_self", "", "https://example.org/", kNothing},
       {"_blank", "1", web, gateFor(web)},
       {"_blank", "1", "", kNothing},
+      {"_blank", "1", "   ", kNothing},
+      {"_app", "1", " \t ", kNothing},
+      {"_blank", "1", "data:text/html,<b>hi</b>", kNothing},
+      {"_blank", "1", "javascript:alert(1)", kNothing},
       // The in-app web page, for every other target; exact, case-sensitive targets.
       {"_blank", "0", site(), webPage(site())},
       {"_Blank", "1", site(), webPage(site())},
