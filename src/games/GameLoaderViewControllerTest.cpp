@@ -20,6 +20,7 @@
 #include "shell/UniversalAlert.h"
 #include "testing/BackendFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,11 @@ TEST_F(GameLoaderViewControllerTest, WhichGamePagesMayLoad) {
       {"not a url", false},
   };
   for (const auto& c : cases) EXPECT_EQ(GamePageAddress::isAllowedGamePage(c.url), c.allowed) << c.url;
+  // What a game page may load from: the same hosts, whatever the scheme.
+  auto hosts = GamePageAddress::allowedLoadHosts();
+  for (const char* host : {"127.0.0.1", "localhost", "games.zelvor.example"})
+    EXPECT_NE(std::find(hosts.begin(), hosts.end(), host), hosts.end()) << host;
+  EXPECT_EQ(std::find(hosts.begin(), hosts.end(), "other.example"), hosts.end());
 
   struct Address {
     const char* game;

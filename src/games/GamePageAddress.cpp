@@ -40,6 +40,19 @@ bool GamePageAddress::isAllowedGamePage(const std::string& url) {
   return false;
 }
 
+std::vector<std::string> GamePageAddress::allowedLoadHosts() {
+  std::vector<std::string> out{"127.0.0.1", "localhost", "[::1]"};
+  if (auto service = ServiceCallManager::instance()->getGameServiceURLForShow(std::string("-1"), std::string("-1"))) {
+    auto serviceUrl = platform::Url::fromString(*service);
+    if (serviceUrl && !serviceUrl->host().empty()) out.push_back(lower(serviceUrl->host()));
+  }
+  auto hosts = platform::Bundle::mainBundle()->objectForInfoDictionaryKey("GamePageHosts");
+  if (hosts.is_array())
+    for (const auto& h : hosts)
+      if (h.is_string() && !h.get<std::string>().empty()) out.push_back(lower(h.get<std::string>()));
+  return out;
+}
+
 std::optional<std::string> GamePageAddress::pageUrlWithConfig(const std::string& gameUrl, const std::string& configUrl) {
   auto game = platform::Url::fromString(gameUrl);
   if (!game) return std::nullopt;

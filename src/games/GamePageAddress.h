@@ -8,10 +8,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class GamePageAddress {
  public:
   static bool isAllowedGamePage(const std::string& url);
+  // The hosts a game page may load anything from (pictures, scripts, requests, sockets): those of the pages
+  // above, loopback's names, the games service's host and the brand's list. A game must not send anything to a
+  // host the brand did not name.
+  static std::vector<std::string> allowedLoadHosts();
   // The game's address with its configuration address as the "configUrl" query parameter, escaped, after
   // "&" when the game's address already has a query ("?" otherwise). No configuration: the game's address.
   // nullopt when the game's address is not a URL.

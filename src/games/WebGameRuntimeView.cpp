@@ -24,6 +24,9 @@ std::shared_ptr<WebGameRuntimeView> WebGameRuntimeView::createWithFrame(const ui
   runtime->webView_ = std::make_shared<web::GameWebView>();
   runtime->webView_->setFrame(frame);
   runtime->webView_->setScrollEnabled(false);
+  // The navigation hook keeps the page itself to the allowed game pages; this keeps everything the page loads
+  // to their hosts too.
+  runtime->webView_->restrictLoadsToHosts(GamePageAddress::allowedLoadHosts());
   runtime->webView_->setDelegate(std::static_pointer_cast<web::WebViewDelegate>(runtime));
   return runtime;
 }

@@ -58,6 +58,9 @@ class RemotePage : public WebView::Impl {
   }
   std::string userAgent() const override { return userAgent_; }
   void setScrollEnabled(bool enabled) override { send({{"op", "scroll"}, {"enabled", enabled}}); }
+  void restrictLoadsToHosts(const std::vector<std::string>& hosts) override {
+    send({{"op", "hosts"}, {"hosts", hosts}});
+  }
   void takeSnapshot(std::function<void(std::shared_ptr<platform::Bitmap>)> done) override;
   void resize(int pixelWidth, int pixelHeight, double zoom) override {
     send({{"op", "resize"}, {"width", pixelWidth}, {"height", pixelHeight}, {"zoom", zoom}});

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -47,6 +48,11 @@ struct WebView::Impl {
   virtual void resize(int pixelWidth, int pixelHeight, double zoom) = 0;
   // True once a load has finished.
   virtual bool hasLoaded() const = 0;
+  // From now on the page (and every frame of it) loads only from these hosts: anything else it asks for
+  // (pictures, scripts, fetches, sockets, beacons, frames) is blocked; data:, blob: and about: addresses stay
+  // open (they reach no host). Loads asked for before the rule is in force wait for it. An engine that cannot
+  // hold such a rule blocks every load of the page.
+  virtual void restrictLoadsToHosts(const std::vector<std::string>& hosts) = 0;
   // True once the engine that held the page is gone: the page answers nothing more, and the web view's next
   // load makes it a new page.
   virtual bool hasEnded() const { return false; }

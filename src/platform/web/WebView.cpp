@@ -39,6 +39,11 @@ WebView::~WebView() {
 
 bool WebView::isAvailable() const { return impl_ != nullptr; }
 
+void WebView::restrictLoadsToHosts(std::vector<std::string> hosts) {
+  allowedHosts_ = std::move(hosts);
+  if (impl_) impl_->restrictLoadsToHosts(*allowedHosts_);
+}
+
 void WebView::deliverFailure(const platform::Error& error) {
   if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
@@ -56,6 +61,7 @@ bool WebView::renewEndedPage() {
   if (!page) return false;
   impl_ = std::move(page);
   platform::Log::line("web: a page whose engine ended loads in a new one");
+  if (allowedHosts_) impl_->restrictLoadsToHosts(*allowedHosts_);
   for (const auto& name : messageHandlers_) impl_->addScriptMessageHandler(name);
   if (customUserAgent_) impl_->setCustomUserAgent(*customUserAgent_);
   if (!scrollEnabled_) impl_->setScrollEnabled(false);

@@ -96,6 +96,11 @@ class WebView : public ui::View, public ui::TextInput {
   // False when the web layer has no display: loads then fail with kWebKitErrorNoDisplay.
   bool isAvailable() const;
 
+  // Keeps everything the page loads to these hosts (host names or addresses, without scheme or port; blocked
+  // loads fail inside the page, as a refused request does). For pages that must not reach anywhere else, such
+  // as a game. Holds for the page's later loads; hosts that are not plain host names are left out.
+  void restrictLoadsToHosts(std::vector<std::string> hosts);
+
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
 
@@ -178,6 +183,7 @@ class WebView : public ui::View, public ui::TextInput {
   std::shared_ptr<const platform::Bitmap> snapshot_;
   bool scrollEnabled_ = true;
   std::vector<std::string> messageHandlers_;
+  std::optional<std::vector<std::string>> allowedHosts_;
   std::optional<std::string> customUserAgent_;
   std::optional<ui::Point> touchStart_;
   bool touchMoved_ = false;

@@ -8,6 +8,7 @@
 #include "testing/BackendFixture.h"
 
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,53 @@ TEST_F(WebViewTest, AServerRedirectToALocalFileFailsAndIsNotFollowed) {
   EXPECT_EQ(view->url().rfind("file:", 0), std::string::npos) << view->url();
   // The page still loads what it is asked next.
   EXPECT_TRUE(load(page("check.html")));
+}
+
+TEST_F(WebViewTest, APageKeptToItsHostsReachesNoOther) {
+  // The same server under another name: "localhost" is another host to the rule.
+  std::string own = baseUrl(), other = baseUrl();
+  ASSERT_EQ(other.find("127.0.0.1"), 7u);
+  other.replace(7, 9, "localhost");
+  const std::string probe = R"(
+    const tell = (what, ok) => window.webkit.messageHandlers.probe.postMessage({what: what, ok: ok});
+    fetch(OWN + '/debug/echo', {mode: 'no-cors'}).then(() => tell('own', true), () => tell('own', false));
+    fetch(OTHER + '/debug/echo', {mode: 'no-cors'}).then(() => tell('fetch', true), () => tell('fetch', false));
+    const img = new Image();
+    img.onload = () => tell('image', true);
+    img.onerror = () => tell('image', false);
+    img.src = OTHER + '/debug/image.png?' + Math.random();
+    0;
+  )";
+  auto results = [&](web::WebView& v, Recorder& r) {
+    r.messages.clear();
+    std::string script = probe;
+    for (auto [name, value] : {std::pair{"OWN", own}, std::pair{"OTHER", other}})
+      for (size_t at; (at = script.find(name)) != std::string::npos;)
+        script.replace(at, std::string(name).size(), platform::Value(value).dump());
+    eval(v, script);
+    runUntil([&] { return r.messages.size() >= 3; }, 30);
+    std::map<std::string, bool> out;
+    for (auto& [name, body] : r.messages) out[body.value("what", "")] = body.value("ok", false);
+    return out;
+  };
+
+  // Unrestricted, the page reaches the other host...
+  view->addScriptMessageHandler("probe");
+  ASSERT_TRUE(load(page("check.html")));
+  EXPECT_EQ(results(*view, *recorder), (std::map<std::string, bool>{{"fetch", true}, {"image", true}, {"own", true}}));
+
+  // ...kept to its own, it reaches that one only; the page itself still loads.
+  auto kept = std::make_shared<web::WebView>();
+  kept->setFrame({0, 0, 320, 480});
+  auto keptRecorder = std::make_shared<Recorder>();
+  kept->setDelegate(keptRecorder);
+  kept->addScriptMessageHandler("probe");
+  kept->restrictLoadsToHosts({"127.0.0.1", "bad host/", "example.org"});
+  ASSERT_TRUE(load(*kept, *keptRecorder, page("check.html")));
+  EXPECT_EQ(results(*kept, *keptRecorder),
+            (std::map<std::string, bool>{{"fetch", false}, {"image", false}, {"own", true}}));
+  // A page of the other host is blocked as a whole.
+  EXPECT_FALSE(load(*kept, *keptRecorder, other + "/web/check.html"));
 }
 
 TEST_F(WebViewTest, AWindowScreenshotShowsThePageAsTheEngineDrewIt) {

@@ -103,6 +103,13 @@ void HostedWebView::run(const web::LinkMessage& message) {
   else if (op == "handler") addScriptMessageHandler(h.value("name", ""));
   else if (op == "agent") setCustomUserAgent(h.value("agent", ""));
   else if (op == "scroll") setScrollEnabled(h.value("enabled", true));
+  else if (op == "hosts") {
+    std::vector<std::string> hosts;
+    if (auto list = h.find("hosts"); list != h.end() && list->is_array())
+      for (const auto& host : *list)
+        if (host.is_string()) hosts.push_back(host.get<std::string>());
+    restrictLoadsToHosts(std::move(hosts));
+  }
   else if (op == "resize") {
     int w = h.value("width", 0), hgt = h.value("height", 0);
     double zoom = h.value("zoom", 1.0);

@@ -142,16 +142,27 @@ class WebKitPage : public WebView::Impl {
   ~WebKitPage() override;
 
   void loadUrl(const std::string& url) override {
+    if (holdUntilFiltered([this, url] { loadUrl(url); })) return;
     reloadedAfterCrash = false;
     webkit_web_view_load_uri(view, url.c_str());
   }
   void loadHtmlString(const std::string& html, const std::string& baseUrl) override {
+    if (holdUntilFiltered([this, html, baseUrl] { loadHtmlString(html, baseUrl); })) return;
     reloadedAfterCrash = false;
     webkit_web_view_load_html(view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+  }
+  void restrictLoadsToHosts(const std::vector<std::string>& hosts) override;
+  // While a host rule is being compiled, a load waits for it (true: held).
+  bool holdUntilFiltered(std::function<void()> load) {
+    if (blockedForGood) return true;
+    if (!filtering) return false;
+    heldLoads.push_back(std::move(load));
+    return true;
   }
   void goBack() override { webkit_web_view_go_back(view); }
   void goForward() override { webkit_web_view_go_forward(view); }
   void reload() override {
+    if (holdUntilFiltered([this] { reload(); })) return;
     reloadedAfterCrash = false;
     // After a failed load the engine has nothing of it to reload: ask for the failed address again.
     if (failed && !failedUri.empty()) webkit_web_view_load_uri(view, failedUri.c_str());
@@ -196,6 +207,10 @@ class WebKitPage : public WebView::Impl {
   std::string failedUri;        // the address it failed on
   std::string preapproved;      // a new-window address the delegate allowed, now loading here
   bool loadedOnce = false;
+  bool filtering = false;                        // a host rule is being compiled
+  bool blockedForGood = false;                   // the rule could not be made: nothing loads
+  std::vector<std::function<void()>> heldLoads;  // loads asked for meanwhile
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   std::shared_ptr<WebView> self() { return std::static_pointer_cast<WebView>(owner.shared_from_this()); }
 
@@ -498,6 +513,7 @@ WebKitPage::WebKitPage(WebView& owner, PageParts parts)
 }
 
 WebKitPage::~WebKitPage() {
+  *alive = false;
   g_cancellable_cancel(cancellable);
   g_signal_handlers_disconnect_by_data(view, this);
   // Message handlers carry their own data; disconnect them all from the content manager.
@@ -534,6 +550,107 @@ void WebKitPage::addScriptMessageHandler(const std::string& name) {
   g_signal_connect_data(content, signal.c_str(), G_CALLBACK(onNamedScriptMessage), new MessageHandler{this, name},
                         freeMessageHandler, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler(content, name.c_str());
+}
+
+namespace {
+
+// A host name or address as the rule can hold it: letters, digits, dots and hyphens (an IPv6 address in its
+// brackets); anything else is left out rather than put into a pattern.
+std::optional<std::string> hostPattern(std::string host) {
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (host.empty() || host.size() > 253) return std::nullopt;
+  bool bracketed = host.front() == '[' && host.back() == ']' && host.size() > 2;
+  std::string pattern;
+  for (size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
+    bool edge = bracketed && (i == 0 || i + 1 == host.size());
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') pattern += c;
+    else if (c == '.') pattern += "\\\\.";  // the pattern sits in JSON text: its backslash is escaped
+    else if (edge) pattern += std::string("\\\\") + c;
+    else if (bracketed && c == ':') pattern += c;
+    else return std::nullopt;
+  }
+  return pattern;
+}
+
+// The engine's content rules: block every load, then let through those of the hosts (with any port) and the
+// addresses that reach no host. The engine's patterns know no alternatives, so each is a rule of its own.
+std::string hostRules(const std::vector<std::string>& hosts) {
+  std::string rules = R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}})";
+  auto open = [&rules](const std::string& filter) {
+    rules += R"(,{"trigger":{"url-filter":")" + filter + R"("},"action":{"type":"ignore-previous-rules"}})";
+  };
+  for (const char* scheme : {"data", "blob", "about"}) open(std::string("^") + scheme + ":");
+  std::set<std::string> seen;
+  for (const auto& host : hosts) {
+    auto pattern = hostPattern(host);
+    if (!pattern || !seen.insert(*pattern).second) continue;
+    // The host itself or a name under it, never one that merely starts with it or follows a user name.
+    open("^[a-z]+://([^/@]*\\\\.)?" + *pattern + "(:[0-9]+)?/");
+  }
+  return rules + "]";
+}
+
+WebKitUserContentFilterStore* filterStore() {
+  // Compiled rules are kept by name (their text's hash) in the user's cache, so each is compiled once.
+  static WebKitUserContentFilterStore* store = [] {
+    std::string folder = std::string(g_get_user_cache_dir()) + "/zelvor/web-content-rules";
+    g_mkdir_with_parents(folder.c_str(), 0700);
+    return webkit_user_content_filter_store_new(folder.c_str());
+  }();
+  return store;
+}
+
+}  // namespace
+
+void WebKitPage::restrictLoadsToHosts(const std::vector<std::string>& hosts) {
+  std::string rules = hostRules(hosts);
+  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, rules.c_str(), gssize(rules.size()));
+  std::string name = std::string("hosts-") + digest;
+  g_free(digest);
+  filtering = true;
+  GBytes* source = g_bytes_new(rules.data(), rules.size());
+  struct Compiling {
+    std::shared_ptr<bool> alive;
+    WebKitPage* page;
+  };
+  webkit_user_content_filter_store_save(
+      filterStore(), name.c_str(), source, nullptr,
+      [](GObject* store, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Compiling> c(static_cast<Compiling*>(data));
+        GError* error = nullptr;
+        WebKitUserContentFilter* filter =
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+        if (!*c->alive) {
+          if (filter) webkit_user_content_filter_unref(filter);
+          if (error) g_error_free(error);
+          return;
+        }
+        WebKitPage* page = c->page;
+        auto keep = page->self();
+        webkit_user_content_manager_remove_all_filters(page->content);
+        if (filter) {
+          webkit_user_content_manager_add_filter(page->content, filter);
+          webkit_user_content_filter_unref(filter);
+        } else {
+          // Without the rule nothing may load: a rule that lets nothing through needs no hosts, but it could
+          // not be compiled either, so the held loads are dropped and the page is told.
+          platform::Log::linef("web: the page's host rule could not be made (%s); the page loads nothing",
+                               error ? error->message : "unknown error");
+          if (error) g_error_free(error);
+          page->filtering = false;
+          page->heldLoads.clear();
+          page->blockedForGood = true;
+          page->reportFailure(platform::Error::make(kWebKitErrorDomain, kWebKitErrorFrameLoadInterruptedByPolicyChange,
+                                                    "the page's host rule could not be made"));
+          return;
+        }
+        page->filtering = false;
+        auto held = std::exchange(page->heldLoads, {});
+        for (auto& load : held) load();
+      },
+      new Compiling{alive, this});
+  g_bytes_unref(source);
 }
 
 void WebKitPage::setScrollEnabled(bool enabled) {
