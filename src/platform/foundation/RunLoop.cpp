@@ -238,6 +238,7 @@ bool RunLoop::runTasks() {
     std::lock_guard lock(taskMutex_);
     batch.swap(tasks_);
   }
+  activity_.fetch_add(batch.size(), std::memory_order_relaxed);
   for (auto& t : batch) t();
   return !batch.empty();
 }
@@ -250,6 +251,7 @@ bool RunLoop::fireDueTimers(double until, bool stepClock) {
     auto t = nextDueTimer(until);
     if (!t) break;
     any = true;
+    noteActivity();
     if (stepClock && t->fireDate_ > manualNow_) manualNow_ = t->fireDate_;
     double fired = t->fireDate_;
     if (t->repeats_) {
@@ -280,6 +282,7 @@ void RunLoop::fireRealTimeouts() {
     if (it == realTimeouts_.end()) continue;  // cancelled by an earlier one
     auto task = std::move(it->second.second);
     realTimeouts_.erase(it);
+    noteActivity();
     task();
   }
 }
@@ -334,7 +337,10 @@ void RunLoop::runOnce(double maxWait) {
     if (glibTimeout >= 0 && glibTimeout < ms) ms = glibTimeout;
     GPollFunc poll = g_main_context_get_poll_func(ctx);
     poll(pfds, guint(n), ms);
-    if (g_main_context_check(ctx, priority, pfds, n)) g_main_context_dispatch(ctx);
+    if (g_main_context_check(ctx, priority, pfds, n)) {
+      noteActivity();
+      g_main_context_dispatch(ctx);
+    }
     g_main_context_release(ctx);
   }
 

@@ -127,6 +127,13 @@ class RunLoop {
   size_t pendingTaskCount() const;
   size_t scheduledTimerCount() const;
 
+  // A count of everything the loop has run (tasks, timers, time-outs, GLib's sources) and of what other
+  // threads said they changed for the screen (noteActivity: a new video picture). Unchanged between two
+  // looks, nothing that could change the screen has happened: the desktop window skips drawing then.
+  std::uint64_t activity() const { return activity_.load(std::memory_order_relaxed); }
+  // Any thread.
+  void noteActivity() { activity_.fetch_add(1, std::memory_order_relaxed); }
+
   ~RunLoop();
 
  private:
@@ -158,6 +165,7 @@ class RunLoop {
   double realAnchorMono_ = 0;
   ManualClock manualClock_{*this};
   std::atomic<bool> stopRequested_{false};
+  std::atomic<std::uint64_t> activity_{0};
   std::uint64_t nextRealTimeoutId_ = 1;
   std::map<std::uint64_t, std::pair<double, Task>> realTimeouts_;  // id -> (monotonic deadline, task)
 };

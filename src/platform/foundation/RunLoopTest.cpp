@@ -113,3 +113,33 @@ TEST_F(RunLoopTest, SemaphoreCountsAndTimesOut) {
   EXPECT_TRUE(s.wait(5));
   th.join();
 }
+
+TEST_F(RunLoopTest, ActivityCountsWhatRanAndStandsStillWhenNothingDid) {
+  auto& loop = RunLoop::main();
+  auto count = [&] { return loop.activity(); };
+  std::uint64_t start = count();
+  // A quiet loop: passes that run nothing leave the count alone.
+  loop.runOnce(0);
+  loop.runOnce(0);
+  EXPECT_EQ(count(), start);
+
+  // Each task, timer firing and time-out counts once.
+  loop.post([] {});
+  loop.post([] {});
+  loop.runOnce(0);
+  EXPECT_EQ(count(), start + 2);
+  auto timer = Timer::scheduled(1, false, [](Timer&) {});
+  advance(1);
+  EXPECT_EQ(count(), start + 3);
+  bool timedOut = false;
+  loop.addRealTimeout(0, [&] { timedOut = true; });
+  loop.runOnce(0);
+  EXPECT_TRUE(timedOut);
+  EXPECT_EQ(count(), start + 4);
+  loop.runOnce(0);
+  EXPECT_EQ(count(), start + 4);
+
+  // Another thread's word that the screen changed (a new video picture) counts without a task.
+  std::thread([&] { loop.noteActivity(); }).join();
+  EXPECT_EQ(count(), start + 5);
+}

@@ -321,6 +321,8 @@ void storeSample(Shared& s, GstSample* sample) {
   if (s.lastSample) gst_sample_unref(s.lastSample);
   s.lastSample = sample;
   s.lastSampleSerial = serial;
+  // A new picture changes the screen without a task on the main loop: the desktop window hears of it.
+  platform::RunLoop::main().noteActivity();
 }
 
 GstFlowReturn onPreroll(GstAppSink* sink, gpointer data) {

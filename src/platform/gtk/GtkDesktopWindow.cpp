@@ -3,7 +3,8 @@
 // Ctrl+R, or Rotate in the right button's menu, turns the device.
 //
 // Frames: the key window is rendered again when something may have changed (sixty times a second while things
-// move or a video plays, ten times a second when all is still) and compared with the frame on screen; only the band of rows that
+// move or a video plays; when all is still, only once the run loop has run something or a new video picture
+// came, looked for ten times a second) and compared with the frame on screen; only the band of rows that
 // differs is drawn again, and nothing at all when the frame is the same. A video layer's new picture is a
 // changed frame, so the window follows the video's own rate.
 
@@ -204,7 +205,11 @@ class GtkDesktopWindow : public DesktopWindow {
   }
 
   void check() {
-    look();
+    auto& loop = platform::RunLoop::main();
+    // This timer's own firing is one step of the loop's activity: with nothing else since the last look, the
+    // picture cannot have changed, and the window at rest neither renders nor compares.
+    if (busy() || loop.activity() != seenActivity_ + 1) look();
+    seenActivity_ = loop.activity();
     scheduleCheck(busy() ? kBusyInterval : kIdleInterval);
   }
 
@@ -480,6 +485,7 @@ class GtkDesktopWindow : public DesktopWindow {
   Size points_;
   std::shared_ptr<platform::Timer> checkTimer_;
   double busyUntil_ = 0;
+  std::uint64_t seenActivity_ = 0;
   // The frame on screen, its surface, and where and how it was drawn.
   std::shared_ptr<platform::Bitmap> shown_;
   cairo_surface_t* surface_ = nullptr;
