@@ -224,8 +224,11 @@ void VODPlayerController::autoStart() {
     // Without the pre-roll first the content goes on at once; the pre-roll's cue stays locked, so the first
     // monitor tick finds it as the latest cue before the position and plays its break then.
     if (adPlayerHasManager()) {
+      // A pre-roll's break already on screen (nothing was stored to resume from, and the ads came before the
+      // stream) starts the content at its end: started now, the content would play under the break.
+      bool breakOnScreen = currentAdCueModel_ && isOverlayVisible();
       if (prerollOnResume) playPreRollAds();
-      else startPlayback();
+      else if (!breakOnScreen) startPlayback();
     } else if (resumingFromAirplayInterruption_ && !adCueOfType(AdGroupTypePreRoll)) {
       startPlayback();
     } else if (prerollOnResume) {

@@ -274,6 +274,33 @@ TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
   }
 }
 
+// A resume with nothing stored plays the pre-roll (its ads known before the stream): the content waits for
+// the break's end rather than starting under it, whatever the configuration says of pre-rolls on a resume.
+TEST_F(VODPlayerControllerTest, AResumeWithNothingStoredWaitsForThePrerollAlreadyOnScreen) {
+  for (bool prerollOnResume : {true, false}) {
+    SCOPED_TRACE(prerollOnResume ? "pre-roll on a resume" : "no pre-roll before a resume");
+    setPlayerParams({{"prerollOnResume", prerollOnResume}});
+    AppSettings::setProgressForVideoWithProgress("v-1", 0);
+    events.clear();
+    owner = std::make_shared<RecordingPlayerOwner>();
+    owner->adManager->setAllAds(platform::Value::array({platform::Value{
+        {"num", "1"}, {"type", "bb:ad"}, {"timePosition", "0"},
+        {"adgroup", platform::Value::array({platform::Value{{"ad", platform::Value::array({platform::Value{
+            {"id", "71"}, {"renditionId", "7"}, {"placement", "preroll"},
+            {"asset", media::VirtualMedia::shared()->registerMedia("resume-preroll-" + std::to_string(++serial),
+                                                                   {.duration = 5})}}})}}})}}}));
+    open(600, {cue(0, AdGroupTypePreRoll)}, true, true);
+    advance(1);
+    EXPECT_TRUE(player->isOverlayVisible()) << "the break is on screen";
+    EXPECT_FALSE(player->isPlaying()) << "the content waits under it";
+    playTo(3);
+    EXPECT_EQ(count("CONTENTSTARTED"), 1);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->isOverlayVisible());
+    player->releasePlayer();
+  }
+}
+
 // The item's first frame is decoded before the seek to the saved position lands: the picture stays hidden
 // until it has, so a resumed episode never shows its opening first.
 TEST_F(VODPlayerControllerTest, AResumeShowsNoPictureUntilTheSeekToTheSavedPositionHasLanded) {
