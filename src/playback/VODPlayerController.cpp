@@ -315,7 +315,10 @@ void VODPlayerController::monitorVideoPlayback() {
   // found a later cue or none) is reported here once, and its end card asked for: otherwise the video would
   // end with no up-next card and close.
   if (!contentStartReported_ && !isOverlayVisible() && isPlaying()) {
-    trackContentStart();
+    // A player made again when the television route went away goes on with a video that had started: only
+    // its end card is asked for again.
+    if (resumingFromAirplayInterruption_) contentStartReported_ = true;
+    else trackContentStart();
     tellContentStarted();
   }
   monitorUpNextViewIntCurrentTime(d, t + 1);

@@ -110,6 +110,7 @@ class VODPlayerControllerTest : public PlaybackTest {
     player = VODPlayerController::initWithTileDataModel(tile);
     player->setApplicationActiveQuery([this] { return active; });
     player->setResumingFromSavedPosition(resuming);
+    player->setResumingFromAirplayInterruption(backFromTheTelevision);
     player->setDelegate(owner);
     player->setDataSource(owner);
     auto model = std::make_shared<VideoModel>();
@@ -144,6 +145,7 @@ class VODPlayerControllerTest : public PlaybackTest {
   platform::ObserverToken eventToken = 0, linkToken = 0;
   std::string url;
   bool active = true;
+  bool backFromTheTelevision = false;  // the next player opened is made again after the television route
   int serial = 0;
 };
 
@@ -225,8 +227,9 @@ TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
     long stored;  // 0: not resumed
     bool prerollOnResume;
     bool adsFirst;
-    const char* startEvent;
+    const char* startEvent;  // nullptr: none (the video had started before)
     long breaksBeforeTheStart;
+    bool backFromTheTelevision = false;
   } cases[] = {
       {"pre-roll, then the content", {cue(0, AdGroupTypePreRoll)}, 0, true, false, "CONTENTSTARTED", 0},
       {"no cues at all", {}, 0, true, false, "CONTENTSTARTED", 0},
@@ -240,6 +243,8 @@ TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
       {"resume past a mid-roll: its break on the first tick", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)},
        300, false, false, "RESUMEDFROMSTOP", 1},
       {"resume without a pre-roll cue", {cue(500, AdGroupTypeMidRoll)}, 100, false, false, "RESUMEDFROMSTOP", 0},
+      {"made again when the television route went away", {cue(200, AdGroupTypeMidRoll)}, 0, true, false, nullptr, 0,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,13 +255,18 @@ TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
     owner->endCard = VODPlayerController::EndCardPlaylist{{entry("v-2", "Moonbase Mabel")}};
     auto cues = c.cues;
     cues.push_back(cue(390, AdGroupTypeEndCard));
+    backFromTheTelevision = c.backFromTheTelevision;
     open(400, cues, c.stored > 0, c.adsFirst);
+    backFromTheTelevision = false;
     playTo(double(std::max(c.stored, 0L)) + 5);
-    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), 1) << ::testing::PrintToString(events);
-    EXPECT_EQ(count(c.startEvent), 1);
+    long starts = c.startEvent ? 1 : 0;
+    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), starts) << ::testing::PrintToString(events);
     EXPECT_EQ(owner->prerollsFinished, 1) << "the end card is asked for once";
-    auto start = std::find(events.begin(), events.end(), c.startEvent);
-    EXPECT_EQ(std::count(events.begin(), start, "SEGMENTSTOPPED"), c.breaksBeforeTheStart);
+    if (c.startEvent) {
+      EXPECT_EQ(count(c.startEvent), 1);
+      auto start = std::find(events.begin(), events.end(), c.startEvent);
+      EXPECT_EQ(std::count(events.begin(), start, "SEGMENTSTOPPED"), c.breaksBeforeTheStart);
+    }
     if (c.stored > 0) {
       EXPECT_GE(now(), double(c.stored)) << "on from the saved position";
     }
@@ -268,7 +278,7 @@ TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
     ASSERT_EQ(owner->nextVideos.size(), 1u) << "ends on the end card's next video";
     EXPECT_EQ(*owner->nextVideos[0]->endCardTile()->video->id, "v-2");
     EXPECT_EQ(owner->closes, 0);
-    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), 1) << "reported once";
+    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), starts) << "reported once";
     EXPECT_EQ(owner->prerollsFinished, 1);
     player->releasePlayer();
   }
