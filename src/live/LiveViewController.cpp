@@ -1,5 +1,7 @@
 #include "live/LiveViewController.h"
 
+#include "playback/AirPlayDetector.h"
+
 #include "cast/ui/ChromecastManager.h"
 #include "cast/ui/ChromecastTracker.h"
 #include "config/AppSettings.h"
@@ -9,6 +11,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/NavigationController.h"
+#include "playback/AirPlayDetector.h"
 #include "playback/QualityViewController.h"
 #include "playback/VideoManager.h"
 #include "radio/RadioPlayer.h"
@@ -471,6 +474,9 @@ void LiveViewController::updateShowDescription() {
   liveView_->episodeNameLabel()->setText(DeviceUtility::isTablet() ? upper(show->episodeTitle()) : show->episodeTitle());
   liveView_->ratingLabel()->setText(show->tvRating());
   liveView_->showDescriptionLabel()->setText(show->descriptionText());
+  // On a television route the system's now-playing panel is what the viewer reads the programme from.
+  if (playerController_ && AirPlayDetector::defaultDetector()->isAirPlayTVOutput())
+    playerController_->setVideoInfoToControlCenterEpisode(show->showTitle(), show->episodeTitle());
   liveView_->setNeedsLayout();
 }
 

@@ -6,6 +6,8 @@
 #include "analytics/TrackingManager.h"
 #include "live/LiveViewController.h"
 #include "platform/clients/AuthClient.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/Window.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VideoManager.h"
@@ -300,4 +302,30 @@ TEST_F(LiveViewControllerTest, TheWiFiOnlyDialogThatCannotShowStillEndsTheLoadin
   EXPECT_EQ(UniversalAlert::visibleAlert(), other->alert());
   EXPECT_FALSE(screen->liveView()->livePlayerErrorView()->isHidden()) << "the refusal shows as \"No, thanks\" would";
   other->dismiss();
+}
+
+// On a television route the programme on air is published as now-playing (the panel the viewer reads it
+// from there); on the device's own screen the labels are enough and nothing is published.
+TEST_F(LiveViewControllerTest, TheProgrammeOnAirIsPublishedAsNowPlayingOnlyOnATelevisionRoute) {
+  for (bool television : {false, true}) {
+    SCOPED_TRACE(television ? "television route" : "the device's screen");
+    auto center = media::NowPlayingInfoCenter::defaultCenter();
+    center->setNowPlayingInfo(platform::Value::object());
+    if (television) media::AudioSession::sharedInstance()->setCurrentRoute({{{media::AVAudioSessionPortAirPlay, "Den TV"}}}, 1);
+    playLive();
+    ASSERT_TRUE(runUntil([&] { return screen->currentScheduleObject() != nullptr; }));
+    const auto& onAir = screen->currentScheduleObject();
+    platform::Value info = center->nowPlayingInfo();
+    if (television) {
+      EXPECT_EQ(info.value(media::MPMediaItemPropertyArtist, ""), onAir->showTitle());
+      EXPECT_EQ(info.value(media::MPMediaItemPropertyTitle, ""), onAir->episodeTitle());
+    } else {
+      EXPECT_FALSE(info.contains(media::MPMediaItemPropertyTitle)) << info.dump();
+    }
+    hide();
+    advance(0.5);
+    media::AudioSession::sharedInstance()->setCurrentRoute({{{media::AVAudioSessionPortBuiltInSpeaker, "Speaker"}}}, 2);
+    client->resources.clear();
+    screen = std::make_shared<LiveViewController>();
+  }
 }

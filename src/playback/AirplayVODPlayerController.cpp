@@ -65,6 +65,8 @@ void AirplayVODPlayerController::setContentURL(const std::string& url) {
   // This player is made while the route is a television already: no route change will bring the overlay.
   addAirplayOverlay();
   startPlaybackMonitoring();
+  // The content's start is reported at autoStart and the end card asked for here: the monitor does neither.
+  setContentStartReported();
   if (auto d = vodDelegate()) d->timeFinishedForVODPlayerController(*this);
 }
 

@@ -166,6 +166,9 @@ void QRNVideoPlayerController::updatePlayerWithAssetWithKeys(const std::shared_p
   }
   auto item = media::PlayerItem::playerItemWithAsset(asset);
   observeItemStatus(item, media::kObservingNew | media::kObservingOld);
+  // A seek that hid the picture belonged to the item being replaced: its completion goes with it.
+  ++pictureSeek_;
+  if (playerView_) playerView_->setHidden(false);
   if (player_) {
     if (player_->currentItem() == item) return;
     removePlayerObservers();
@@ -228,6 +231,20 @@ void QRNVideoPlayerController::stop() {
 void QRNVideoPlayerController::seekToTime(const media::MediaTime& time) {
   if (!player_) return;
   player_->seekToTime(time.isValid() ? time : media::MediaTime::zero());
+}
+
+void QRNVideoPlayerController::seekBeforeFirstPicture(const media::MediaTime& time) {
+  if (!player_) return;
+  auto view = playerView();
+  view->setHidden(true);
+  unsigned long serial = ++pictureSeek_;
+  std::weak_ptr<QRNVideoPlayerController> weak = weak_from_this();
+  // Shown again however the seek ends: a seek refused or replaced must not leave the video black.
+  player_->seekToTimeCompletionHandler(time.isValid() ? time : media::MediaTime::zero(), [weak, serial](bool) {
+    auto self = weak.lock();
+    if (!self || self->pictureSeek_ != serial || !self->playerView_) return;
+    self->playerView_->setHidden(false);
+  });
 }
 
 void QRNVideoPlayerController::restart() {

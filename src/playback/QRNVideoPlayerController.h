@@ -154,6 +154,9 @@ class QRNVideoPlayerController : public virtual QRNVideoPlayerControlsDelegate,
   virtual void pause();
   virtual void stop();
   virtual void seekToTime(const media::MediaTime& time);
+  // A seek to where playback starts (a resume): the picture stays hidden until the seek has landed, so the
+  // item's first frame, decoded before the seek, never shows before the frame at the position.
+  void seekBeforeFirstPicture(const media::MediaTime& time);
   virtual void restart();
   virtual void autoStart();
 
@@ -260,6 +263,7 @@ class QRNVideoPlayerController : public virtual QRNVideoPlayerControlsDelegate,
   bool airplayEnabled_ = false;
   bool pausePlayer_ = false;
   bool released_ = false;
+  unsigned long pictureSeek_ = 0;  // the latest seek that hides the picture; a new item or seek replaces it
   std::weak_ptr<QRNVideoPlayerControllerDelegate> delegate_;
   std::weak_ptr<QRNVideoPlayerControllerDataSource> dataSource_;
 

@@ -115,12 +115,10 @@ void VODPlayerController::adManagerIsReady() {
   auto source = vodDataSource();
   if (!source) return;
   setAdPlayerManager(source->adManagerForVODPlayer(*this));
-  // A resume that the configuration plays without its pre-roll goes on from the saved position (autoStart
-  // starts it, or has): the pre-roll break must not start under it, whichever of the two came first.
-  if (skipsPreRollOnResume()) {
-    preRollStarted_ = true;
-    return;
-  }
+  // A resume that the configuration plays without its pre-roll first goes on from the saved position
+  // (autoStart starts it, or has): no break starts here under it, whichever of the two came first. The
+  // pre-roll's cue stays locked, so the first monitor tick still plays its break.
+  if (skipsPreRollOnResume()) return;
   playPreRollAds();
 }
 
@@ -177,15 +175,12 @@ void VODPlayerController::adBreakDidFinish(AdGroupType type) {
       return;
     }
   } else {
-    if (resumePosition_ <= 0) {
-      trackVideoEventWithVideoType(static_cast<long>(Event::CONTENTSTARTED), videoModel_ ? videoModel_->videoType() : "");
-    } else {
-      trackEvent(Event::RESUMEDFROMSTOP);
-      resumePosition_ = 0;
-    }
+    // A pre-roll's break played later (a drag back over its cue) does not start the content a second time.
+    bool first = !contentStartReported_;
+    if (first) trackContentStart();
     trackEvent(Event::SEGMENTSTARTED);
     timeFinishedPreroll_ = platform::Date::now();
-    if (auto d = vodDelegate()) d->timeFinishedForVODPlayerController(*this);
+    if (first) tellContentStarted();
   }
   setOverlayVisible(false);
   if (isAirPlayTVOutput()) {
@@ -199,23 +194,41 @@ void VODPlayerController::adBreakDidFinish(AdGroupType type) {
   play();
 }
 
+void VODPlayerController::trackContentStart() {
+  contentStartReported_ = true;
+  if (resumePosition_ <= 0) {
+    trackVideoEventWithVideoType(static_cast<long>(Event::CONTENTSTARTED), videoModel_ ? videoModel_->videoType() : "");
+  } else {
+    trackEvent(Event::RESUMEDFROMSTOP);
+    resumePosition_ = 0;
+  }
+}
+
+void VODPlayerController::tellContentStarted() {
+  // The screen asks for the end card's tiles now.
+  if (auto d = vodDelegate()) d->timeFinishedForVODPlayerController(*this);
+}
+
 void VODPlayerController::autoStart() {
+  // The item's first frame is decoded at 0: the seek to where playback goes on comes before any picture.
   if (seekWhenLoaded_) {
     seekWhenLoaded_ = false;
-    seekToTime(media::MediaTime::make(long(positionWhenBackgrounded_), 1));
+    seekBeforeFirstPicture(media::MediaTime::make(long(positionWhenBackgrounded_), 1));
     play();
   }
   if (!isAirPlayTVOutput() && resumingFromSavedPosition_) {
     resumePosition_ = AppSettings::getProgressForVideo(videoId_);
-    if (resumePosition_ >= 1) seekToTime(media::MediaTime::make(resumePosition_, 1));
+    if (resumePosition_ >= 1) seekBeforeFirstPicture(media::MediaTime::make(resumePosition_, 1));
     shouldTestDurationBetweenAds_ = true;
     bool prerollOnResume = ServiceCallManager::instance()->getPrerollOnResume();
-    // Without the pre-roll on a resume its cue counts as passed, so that the first monitor tick does not take
-    // it for a mid-roll.
-    if (!prerollOnResume && resumePosition_ >= 1) preRollStarted_ = true;
+    // Without the pre-roll first the content goes on at once; the pre-roll's cue stays locked, so the first
+    // monitor tick finds it as the latest cue before the position and plays its break then.
     if (adPlayerHasManager()) {
+      // A pre-roll's break already on screen (nothing was stored to resume from, and the ads came before the
+      // stream) starts the content at its end: started now, the content would play under the break.
+      bool breakOnScreen = currentAdCueModel_ && isOverlayVisible();
       if (prerollOnResume) playPreRollAds();
-      else startPlayback();
+      else if (!breakOnScreen) startPlayback();
     } else if (resumingFromAirplayInterruption_ && !adCueOfType(AdGroupTypePreRoll)) {
       startPlayback();
     } else if (prerollOnResume) {
@@ -298,6 +311,16 @@ void VODPlayerController::monitorVideoPlayback() {
   trackPlaybackProgressIntCurrentTime(d, t);
   monitorSavedProgressAndDuration(t, d);
   monitorAdPlaybackCuesWithDurationAndCurrentTime(d, t + 1);
+  // Content that started without a pre-roll's break ending (no pre-roll cue, or a resume whose first tick
+  // found a later cue or none) is reported here once, and its end card asked for: otherwise the video would
+  // end with no up-next card and close.
+  if (!contentStartReported_ && !isOverlayVisible() && isPlaying()) {
+    // A player made again when the television route went away goes on with a video that had started: only
+    // its end card is asked for again.
+    if (resumingFromAirplayInterruption_) contentStartReported_ = true;
+    else trackContentStart();
+    tellContentStarted();
+  }
   monitorUpNextViewIntCurrentTime(d, t + 1);
   if (shouldConsiderVideoHasEnded()) trackVideoEndIfNeeded();
 }
@@ -601,10 +624,14 @@ void VODPlayerController::releasePlayer() {
 void VODPlayerController::triggerPlayerError(const platform::Error& error) {
   trackVideoError(error);
   std::weak_ptr<VODPlayerController> weak = weakVOD();
-  ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
-      error.code, "VODPlayer", "videoId=" + videoId_, [weak](long) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto d = self->vodDelegate()) d->videoPlayerDidClose(*self);
-      });
+  auto close = [weak](long) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto d = self->vodDelegate()) d->videoPlayerDidClose(*self);
+  };
+  bool shown = ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
+      error.code, "VODPlayer", "videoId=" + videoId_, close);
+  // With another alert up nothing is shown and no button will come: the screen must not stay on its
+  // loading look, so it closes as the alert's button would have closed it.
+  if (!shown) close(0);
 }

@@ -118,6 +118,8 @@ class VODPlayerController : public QRNVideoPlayerController,
   bool isOverlayVisible() const;
   // The separate ad player counts as done: on a stitched stream it is never used.
   void setAdPlayerPlayed(bool played);
+  // A subclass that reports the content's start itself (a stream with its ads stitched in).
+  void setContentStartReported() { contentStartReported_ = true; }
 
   // --- progress, end card and analytics ---
   void trackPlaybackProgressIntCurrentTime(long duration, long currentTime);
@@ -196,6 +198,10 @@ class VODPlayerController : public QRNVideoPlayerController,
 
  private:
   void trackEvent(Event event) { trackVideoEvent(static_cast<long>(event)); }
+  // The content's first start: CONTENTSTARTED, or RESUMEDFROMSTOP after a resume; then the delegate hears
+  // of it (and asks for the end card).
+  void trackContentStart();
+  void tellContentStarted();
   // The ad player's side of the schedule (VODPlayerControllerAds.cpp).
   void createAdPlayer();
   bool adPlayerHasPlayed() const;
@@ -239,6 +245,7 @@ class VODPlayerController : public QRNVideoPlayerController,
   bool trackVideoEndEvent_ = false;
   bool bufferEmpty_ = false;
   bool seekWhenLoaded_ = false;
+  bool contentStartReported_ = false;
   std::shared_ptr<VideoModel> videoModel_;
   std::string videoId_;
   std::shared_ptr<VODAdPlayerController> adPlayer_;

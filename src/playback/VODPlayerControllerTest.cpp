@@ -26,12 +26,17 @@ class RecordingPlayerOwner : public VODPlayerControllerDelegate, public VODPlaye
     nextVideos.push_back(next);
   }
   void vodPlayerChangeStreamQuality(VODPlayerController&) override {}
-  void timeFinishedForVODPlayerController(VODPlayerController&) override { ++prerollsFinished; }
+  void timeFinishedForVODPlayerController(VODPlayerController& player) override {
+    ++prerollsFinished;
+    // As the screen does: the end card's tiles are asked for now and handed over.
+    if (endCard) player.populateEndCardPlaylist(*endCard);
+  }
   void videoPlayerDidClose(QRNVideoPlayerController&) override { ++closes; }
   std::shared_ptr<AdManager> adManager = AdManager::init();
   std::vector<std::shared_ptr<EndCardDataModel>> nextVideos;
   int prerollsFinished = 0;
   int closes = 0;
+  VODPlayerController::EndCardPlaylist endCard;
 };
 
 std::shared_ptr<AdCueModel> cue(long seconds, AdGroupType type) {
@@ -105,6 +110,7 @@ class VODPlayerControllerTest : public PlaybackTest {
     player = VODPlayerController::initWithTileDataModel(tile);
     player->setApplicationActiveQuery([this] { return active; });
     player->setResumingFromSavedPosition(resuming);
+    player->setResumingFromAirplayInterruption(backFromTheTelevision);
     player->setDelegate(owner);
     player->setDataSource(owner);
     auto model = std::make_shared<VideoModel>();
@@ -139,6 +145,7 @@ class VODPlayerControllerTest : public PlaybackTest {
   platform::ObserverToken eventToken = 0, linkToken = 0;
   std::string url;
   bool active = true;
+  bool backFromTheTelevision = false;  // the next player opened is made again after the television route
   int serial = 0;
 };
 
@@ -196,14 +203,170 @@ TEST_F(VODPlayerControllerTest, WhatStartsTheContent) {
     ASSERT_GE(events.size(), c.firstEvents.size());
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + long(c.firstEvents.size())), c.firstEvents);
     if (c.resuming && c.stored > 0 && !c.prerollOnResume) {
-      // No break at all while the content goes on from the saved position: neither the pre-roll (which the
-      // configuration leaves out of a resume) nor its cue taken later as a mid-roll.
+      // The content went on at once; its pre-roll cue stayed locked, so the first tick plays its break (the
+      // latest cue before the position) and the resume is reported at its end.
       playTo(c.expectedPosition + 10);
-      EXPECT_EQ(owner->prerollsFinished, 0);
-      EXPECT_EQ(count("SEGMENTSTOPPED"), 0);
+      EXPECT_EQ(count("SEGMENTSTOPPED"), 1);
+      EXPECT_EQ(count("RESUMEDFROMSTOP"), 1);
+      EXPECT_EQ(owner->prerollsFinished, 1);
       EXPECT_FALSE(player->isOverlayVisible());
       EXPECT_TRUE(player->isPlaying());
+      EXPECT_GE(now(), c.expectedPosition + 5) << "on from the saved position, not back to the start";
     }
+    player->releasePlayer();
+  }
+}
+
+// However the content starts (after its pre-roll, without a pre-roll cue, on a resume that plays the pre-roll
+// late, a later break or no break first), its start is reported once, the end card is asked for once, and
+// the video ends on its up-next card with the next video.
+TEST_F(VODPlayerControllerTest, EveryStartIsReportedOnceAndEndsOnTheEndCard) {
+  struct Case {
+    const char* name;
+    std::vector<std::shared_ptr<AdCueModel>> cues;
+    long stored;  // 0: not resumed
+    bool prerollOnResume;
+    bool adsFirst;
+    const char* startEvent;  // nullptr: none (the video had started before)
+    long breaksBeforeTheStart;
+    bool backFromTheTelevision = false;
+  } cases[] = {
+      {"pre-roll, then the content", {cue(0, AdGroupTypePreRoll)}, 0, true, false, "CONTENTSTARTED", 0},
+      {"no cues at all", {}, 0, true, false, "CONTENTSTARTED", 0},
+      {"no pre-roll cue", {cue(200, AdGroupTypeMidRoll)}, 0, true, false, "CONTENTSTARTED", 0},
+      {"resume with the pre-roll first", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)}, 100, true, false,
+       "RESUMEDFROMSTOP", 0},
+      {"resume, pre-roll on the first tick", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)}, 100, false,
+       false, "RESUMEDFROMSTOP", 1},
+      {"resume, pre-roll on the first tick, ads known first", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)},
+       100, false, true, "RESUMEDFROMSTOP", 1},
+      {"resume past a mid-roll: its break on the first tick", {cue(0, AdGroupTypePreRoll), cue(240, AdGroupTypeMidRoll)},
+       300, false, false, "RESUMEDFROMSTOP", 1},
+      {"resume without a pre-roll cue", {cue(500, AdGroupTypeMidRoll)}, 100, false, false, "RESUMEDFROMSTOP", 0},
+      {"made again when the television route went away", {cue(200, AdGroupTypeMidRoll)}, 0, true, false, nullptr, 0,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    setPlayerParams({{"prerollOnResume", c.prerollOnResume}});
+    AppSettings::setProgressForVideoWithProgress("v-1", c.stored);
+    owner = std::make_shared<RecordingPlayerOwner>();
+    owner->endCard = VODPlayerController::EndCardPlaylist{{entry("v-2", "Moonbase Mabel")}};
+    auto cues = c.cues;
+    cues.push_back(cue(390, AdGroupTypeEndCard));
+    backFromTheTelevision = c.backFromTheTelevision;
+    open(400, cues, c.stored > 0, c.adsFirst);
+    backFromTheTelevision = false;
+    playTo(double(std::max(c.stored, 0L)) + 5);
+    long starts = c.startEvent ? 1 : 0;
+    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), starts) << ::testing::PrintToString(events);
+    EXPECT_EQ(owner->prerollsFinished, 1) << "the end card is asked for once";
+    if (c.startEvent) {
+      EXPECT_EQ(count(c.startEvent), 1);
+      auto start = std::find(events.begin(), events.end(), c.startEvent);
+      EXPECT_EQ(std::count(events.begin(), start, "SEGMENTSTOPPED"), c.breaksBeforeTheStart);
+    }
+    if (c.stored > 0) {
+      EXPECT_GE(now(), double(c.stored)) << "on from the saved position";
+    }
+
+    playTo(395);
+    EXPECT_TRUE(player->upNextIsShowing()) << "the up-next card near the end";
+    playTo(401);
+    advance(2);
+    ASSERT_EQ(owner->nextVideos.size(), 1u) << "ends on the end card's next video";
+    EXPECT_EQ(*owner->nextVideos[0]->endCardTile()->video->id, "v-2");
+    EXPECT_EQ(owner->closes, 0);
+    EXPECT_EQ(count("CONTENTSTARTED") + count("RESUMEDFROMSTOP"), starts) << "reported once";
+    EXPECT_EQ(owner->prerollsFinished, 1);
+    player->releasePlayer();
+  }
+}
+
+// A resume with nothing stored plays the pre-roll (its ads known before the stream): the content waits for
+// the break's end rather than starting under it, whatever the configuration says of pre-rolls on a resume.
+TEST_F(VODPlayerControllerTest, AResumeWithNothingStoredWaitsForThePrerollAlreadyOnScreen) {
+  for (bool prerollOnResume : {true, false}) {
+    SCOPED_TRACE(prerollOnResume ? "pre-roll on a resume" : "no pre-roll before a resume");
+    setPlayerParams({{"prerollOnResume", prerollOnResume}});
+    AppSettings::setProgressForVideoWithProgress("v-1", 0);
+    events.clear();
+    owner = std::make_shared<RecordingPlayerOwner>();
+    owner->adManager->setAllAds(platform::Value::array({platform::Value{
+        {"num", "1"}, {"type", "bb:ad"}, {"timePosition", "0"},
+        {"adgroup", platform::Value::array({platform::Value{{"ad", platform::Value::array({platform::Value{
+            {"id", "71"}, {"renditionId", "7"}, {"placement", "preroll"},
+            {"asset", media::VirtualMedia::shared()->registerMedia("resume-preroll-" + std::to_string(++serial),
+                                                                   {.duration = 5})}}})}}})}}}));
+    open(600, {cue(0, AdGroupTypePreRoll)}, true, true);
+    advance(1);
+    EXPECT_TRUE(player->isOverlayVisible()) << "the break is on screen";
+    EXPECT_FALSE(player->isPlaying()) << "the content waits under it";
+    playTo(3);
+    EXPECT_EQ(count("CONTENTSTARTED"), 1);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->isOverlayVisible());
+    player->releasePlayer();
+  }
+}
+
+// The item's first frame is decoded before the seek to the saved position lands: the picture stays hidden
+// until it has, so a resumed episode never shows its opening first.
+TEST_F(VODPlayerControllerTest, AResumeShowsNoPictureUntilTheSeekToTheSavedPositionHasLanded) {
+  class ProbedPlayer : public VODPlayerController {
+   public:
+    void autoStart() override {
+      VODPlayerController::autoStart();
+      hiddenAtStart.push_back(playerView()->isHidden());
+    }
+    std::vector<bool> hiddenAtStart;
+  };
+  for (bool resuming : {true, false}) {
+    SCOPED_TRACE(resuming ? "resumed" : "from the start");
+    setPlayerParams({{"prerollOnResume", false}});
+    AppSettings::setProgressForVideoWithProgress("v-1", 100);
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId("v-1");
+    auto probed = QRNVideoPlayerController::create<ProbedPlayer>();
+    probed->adoptTile(tile);
+    probed->setResumingFromSavedPosition(resuming);
+    probed->setDelegate(owner);
+    probed->setDataSource(owner);
+    auto model = std::make_shared<VideoModel>();
+    model->setVideoId("v-1");
+    probed->setVideoModel(model);
+    probed->adManagerIsReady();
+    probed->setContentURL(media::VirtualMedia::shared()->registerMedia("vod-seek-" + std::to_string(++serial), {.duration = 600}));
+    advance(1);
+    ASSERT_EQ(probed->hiddenAtStart.size(), 1u);
+    EXPECT_EQ(probed->hiddenAtStart[0], resuming) << "hidden from the item's arrival while the seek is under way";
+    EXPECT_FALSE(probed->playerView()->isHidden()) << "shown once the seek landed";
+    EXPECT_NEAR(probed->currentTime(), resuming ? 100 : 0, 1.5);
+    probed->releasePlayer();
+  }
+}
+
+// With another alert up the player's error alert is not shown: the screen closes as its button would have
+// closed it, rather than staying on its loading look.
+TEST_F(VODPlayerControllerTest, AnErrorWhoseAlertCannotShowStillClosesThePlayer) {
+  for (bool otherAlertUp : {false, true}) {
+    SCOPED_TRACE(otherAlertUp ? "another alert up" : "no other alert");
+    owner->closes = 0;
+    open(600, {});
+    std::shared_ptr<UniversalAlert> other;
+    if (otherAlertUp)
+      other = UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          "Other", "up first", "OK", std::nullopt, {}, nullptr);
+    player->triggerPlayerError(platform::Error::make("AVFoundationErrorDomain", -11800));
+    advance(0.5);
+    EXPECT_EQ(owner->closes, otherAlertUp ? 1 : 0);
+    auto alert = UniversalAlert::visibleAlert();
+    ASSERT_TRUE(alert);
+    alert->tapAction(alert->actions()[0]);
+    advance(0.5);
+    EXPECT_EQ(owner->closes, 1) << "closed once";
     player->releasePlayer();
   }
 }

@@ -123,6 +123,7 @@ TEST_F(VODViewControllerGstTest, TapToContentMidrollProgressResumePostrollAndNex
   ASSERT_TRUE(pump(30, [&] { return contentStarted(); })) << ::testing::PrintToString(events);
   EXPECT_GE(now(), 10);
   EXPECT_LT(now(), 13);
+  EXPECT_FALSE(screen->player()->playerView()->isHidden()) << "the picture is back once the seek to 10 s landed";
   // Which of the two depends on whether the pre-roll ended before the stream had loaded.
   EXPECT_EQ(count("RESUMEDFROMSTOP") + count("CONTENTSTARTED"), 1) << ::testing::PrintToString(events);
 

@@ -117,23 +117,18 @@ void VideoManager::onDataReadyResponseRequestId(const net::ResponseObject& data,
   const platform::Value* json = data.json();
   auto center = platform::NotificationCenter::defaultCenter();
   if (requestId == RequestId::kChannels) {
-    const platform::Value* channel = channelFromReply(json);
-    if (!channel) {
-      // Nothing usable: keep what we had and report the reply as unreadable.
-      center->post(kServiceParsingError);
-      return;
-    }
-    currentChannel_ = *channel;
+    // A reply without a channel keeps the channel known before (a live cast then names it); start-up goes
+    // on to the provider list all the same: the channel is not what the application needs to start.
+    if (const platform::Value* channel = channelFromReply(json)) currentChannel_ = *channel;
+    else platform::Log::line("VideoManager: the channel reply holds no channel");
     channelReady_ = true;
     requestSupportedProviders();
     return;
   }
   if (requestId == RequestId::kDistributors) {
     auto out = distributorsFromList(json);
-    if (out.empty()) {
-      center->post(kServiceParsingError);
-      return;
-    }
+    // No provider is reported, and start-up goes on (the application runs without a provider list).
+    if (out.empty()) center->post(kServiceParsingError);
     auto manager = ServiceCallManager::instance();
     auto controller = adobePassController();
     if (controller->isVideoSubscriberPermissionDetermined() && !controller->isVideoSubscriberPermissionGranted() &&
@@ -252,8 +247,8 @@ platform::Value VideoManager::buildChromecastAnalyticsDataLiveStream(const platf
   auto device = ui::Device::currentDevice();
   platform::Value inner = platform::Value::object();
   inner["mvpdId"] = textAt(&currentDistributor_, "@id");
-  // The sign-in service's user id is not kept by this build's sign-in client: empty, as when signed out.
-  inner["mvpdUserId"] = "";
+  // The sign-in client keeps the provider's user id once the viewer is signed in; empty when signed out.
+  inner["mvpdUserId"] = AppSettings::getAPUserId().value_or("");
   // The identity cookie stays on the device: the record goes to a cast receiver and its analytics.
   inner["qa"] = "0";
   inner["deviceType"] = "none";

@@ -5,6 +5,7 @@
 #include "platform/clients/Monitoring.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Singletons.h"
 #include "playback/PlaybackTest.h"
 #include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
@@ -76,6 +77,42 @@ TEST_F(VideoManagerTest, ProviderListKeepsReplyOrderRepostsTheSignedInProviderAn
   EXPECT_EQ(video->distributors()[1]->distributorId, ids[3]);
   video->narrowDistributorsToSupportedIds({});
   EXPECT_EQ(video->distributors().size(), 2u) << "an empty answer keeps the list";
+}
+
+// A channel reply without a channel or a provider reply without a provider still goes on with start-up: the
+// provider list is asked for, then the layout (only the missing providers are reported as unreadable).
+TEST_F(VideoManagerTest, AReplyWithoutAChannelOrAProviderStillGoesOnWithStartUp) {
+  struct Case {
+    const char* name;
+    const char* channels;  // nullptr: the served reply
+    const char* providers;
+    bool parsingError;
+  } cases[] = {
+      {"no channel", R"({"channels":{}})", nullptr, false},
+      {"no provider", nullptr, R"({"distributors":{}})", true},
+      {"neither", R"({"channels":{"channel":null}})", R"({"distributors":{"distributor":[]}})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Singletons::resetForTesting();
+    services().clearRequests();
+    services().setFault("/channels", c.channels ? backend::Fault{backend::Fault::Body, 0, 0, c.channels} : backend::Fault{});
+    services().setFault("/distributors",
+                        c.providers ? backend::Fault{backend::Fault::Body, 0, 0, c.providers} : backend::Fault{});
+    int parsingErrors = 0;
+    auto token = platform::NotificationCenter::defaultCenter()->addObserverForName(
+        kServiceParsingError, nullptr, [&](const platform::Notification&) { ++parsingErrors; });
+    auto manager = ServiceCallManager::instance();
+    manager->setConfig(clients::RMQConfiguration::fromDocument(servedConfiguration()));
+    auto video = VideoManager::instance();
+    video->requestChannelsData();
+    EXPECT_TRUE(runUntil([&] { return !requestsTo("/layout").empty(); })) << "start-up stopped";
+    EXPECT_EQ(requestsTo("/distributors").size(), 1u);
+    EXPECT_TRUE(video->isChannelReady());
+    EXPECT_EQ(parsingErrors > 0, c.parsingError);
+    EXPECT_EQ(video->distributors().empty(), c.providers != nullptr);
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
+  }
 }
 
 TEST_F(VideoManagerTest, TokenIsKeptAndAnnounced) {
@@ -185,6 +222,10 @@ TEST_F(VideoManagerTest, CastAnalyticsRecordOfLiveAndOnDemandWithoutTheIdentityC
   EXPECT_EQ(vod["osName"], "ios");
   EXPECT_EQ(vod["qa"], "0");
   EXPECT_FALSE(vod.contains("kvun")) << "the identity cookie never leaves the device";
+  EXPECT_EQ(vod["mvpdUserId"], "") << "signed out";
+  AppSettings::setAPUserId("nc-000101");
+  EXPECT_EQ(video->buildChromecastAnalyticsDataLiveStream(manifest, false)["contextData"]["mvpdUserId"], "nc-000101")
+      << "the provider's user id the sign-in client keeps";
 
   Value empty = video->buildChromecastAnalyticsDataLiveStream(Value::parse(R"({"playmanifest":7})"), false)["contextData"];
   EXPECT_EQ(empty["contentId"], "");
