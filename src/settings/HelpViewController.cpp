@@ -272,16 +272,29 @@ std::string HelpViewController::formatStringToBrand(const std::string& text) {
   return out;
 }
 
-std::string HelpViewController::footerText() const {
-  if (DeviceUtility::isTablet()) return "";
+std::string HelpViewController::rightsAndAddress() {
   auto info = [](const char* key) {
     auto v = platform::Bundle::mainBundle()->objectForInfoDictionaryKey(key);
     return v.is_string() ? v.get<std::string>() : std::string();
   };
-  std::string text = formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$");
-  text += "\n" + info("SplashCopyright");
-  if (auto site = info("MakerWebAddress"); !site.empty()) text += "\nVisit us at " + site;
+  std::string text = info("SplashCopyright");
+  if (auto site = info("MakerWebAddress"); !site.empty()) text += (text.empty() ? "" : "\n") + ("Visit us at " + site);
   return text;
+}
+
+std::string HelpViewController::footerText() const {
+  if (DeviceUtility::isTablet()) return "";
+  return formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$") + "\n" + rightsAndAddress();
+}
+
+void HelpViewController::formatBottomLabel() {
+  iPadLeftSideBrandLabel_->setText(formatStringToBrand(iPadLeftSideBrandLabel_->text()));
+  auto color = helpColor(ZelvorColors::settingsFooterColor());
+  auto font = ZelvorFonts::settingsFooterFontWithSize(12);
+  iPadLeftSideBrandLabel_->setTextColor(color);
+  iPadLeftSideBrandLabel_->setFont(font);
+  iPadRightSideBrandLabel_->setTextColor(color);
+  iPadRightSideBrandLabel_->setFont(font);
 }
 
 // ---- life cycle ----
@@ -296,6 +309,19 @@ void HelpViewController::loadView() {
   tableView_->setSeparatorColor(std::nullopt);
   tableView_->setBackgroundColor(ui::Color::clearColor());
   root->addSubview(tableView_);
+  // The tablet's side texts; the left one's placeholders are filled in once the view has loaded.
+  iPadLeftSideBrandLabel_ = std::make_shared<ui::Label>();
+  iPadLeftSideBrandLabel_->setNumberOfLines(0);
+  iPadLeftSideBrandLabel_->setTextAlignment(ui::TextAlignment::Center);
+  iPadLeftSideBrandLabel_->setText("$BRAND$\nVersion $VERSION$.$BUILD$");
+  root->addSubview(iPadLeftSideBrandLabel_);
+  iPadRightSideBrandLabel_ = std::make_shared<ui::TextView>();
+  iPadRightSideBrandLabel_->setBackgroundColor(ui::Color::clearColor());
+  iPadRightSideBrandLabel_->setEditable(false);
+  iPadRightSideBrandLabel_->setUserInteractionEnabled(false);
+  iPadRightSideBrandLabel_->setTextAlignment(ui::TextAlignment::Center);
+  iPadRightSideBrandLabel_->setText(rightsAndAddress());
+  root->addSubview(iPadRightSideBrandLabel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
   backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
@@ -317,8 +343,11 @@ void HelpViewController::viewDidLoad() {
   }, ui::ControlEventTouchUpInside);
   if (DeviceUtility::isTablet()) {
     backButton_->setHidden(false);
+    formatBottomLabel();
   } else {
     backButton_->setHidden(true);  // the navigation bar's own back serves on a phone
+    iPadLeftSideBrandLabel_->setHidden(true);
+    iPadRightSideBrandLabel_->setHidden(true);
     setIphoneOffsets();
   }
   if (ServiceCallDM::getBrand() == 2 && DeviceUtility::isTablet()) {
@@ -341,6 +370,13 @@ void HelpViewController::viewDidLayoutSubviews() {
     backButton_->setFrame({20, 20, 80, 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
+    // The side texts stand in the margins beside the list, level with its foot.
+    double inset = 16, width = std::max(0.0, side - 2 * inset);
+    double foot = tableView_->frame().origin.y + tableView_->frame().size.height;
+    double lh = iPadLeftSideBrandLabel_->sizeThatFits({width, 1e6}).height;
+    iPadLeftSideBrandLabel_->setFrame({inset, std::max(0.0, foot - lh), width, lh});
+    double rh = iPadRightSideBrandLabel_->sizeThatFits({width, 1e6}).height;
+    iPadRightSideBrandLabel_->setFrame({b.size.width - side + inset, std::max(0.0, foot - rh), width, rh});
   } else {
     tableView_->setFrame({0, 0, b.size.width, std::max(0.0, b.size.height - bottom)});
   }

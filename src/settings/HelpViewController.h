@@ -24,6 +24,7 @@ class Button;
 class GradientLayer;
 class ImageView;
 class Label;
+class TextView;
 }  // namespace ui
 
 struct Question {
@@ -116,6 +117,10 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::GradientLayer> gradientMask() const { return gradientMask_; }
   // The phone footer's text (empty on a tablet).
   std::string footerText() const;
+  // The tablet's two texts beside the list: the brand with its version and build on the left, the rights
+  // notice and the maker's address on the right (hidden on a phone, whose footer says the same).
+  std::shared_ptr<ui::Label> iPadLeftSideBrandLabel() const { return iPadLeftSideBrandLabel_; }
+  std::shared_ptr<ui::TextView> iPadRightSideBrandLabel() const { return iPadRightSideBrandLabel_; }
 
   void loadView() override;
   void viewDidLoad() override;
@@ -147,6 +152,9 @@ class HelpViewController : public SettingsBaseViewController,
   std::optional<long> collapseExpandedCell();
   void addGradientLayer();
   void setIphoneOffsets();
+  void formatBottomLabel();
+  // The rights notice and the maker's address, one a line; what a bundle lacks is left out.
+  static std::string rightsAndAddress();
 
   platform::Value helpTopics_;
   std::vector<Topic> helpTopicsArray_;
@@ -155,6 +163,8 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Button> backButton_;
   std::shared_ptr<ui::ImageView> backgroundImageView_;
+  std::shared_ptr<ui::Label> iPadLeftSideBrandLabel_;
+  std::shared_ptr<ui::TextView> iPadRightSideBrandLabel_;
   std::shared_ptr<ui::View> gradientView_;
   std::shared_ptr<ui::GradientLayer> gradientMask_;
 };

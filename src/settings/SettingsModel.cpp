@@ -93,6 +93,11 @@ void SettingsModel::readSupportDocument(const std::shared_ptr<net::XmlReader>& p
   }
 }
 
+std::string SettingsModel::elementText() const {
+  // Titles and answers come as CDATA sections; one written as plain text is read as what it says.
+  return outCDataString_ ? *outCDataString_ : trimmed(outString_);
+}
+
 void SettingsModel::reportParsingError() {
   if (auto d = delegate()) d->onParsingServiceError();
 }
@@ -126,6 +131,9 @@ void SettingsModel::parserDidStartElementNamespaceURIQualifiedNameAttributes(net
   }
   elementName_ = name;
   outString_.clear();
+  // Each title and answer is its own: a section read for an earlier element must never stand in for one
+  // that has none.
+  outCDataString_.reset();
 }
 
 void SettingsModel::parserFoundCharacters(net::XmlReader&, const std::string& string) {
@@ -150,17 +158,15 @@ void SettingsModel::parserDidEndElementNamespaceURIQualifiedName(net::XmlReader&
   } else if (name == "ticket") {
     ticketTemplate_ = outString_;
   } else if (name == "title") {
-    if (!outCDataString_) return fail("a title before any CDATA section");
     if (parseIssueTitle_) {
-      std::string title = *outCDataString_;
+      std::string title = elementText();
       UrlTemplate::replaceAll(title, "&#8482;", "\u2122");
       if (topicDictionary_.is_object()) topicDictionary_["title"] = title;
     } else if (subTopicDictionary_.is_object()) {
-      subTopicDictionary_["title"] = *outCDataString_;
+      subTopicDictionary_["title"] = elementText();
     }
   } else if (name == "desc") {
-    if (!outCDataString_) return fail("an answer before any CDATA section");
-    if (subTopicDictionary_.is_object()) subTopicDictionary_["description"] = *outCDataString_;
+    if (subTopicDictionary_.is_object()) subTopicDictionary_["description"] = elementText();
   } else if (name == "topic") {
     if (helpSubTopics_.is_array() && subTopicDictionary_.is_object()) helpSubTopics_.push_back(subTopicDictionary_);
   } else if (name == "topics") {

@@ -69,6 +69,8 @@ class SettingsModel : public BaseDataModel, public BaseDataModelDelegate, public
 
  private:
   void reportParsingError();
+  // The text of the element that ends: its own CDATA section, else its own character text.
+  std::string elementText() const;
 
   bool parseIssueTitle_ = false;
   bool failed_ = false;  // an event could not be read: the rest of the document is ignored
@@ -81,7 +83,7 @@ class SettingsModel : public BaseDataModel, public BaseDataModelDelegate, public
   platform::Value subTopicDictionary_;
   std::optional<std::string> elementName_;
   std::string outString_;
-  std::optional<std::string> outCDataString_;
+  std::optional<std::string> outCDataString_;  // the CDATA section of the current element, if it has one
   std::optional<std::string> optionIdString_;
   std::shared_ptr<net::HttpSessionManager> xmlManager_;
 };
