@@ -289,6 +289,14 @@ std::string HelpViewController::footerText() const {
 
 void HelpViewController::formatBottomLabel() {
   iPadLeftSideBrandLabel_->setText(formatStringToBrand(iPadLeftSideBrandLabel_->text()));
+  // Read aloud (and found by scripts) as one line each.
+  auto oneLine = [](std::string text) {
+    for (auto& c : text)
+      if (c == '\n') c = ' ';
+    return text;
+  };
+  iPadLeftSideBrandLabel_->setAccessibilityLabel(oneLine(iPadLeftSideBrandLabel_->text()));
+  iPadRightSideBrandLabel_->setAccessibilityLabel(oneLine(iPadRightSideBrandLabel_->text()));
   auto color = helpColor(ZelvorColors::settingsFooterColor());
   auto font = ZelvorFonts::settingsFooterFontWithSize(12);
   iPadLeftSideBrandLabel_->setTextColor(color);
@@ -320,6 +328,7 @@ void HelpViewController::loadView() {
   iPadRightSideBrandLabel_->setEditable(false);
   iPadRightSideBrandLabel_->setUserInteractionEnabled(false);
   iPadRightSideBrandLabel_->setTextAlignment(ui::TextAlignment::Center);
+  iPadRightSideBrandLabel_->setTextContainerInset({0, 0, 0, 0});  // level with the label across the list
   iPadRightSideBrandLabel_->setText(rightsAndAddress());
   root->addSubview(iPadRightSideBrandLabel_);
   backButton_ = std::make_shared<ui::Button>();
@@ -370,9 +379,10 @@ void HelpViewController::viewDidLayoutSubviews() {
     backButton_->setFrame({20, 20, 80, 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
-    // The side texts stand in the margins beside the list, level with its foot.
-    double inset = 16, width = std::max(0.0, side - 2 * inset);
-    double foot = tableView_->frame().origin.y + tableView_->frame().size.height;
+    // The side texts stand in the margins beside the list, near its foot and clear of the tab bar's round logo,
+    // which stands above the bar in the left corner.
+    double inset = 8, width = std::max(0.0, side - 2 * inset);
+    double foot = tableView_->frame().origin.y + tableView_->frame().size.height - 32;
     double lh = iPadLeftSideBrandLabel_->sizeThatFits({width, 1e6}).height;
     iPadLeftSideBrandLabel_->setFrame({inset, std::max(0.0, foot - lh), width, lh});
     double rh = iPadRightSideBrandLabel_->sizeThatFits({width, 1e6}).height;
