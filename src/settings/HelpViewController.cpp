@@ -5,6 +5,7 @@
 #include "config/ServiceCallDM.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -331,6 +332,17 @@ void HelpViewController::loadView() {
   iPadRightSideBrandLabel_->setTextContainerInset({0, 0, 0, 0});  // level with the label across the list
   iPadRightSideBrandLabel_->setText(rightsAndAddress());
   root->addSubview(iPadRightSideBrandLabel_);
+  loadingIndicator_ = ui::ActivityIndicatorView::initWithActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::WhiteLarge);
+  loadingIndicator_->setColor(helpColor(ZelvorColors::defaultBrandColor()));
+  root->addSubview(loadingIndicator_);
+  messageLabel_ = std::make_shared<ui::Label>();
+  messageLabel_->setNumberOfLines(0);
+  messageLabel_->setTextAlignment(ui::TextAlignment::Center);
+  messageLabel_->setTextColor(helpColor(ZelvorColors::defaultBrandColor()));
+  messageLabel_->setFont(ZelvorFonts::settingsQuestionFontWithSize(DeviceUtility::isTablet() ? 20 : 15));
+  messageLabel_->setText(kUnavailableMessage);
+  messageLabel_->setHidden(true);
+  root->addSubview(messageLabel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
   backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
@@ -363,6 +375,32 @@ void HelpViewController::viewDidLoad() {
     tableView_->layer()->setCornerRadius(13);
     tableView_->layer()->setMasksToBounds(true);
   }
+  showTopicsState();
+}
+
+void HelpViewController::setTopicsState(TopicsState state) {
+  topicsState_ = state;
+  if (isViewLoaded()) showTopicsState();
+}
+
+void HelpViewController::topicsArrived(platform::Value topics) {
+  helpTopics_ = std::move(topics);
+  setTopicsState(TopicsState::Ready);
+  // On screen, the rows follow at once, all topics closed as on an appearance.
+  if (isViewLoaded() && view()->window()) {
+    openedSubtopicsIndexes_.clear();
+    initHelpTopicsData();
+    tableView_->reloadData();
+    if (DeviceUtility::isTablet()) scrollViewDidScroll();
+  }
+}
+
+void HelpViewController::showTopicsState() {
+  bool loading = topicsState_ == TopicsState::Loading, failed = topicsState_ == TopicsState::Failed;
+  if (loading) loadingIndicator_->startAnimating();
+  else loadingIndicator_->stopAnimating();
+  messageLabel_->setHidden(!failed);
+  tableView_->setHidden(loading || failed);
 }
 
 void HelpViewController::setIphoneOffsets() {
@@ -374,6 +412,11 @@ void HelpViewController::setIphoneOffsets() {
 void HelpViewController::viewDidLayoutSubviews() {
   auto b = view()->bounds();
   backgroundImageView_->setFrame(b);
+  auto spin = loadingIndicator_->intrinsicContentSize();
+  loadingIndicator_->setFrame({(b.size.width - spin.width) / 2, (b.size.height - spin.height) / 2, spin.width, spin.height});
+  double messageWidth = std::max(0.0, b.size.width - 80);
+  double messageHeight = messageLabel_->sizeThatFits({messageWidth, 1e6}).height;
+  messageLabel_->setFrame({40, (b.size.height - messageHeight) / 2, messageWidth, messageHeight});
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
     backButton_->setFrame({20, 20, 80, 44});

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace ui {
+class ActivityIndicatorView;
 class Button;
 class GradientLayer;
 class ImageView;
@@ -102,6 +103,15 @@ class HelpViewController : public SettingsBaseViewController,
 
   const platform::Value& helpTopics() const { return helpTopics_; }
   void setHelpTopics(platform::Value topics) { helpTopics_ = std::move(topics); }
+  // Where the topics stand: still on their way (the loading look), here, or not to be had (a message in the
+  // list's place; the back button leads back). Topics that arrive while the screen shows replace its rows.
+  enum class TopicsState { Loading, Ready, Failed };
+  TopicsState topicsState() const { return topicsState_; }
+  void setTopicsState(TopicsState state);
+  void topicsArrived(platform::Value topics);
+  static constexpr const char* kUnavailableMessage = "Help is not available right now.\nPlease try again later.";
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator() const { return loadingIndicator_; }
+  std::shared_ptr<ui::Label> messageLabel() const { return messageLabel_; }
 
   // Plain text of an answer: every block tag becomes a line break and inline tags go, the common entities are decoded, and a run of
   // spaces shrinks to one.
@@ -156,7 +166,12 @@ class HelpViewController : public SettingsBaseViewController,
   // The rights notice and the maker's address, one a line; what a bundle lacks is left out.
   static std::string rightsAndAddress();
 
+  void showTopicsState();
+
   platform::Value helpTopics_;
+  TopicsState topicsState_ = TopicsState::Ready;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::shared_ptr<ui::Label> messageLabel_;
   std::vector<Topic> helpTopicsArray_;
   std::vector<HelpData> helpTopicsData_;
   std::vector<ui::IndexPath> openedSubtopicsIndexes_;

@@ -74,7 +74,7 @@ void SettingsModel::parseDataResponseRequestId(const net::ResponseObject& data,
     if (auto d = delegate()) d->onDataReadyResponseRequestId(data, response, requestId);
   } catch (const std::exception& e) {
     platform::Log::linef("settings: a reply could not be read: %s", e.what());
-    reportParsingError();
+    reportParsingError(requestId);
   }
 }
 
@@ -89,7 +89,7 @@ void SettingsModel::readSupportDocument(const std::shared_ptr<net::XmlReader>& p
     if (!failed_ && parser->parserError())
       platform::Log::linef("settings: the support document is not well formed: %s",
                              parser->parserError()->localizedDescription().c_str());
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
   }
 }
 
@@ -98,7 +98,8 @@ std::string SettingsModel::elementText() const {
   return outCDataString_ ? *outCDataString_ : trimmed(outString_);
 }
 
-void SettingsModel::reportParsingError() {
+void SettingsModel::reportParsingError(ServiceRequestId requestId) {
+  lastParsingErrorRequestId_ = requestId;
   if (auto d = delegate()) d->onParsingServiceError();
 }
 
@@ -179,7 +180,7 @@ void SettingsModel::parserDidEndElementNamespaceURIQualifiedName(net::XmlReader&
 void SettingsModel::parserDidEndDocument(net::XmlReader&) {
   if (!ticketTemplate_ || !helpTopics_.is_array()) {
     platform::Log::linef("settings: the support document has no %s", ticketTemplate_ ? "help" : "ticket");
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
     return;
   }
   parsedData_ = platform::Value::object();
@@ -191,6 +192,6 @@ void SettingsModel::parserDidEndDocument(net::XmlReader&) {
       d->onDataReadyResponseRequestId(net::ResponseObject::json(parsedData_), std::nullopt, RequestId::kUtilsSupport);
   } catch (const std::exception& e) {
     platform::Log::linef("settings: the support document could not be handed on: %s", e.what());
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
   }
 }
