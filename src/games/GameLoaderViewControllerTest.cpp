@@ -422,6 +422,8 @@ TEST_F(GameLoaderViewControllerTest, ARecordWithoutAPageOrAnUntrustedPageFailsTh
     owner_->heard.clear();
     links_.clear();
     runtime_.reset();
+    // A record of the test's own stands in for the service's, which is held back meanwhile.
+    services().setFault("/games", c.record.is_null() ? backend::Fault{} : backend::Fault{backend::Fault::Delay, 0, 5});
     launch(c.record.is_null() ? "g004unknown" : "g004match");
     if (!c.record.is_null()) {
       ASSERT_TRUE(runUntil([&] { return bool(host_->loadingView()); }, 10));
@@ -445,6 +447,7 @@ TEST_F(GameLoaderViewControllerTest, ARecordWithoutAPageOrAnUntrustedPageFailsTh
     EXPECT_FALSE(UniversalAlert::visibleAlert());
     host_.reset();
   }
+  services().setFault("/games", backend::Fault{});
 }
 
 TEST_F(GameLoaderViewControllerTest, WhichGamePagesMayLoad) {

@@ -135,5 +135,7 @@ void GamesModel::onRequestFailedWithRequestId(const platform::Error&, ServiceReq
   if (requestId == RequestId::kModule && !filteredModules_.empty()) countModuleAnswer();
   else if (requestId == RequestId::kGame) {
     if (auto d = gameModelDelegate()) d->gameDataReady(nullptr);
+  } else if (requestId == RequestId::kLayout) {
+    if (auto d = gameModelDelegate()) d->onGamesLayoutFailed();
   }
 }
