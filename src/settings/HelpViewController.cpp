@@ -341,8 +341,13 @@ void HelpViewController::loadView() {
   messageLabel_->setTextColor(helpColor(ZelvorColors::defaultBrandColor()));
   messageLabel_->setFont(ZelvorFonts::settingsQuestionFontWithSize(DeviceUtility::isTablet() ? 20 : 15));
   messageLabel_->setText(kUnavailableMessage);
-  messageLabel_->setHidden(true);
-  root->addSubview(messageLabel_);
+  // The message stands on a card of the rows' own colour, so it reads on every background.
+  messagePanel_ = std::make_shared<ui::View>();
+  messagePanel_->setBackgroundColor(helpColor(ZelvorColors::settingsCellBackgroundColor()));
+  messagePanel_->layer()->setCornerRadius(13);
+  messagePanel_->setHidden(true);
+  messagePanel_->addSubview(messageLabel_);
+  root->addSubview(messagePanel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
   backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
@@ -399,7 +404,7 @@ void HelpViewController::showTopicsState() {
   bool loading = topicsState_ == TopicsState::Loading, failed = topicsState_ == TopicsState::Failed;
   if (loading) loadingIndicator_->startAnimating();
   else loadingIndicator_->stopAnimating();
-  messageLabel_->setHidden(!failed);
+  messagePanel_->setHidden(!failed);
   tableView_->setHidden(loading || failed);
 }
 
@@ -414,9 +419,12 @@ void HelpViewController::viewDidLayoutSubviews() {
   backgroundImageView_->setFrame(b);
   auto spin = loadingIndicator_->intrinsicContentSize();
   loadingIndicator_->setFrame({(b.size.width - spin.width) / 2, (b.size.height - spin.height) / 2, spin.width, spin.height});
-  double messageWidth = std::max(0.0, b.size.width - 80);
+  double panelWidth = std::min(560.0, std::max(0.0, b.size.width - 40));
+  double messageWidth = std::max(0.0, panelWidth - 40);
   double messageHeight = messageLabel_->sizeThatFits({messageWidth, 1e6}).height;
-  messageLabel_->setFrame({40, (b.size.height - messageHeight) / 2, messageWidth, messageHeight});
+  messageLabel_->setFrame({20, 24, messageWidth, messageHeight});
+  messagePanel_->setFrame({(b.size.width - panelWidth) / 2, (b.size.height - messageHeight) / 2 - 24, panelWidth,
+                           messageHeight + 48});
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
     backButton_->setFrame({20, 20, 80, 44});

@@ -109,7 +109,7 @@ class HelpViewController : public SettingsBaseViewController,
   TopicsState topicsState() const { return topicsState_; }
   void setTopicsState(TopicsState state);
   void topicsArrived(platform::Value topics);
-  static constexpr const char* kUnavailableMessage = "Help is not available right now.\nPlease try again later.";
+  static constexpr const char* kUnavailableMessage = "Help is not available right now. Please try again later.";
   std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator() const { return loadingIndicator_; }
   std::shared_ptr<ui::Label> messageLabel() const { return messageLabel_; }
 
@@ -171,6 +171,7 @@ class HelpViewController : public SettingsBaseViewController,
   platform::Value helpTopics_;
   TopicsState topicsState_ = TopicsState::Ready;
   std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::shared_ptr<ui::View> messagePanel_;
   std::shared_ptr<ui::Label> messageLabel_;
   std::vector<Topic> helpTopicsArray_;
   std::vector<HelpData> helpTopicsData_;

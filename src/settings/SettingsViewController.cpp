@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "playback/QualityViewController.h"
 #include "playback/VideoManager.h"
@@ -65,6 +66,9 @@ SettingOption SettingOption::initWithDictionary(const platform::Value& entry) {
 std::shared_ptr<SettingsViewController> SettingsViewController::initWithNibName(const std::string&) {
   auto screen = std::make_shared<SettingsViewController>();
   screen->utilsModel_->setDelegate(screen);
+  // The screen shows its own errors (the menu's message, the help screen's): a failed request of this tab must
+  // not raise an alert over the application, nor, made at start-up, end the start-up.
+  screen->utilsModel_->setIgnoreErrorAlert(true);
   // Asked for when the tab bar is built, so the menu is there by the first visit.
   screen->utilsModel_->requestUtilsSupport();
   screen->utilsModel_->getLayoutData();
@@ -118,12 +122,16 @@ void SettingsViewController::loadView() {
   menuMessageLabel_->setNumberOfLines(0);
   menuMessageLabel_->setTextAlignment(TextAlignment::Center);
   menuMessageLabel_->setText(kMenuUnavailableMessage);
-  menuMessageLabel_->setHidden(true);
-  root->addSubview(menuMessageLabel_);
   tryAgainButton_ = Button::buttonWithType(ButtonType::System);
   tryAgainButton_->setTitleForState(kTryAgainTitle, ControlStateNormal);
-  tryAgainButton_->setHidden(true);
-  root->addSubview(tryAgainButton_);
+  // The message and its button stand on a card of the rows' own colour, so they read on every background.
+  menuMessagePanel_ = std::make_shared<View>();
+  menuMessagePanel_->setBackgroundColor(ZelvorColors::settingsCellBackgroundColor().value_or(Color::whiteColor()));
+  menuMessagePanel_->layer()->setCornerRadius(kBrand2CornerRadius);
+  menuMessagePanel_->setHidden(true);
+  menuMessagePanel_->addSubview(menuMessageLabel_);
+  menuMessagePanel_->addSubview(tryAgainButton_);
+  root->addSubview(menuMessagePanel_);
 
   auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
   std::weak_ptr<SettingsViewController> weak = self;
@@ -172,8 +180,7 @@ void SettingsViewController::showMenuState() {
   bool waiting = settingsOptions_.empty() && !menuFailed_;
   if (waiting) loadingIndicator_->startAnimating();
   else loadingIndicator_->stopAnimating();
-  menuMessageLabel_->setHidden(!menuFailed_);
-  tryAgainButton_->setHidden(!menuFailed_);
+  menuMessagePanel_->setHidden(!menuFailed_);
 }
 
 void SettingsViewController::menuFailedToArrive() {
@@ -225,11 +232,11 @@ void SettingsViewController::viewDidLayoutSubviews() {
   loadingIndicator_->setFrame(Rect(list.x() + (list.width() - spin.width) / 2, list.y() + 120, spin.width, spin.height));
   double messageWidth = std::max(0.0, list.width() - 40);
   double messageHeight = menuMessageLabel_->sizeThatFits(Size{messageWidth, 1e6}).height;
-  menuMessageLabel_->setFrame(Rect(list.x() + 20, list.y() + 100, messageWidth, messageHeight));
+  menuMessageLabel_->setFrame(Rect(20, 20, messageWidth, messageHeight));
   Size button = tryAgainButton_->sizeThatFits(Size{list.width(), 44});
   double buttonWidth = std::max(160.0, button.width + 40);
-  tryAgainButton_->setFrame(Rect(list.x() + (list.width() - buttonWidth) / 2, list.y() + 116 + messageHeight,
-                                 buttonWidth, 44));
+  tryAgainButton_->setFrame(Rect((list.width() - buttonWidth) / 2, 32 + messageHeight, buttonWidth, 44));
+  menuMessagePanel_->setFrame(Rect(list.x(), list.y() + 60, list.width(), 92 + messageHeight));
 }
 
 void SettingsViewController::setIphoneOffsets() {

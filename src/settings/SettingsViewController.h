@@ -131,6 +131,7 @@ class SettingsViewController : public SettingsBaseViewController,
   bool supportFailed_ = false;
   bool supportReady_ = false;
   std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::shared_ptr<ui::View> menuMessagePanel_;
   std::shared_ptr<ui::Label> menuMessageLabel_;
   std::shared_ptr<ui::Button> tryAgainButton_;
   std::shared_ptr<ui::TableView> tableView_;
