@@ -172,6 +172,8 @@ TEST_F(SettingsViewControllerTest, WhileTheMenuIsOnItsWayTheLoadingLookShowsAndT
   EXPECT_TRUE(screen->loadingIndicator()->isAnimating()) << "the menu is on its way";
   EXPECT_FALSE(screen->loadingIndicator()->isHidden());
   ASSERT_TRUE(runUntil([&] { return screen->menuFailed(); }, 10)) << "a failed request ends in the menu's error";
+  advance(0.5);
+  EXPECT_FALSE(nav->presentedViewController()) << "the screen's own error, no alert over it";
   EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
   EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*window, SettingsViewController::kMenuUnavailableMessage).empty());
   EXPECT_EQ(parseErrors, 0);
@@ -225,6 +227,8 @@ TEST_F(SettingsViewControllerTest, HelpWaitsForItsDocumentAndSaysSoWhenItCannotB
     EXPECT_EQ(help->topicsState(), c.state);
     EXPECT_FALSE(help->loadingIndicator()->isAnimating());
     EXPECT_EQ(parseErrors, 0) << "the whole application goes on";
+    advance(0.5);
+    EXPECT_FALSE(nav->presentedViewController()) << "no alert of the request's own over the screen's error";
     bool failed = c.state == HelpViewController::TopicsState::Failed;
     EXPECT_EQ(ui::ViewLookup::visibleViewsShowingText(*window, HelpViewController::kUnavailableMessage).empty(), !failed);
     if (!failed) {
