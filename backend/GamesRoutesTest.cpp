@@ -6,6 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "testing/BackendFixture.h"
 
+#include <functional>
 #include <httplib.h>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,36 @@ TEST_F(GamesRoutesTest, EveryBrandsGamesTabLeadsToPlayablePages) {
     EXPECT_EQ(get("/games?" + who + "&game=g-unknown&show=-1"), (Value{{"games", Value::object()}}));
   }
   EXPECT_EQ(fetch("/web/games/game-common.js").first, 200);
+}
+
+// The games a slide or a tile names outside the games tab: every slide, featured tile and show tile that links
+// to a game names one the games service knows, so a tap on it plays.
+TEST_F(GamesRoutesTest, EveryGameThatASlideOrTileNamesIsKnown) {
+  const std::pair<const char*, const char*> brands[] = {{"004", "s-1001"}, {"009", "s-2001"}, {"008", "s-3001"}};
+  for (auto [net, show] : brands) {
+    SCOPED_TRACE(net);
+    std::string who = std::string("brand=") + net + "&device=003_1";
+    std::vector<std::string> ids;
+    std::function<void(const Value&)> collect = [&](const Value& v) {
+      if (v.is_object()) {
+        const Value* link = platform::find(v, "link");
+        if (link && link->is_object() && link->value("type", "") == "game") ids.push_back(link->value("value", ""));
+        const Value* game = platform::find(v, "game");
+        if (game && game->is_object()) ids.push_back(game->value("id", ""));
+      }
+      if (v.is_object() || v.is_array())
+        for (const auto& child : v) collect(child);
+    };
+    for (std::string module : {std::string("featured-slideshow"), std::string("featured-games"),
+                               std::string("show-") + show + "-games"})
+      collect(get("/module/" + module + "?" + who));
+    EXPECT_GE(ids.size(), 2u);
+    for (const auto& id : ids) {
+      Value reply = get("/games?" + who + "&game=" + id + "&show=-1");
+      const Value* game = platform::findPath(reply, "games.game");
+      EXPECT_TRUE(game && game->is_object()) << id;
+    }
+  }
 }
 
 }  // namespace

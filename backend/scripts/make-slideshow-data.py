@@ -14,11 +14,11 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 BRANDS = {
     "004": {"base": 9100, "show": ("s-1001", "Pip and the Paper Boats"), "video_show": "Moonbase Mabel",
-            "game": ("g-004-1", "Paper Boat Race"), "clip": "rainbow", "sponsors": ["Sunny Oats", "Bright Paints"]},
+            "game": ("g004catch", "Star Catch"), "clip": "rainbow", "sponsors": ["Sunny Oats", "Bright Paints"]},
     "009": {"base": 9200, "show": ("s-2001", "Little Lantern"), "video_show": "Puddle Jumpers",
-            "game": ("g-009-1", "Lantern Lights"), "clip": "fractal", "sponsors": ["Cosy Blankets", "Splash Boots"]},
+            "game": ("g009catch", "Star Catch"), "clip": "fractal", "sponsors": ["Cosy Blankets", "Splash Boots"]},
     "008": {"base": 9300, "show": ("s-3001", "Robo Relay"), "video_show": "Skate Squad",
-            "game": ("g-008-1", "Relay Rush"), "clip": "rainbow", "sponsors": ["Rocket Juice", "Wheelie Shoes"]},
+            "game": ("g008catch", "Star Catch"), "clip": "rainbow", "sponsors": ["Rocket Juice", "Wheelie Shoes"]},
 }
 
 

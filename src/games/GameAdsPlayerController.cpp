@@ -1,6 +1,7 @@
 #include "games/GameAdsPlayerController.h"
 
 #include "platform/foundation/Log.h"
+#include "playback/AirPlayDetector.h"
 #include "shell/AppDelegate.h"
 
 namespace {
@@ -28,7 +29,9 @@ void GameAdsPlayerController::init() {
   controls->setIsGame(true);
   setPlayerControls(controls);
   trackVideoAd_ = VideoAdTracker::initWithVideoPlayerAdAssets(shared_from_this(), &adAssets_);
-  // No external display can carry video here, so there is no external-display overlay to add.
+  // Made while the picture already goes to a television: no route change will bring the overlay, so it is
+  // added now; later changes of the route add or remove it (wantsWirelessRouteNotifications).
+  if (AirPlayDetector::defaultDetector()->isAirPlayTVOutput()) addAirplayOverlay();
   auto center = platform::NotificationCenter::defaultCenter();
   std::weak_ptr<QRNVideoPlayerController> weak = weakSelf();
   auto on = [weak](void (GameAdsPlayerController::*handler)()) {

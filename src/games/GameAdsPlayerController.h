@@ -50,6 +50,8 @@ class GameAdsPlayerController : public QRNVideoPlayerController,
   void releasePlayer() override;
   void addCommonValuesToTrackable(Trackable& trackable) override;
   void handleHeadphonesUnplugged() override;
+  // The ad follows the external route: its overlay shows while the picture goes to a television.
+  bool wantsWirelessRouteNotifications() const override { return true; }
   // Overlay.
   void playerControlsDidTapCloseButton(QRNVideoPlayerControls& controls) override;
   void playerControlsDidTapPlayButton(QRNVideoPlayerControls& controls, const std::shared_ptr<ui::Button>& button) override;

@@ -4,6 +4,7 @@
 #include "analytics/TrackingManager.h"
 #include "games/GameAdsPlayerController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/VirtualMedia.h"
 #include "shell/AppDelegate.h"
 #include "testing/ZelvorTest.h"
@@ -59,6 +60,7 @@ class GameAdsPlayerControllerTest : public ZelvorTest {
       list.push_back({{"id", std::to_string(id)}, {"placement", placement}, {"asset", asset}});
     }
     return Value::array({Value{{"num", "1"}, {"type", type}, {"timePosition", "0"},
+                               {"analytics", {{"tracker", {{"completes", Value::array({"http://beacons.test/break-end"})}}}}},
                                {"adgroup", Value::array({Value{{"ad", list}}})}}});
   }
   std::string counter() { return player->adPlayerControls()->adMessageLabel()->text(); }
@@ -89,6 +91,11 @@ TEST_F(GameAdsPlayerControllerTest, ABreakWithABumperPlaysItsAdsWithQuartilesAnd
                                               "ADTHIRDQUARTILE:2", "ADCOMPLETED:2", "BREAKCOMPLETE"}));
   EXPECT_EQ(contexts.back().value("adPodNumber", ""), "1");
   EXPECT_FALSE(contexts.back().contains("ad")) << "nothing left after the last ad";
+  // The break's end carries the break, whose complete beacons the beacon tracker fires from it.
+  const Value* beacons = platform::find(contexts.back(), "adGroup");
+  for (const char* key : {"analytics", "completeBeacons"}) beacons = beacons ? platform::find(*beacons, key) : nullptr;
+  ASSERT_TRUE(beacons) << contexts.back().dump();
+  EXPECT_EQ(*beacons, Value::array({"http://beacons.test/break-end"}));
   EXPECT_EQ(contexts.front().value("pagetype", ""), "games");
   EXPECT_EQ(contexts[1].value("adsponsor", ""), "none");
 }
@@ -149,6 +156,37 @@ TEST_F(GameAdsPlayerControllerTest, PausesAndTheApplicationsState) {
   advance(30);
   EXPECT_EQ(host->heard, (std::vector<std::string>{"start", "stopped"}));
   for (const auto& e : events) EXPECT_TRUE(e.rfind("ADCOMPLETED", 0) != 0 && e != "BREAKCOMPLETE") << e;
+}
+
+TEST_F(GameAdsPlayerControllerTest, TheOverlayFollowsTheTelevisionRoute) {
+  auto session = media::AudioSession::sharedInstance();
+  auto route = [&](bool television) {
+    if (television)
+      session->setCurrentRoute({{{media::AVAudioSessionPortAirPlay, "Living room"}}},
+                               media::AVAudioSessionRouteChangeReasonNewDeviceAvailable);
+    else
+      session->setCurrentRoute({{{media::AVAudioSessionPortBuiltInSpeaker, "Speaker"}}},
+                               media::AVAudioSessionRouteChangeReasonOldDeviceUnavailable);
+    advance(0.1);
+  };
+  auto overlayShown = [](const GameAdsPlayerController& p) {
+    return p.airplayOverlay() && p.airplayOverlay()->superview() != nullptr;
+  };
+  player->onVideoAdsReady(breakOf({{"preroll", 20}}));
+  advance(1);
+  EXPECT_FALSE(overlayShown(*player));
+  route(true);
+  EXPECT_TRUE(overlayShown(*player)) << "the route turned to a television while the ad plays";
+  EXPECT_TRUE(player->adPlayerControls()->airplayMode());
+  route(false);
+  EXPECT_FALSE(overlayShown(*player)) << "and back to the device";
+
+  // A player made while the route is a television already shows its overlay from the start.
+  route(true);
+  auto later = GameAdsPlayerController::initWithGameId("g2");
+  EXPECT_TRUE(overlayShown(*later));
+  later->releasePlayer();
+  route(false);
 }
 
 }  // namespace

@@ -166,11 +166,19 @@ void GameLoaderViewController::gameDataReady(const std::shared_ptr<GameDataModel
     setUpGameView();
     return;
   }
+  failLaunch();
+}
+
+void GameLoaderViewController::failLaunch() {
+  auto keep = self();
   clearTimer();
+  if (auto d = delegate()) d->gameLoaderViewControllerDidLoadGameWithSuccess(keep, false);
+  // The screen closes first and its error shows after, over what lies beneath: shown on this screen, the
+  // owner's dismissal would take the alert instead of the screen and leave the viewer on the loading
+  // animation with nothing to tap.
+  stopGame();
   ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(kGameErrorCode, kEventName, "gameId=" + gameId_,
                                                                             nullptr);
-  if (auto d = delegate()) d->gameLoaderViewControllerDidLoadGameWithSuccess(keep, false);
-  stopGame();
 }
 
 ui::Rect GameLoaderViewController::gameFrame() const {
@@ -208,11 +216,7 @@ void GameLoaderViewController::setUpGameView() {
     // A page from a place the brand does not trust is never loaded: the game cannot start.
     platform::Log::line("GameLoaderViewController: the game's page is not on an allowed host; not loaded");
     runtime_.reset();
-    clearTimer();
-    ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(kGameErrorCode, kEventName,
-                                                                              "gameId=" + gameId_, nullptr);
-    if (auto d = delegate()) d->gameLoaderViewControllerDidLoadGameWithSuccess(keep, false);
-    stopGame();
+    failLaunch();
     return;
   }
   runtime_->loadUrl(*address);
@@ -366,6 +370,9 @@ void GameLoaderViewController::stopGame() {
   gameOrientation_.reset();
   gameDataModel_.reset();
   stopObservingAppNotifications();
+  // The owner closes this screen by dismissing it: whatever it presents (a question or an alert still up when
+  // the game is stopped from outside) goes first, or that would be dismissed in its place.
+  if (presentedViewController()) dismissViewControllerAnimatedCompletion(false, nullptr);
   if (auto d = delegate()) {
     closeButton_->setHidden(true);
     d->gameLoaderViewControllerDidCloseGame(keep);

@@ -127,6 +127,9 @@ class GameLoaderViewController : public ui::ViewController,
   void startLoadTimeout();
   void cancelLoadTimeout();
   void showLoadFailedAlert();
+  // The game cannot start (no record, no page, or a page from an untrusted place): the screen closes and
+  // error 4100 shows.
+  void failLaunch();
   void placeCloseButton(const ui::Rect& frame);
   void observeAppNotifications();
   void stopObservingAppNotifications();

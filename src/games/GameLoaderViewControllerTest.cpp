@@ -406,12 +406,49 @@ TEST_F(GameLoaderViewControllerTest, PingsComeEveryThirtySecondsOfPlayAndTheClos
 }
 
 TEST_F(GameLoaderViewControllerTest, ARecordWithoutAPageOrAnUntrustedPageFailsTheLaunch) {
-  launch("g004unknown");
-  ASSERT_TRUE(runUntil([&] { return !owner_->heard.empty(); }, 10));
-  advance(1);
-  EXPECT_EQ(owner_->heard, (std::vector<std::string>{"failed", "closed"}));
-  EXPECT_EQ(links_, std::vector<std::string>{"close:none/event32"});
-  EXPECT_FALSE(runtime_);
+  // Each way a launch cannot start closes the game screen and leaves its error on the screen beneath, with its
+  // button: the viewer is never left on the loading animation.
+  struct Case {
+    const char* name;
+    Value record;  // null: the service's own answer for an id it does not know
+  } cases[] = {
+      {"an id the service does not know", Value()},
+      {"a record without a page", Value{{"@id", "g004nopage"}}},
+      {"a page from an untrusted place",
+       Value{{"@id", "g004far"}, {"assets", {{"asset", Value::array({Value{{"@format", "html"},
+                                                                           {"$", "https://far.example/game.html"}}})}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner_->heard.clear();
+    links_.clear();
+    runtime_.reset();
+    // A record of the test's own stands in for the service's, which is held back meanwhile.
+    services().setFault("/games", c.record.is_null() ? backend::Fault{} : backend::Fault{backend::Fault::Delay, 0, 5});
+    launch(c.record.is_null() ? "g004unknown" : "g004match");
+    if (!c.record.is_null()) {
+      ASSERT_TRUE(runUntil([&] { return bool(host_->loadingView()); }, 10));
+      host_->gameDataReady(GameDataModel::initWithDictionary(c.record));
+    }
+    ASSERT_TRUE(runUntil([&] { return !owner_->heard.empty(); }, 10));
+    advance(1);
+    EXPECT_EQ(owner_->heard, (std::vector<std::string>{"failed", "closed"}));
+    EXPECT_EQ(links_, std::vector<std::string>{"close:none/event32"});
+    EXPECT_FALSE(host_->gameRuntimeView()) << "no page loads";
+    if (runtime_) {
+      for (const auto& call : runtime_->calls) EXPECT_FALSE(call.starts_with("load:")) << call;
+    }
+    EXPECT_NE(nav_->presentedViewController(), host_) << "the game screen is gone";
+    auto alert = UniversalAlert::visibleAlert();
+    ASSERT_TRUE(alert) << "its error shows";
+    EXPECT_NE(alert->presentingViewController(), host_) << "shown over what lies beneath the game";
+    ASSERT_FALSE(alert->actions().empty());
+    alert->tapAction(alert->actions().front());
+    advance(0.5);
+    EXPECT_FALSE(UniversalAlert::visibleAlert());
+    host_.reset();
+  }
+  services().setFault("/games", backend::Fault{});
 }
 
 TEST_F(GameLoaderViewControllerTest, WhichGamePagesMayLoad) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
+#include "shell/ZelvorColors.h"
 #include "signin/SignInNotifications.h"
 
 using namespace ui;
@@ -32,11 +33,25 @@ void GamesListViewController::viewDidLoad() {
   mainView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
   mainView_->setFrame(view()->bounds());
   tileCellActionManager_ = TileCellActionManager::initWithNavigationControllerMenuModelType(navigationController(), menuModelType_);
+  loadingIndicator_ = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorViewStyle::WhiteLarge);
+  loadingIndicator_->setColor(ZelvorColors::defaultBrandColor().value_or(Color::grayColor()));
+  Size spin = loadingIndicator_->intrinsicContentSize();
+  Rect b = view()->bounds();
+  loadingIndicator_->setFrame(Rect((b.width() - spin.width) / 2, (b.height() - spin.height) / 2, spin.width, spin.height));
+  loadingIndicator_->setAutoresizingMask(ViewAutoresizingFlexibleLeftMargin | ViewAutoresizingFlexibleRightMargin |
+                                         ViewAutoresizingFlexibleTopMargin | ViewAutoresizingFlexibleBottomMargin);
+  view()->addSubview(loadingIndicator_);
+}
+
+void GamesListViewController::requestGames() {
+  // A tab that shows no game yet would stay blank until the replies come (or time out): it shows it is loading.
+  if (mainView_ && mainView_->isGridViewEmpty()) loadingIndicator_->startAnimating();
+  gamesModel_->getLayoutData(menuModelType_);
 }
 
 void GamesListViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  gamesModel_->getLayoutData(menuModelType_);
+  requestGames();
   mainView_->resetGridViewContentOffset();
   if (observing_) return;
   observing_ = true;
@@ -48,7 +63,7 @@ void GamesListViewController::viewWillAppear(bool animated) {
   center->addObserver(this, kDistributorSet, nullptr, refresh);
   center->addObserver(this, kAdobePassLoggedOut, nullptr, refresh);
   center->addObserver(this, kAppDidBecomeActive, nullptr, [weak](const platform::Notification&) {
-    if (auto self = weak.lock()) self->gamesModel_->getLayoutData(self->menuModelType_);
+    if (auto self = weak.lock()) self->requestGames();
   });
 }
 
@@ -87,6 +102,7 @@ void GamesListViewController::layoutDataReady(const platform::Value& modules) {
 }
 
 void GamesListViewController::onAllModuleComponentsReady(const platform::Value& modules) {
+  loadingIndicator_->stopAnimating();
   mainView_->gridViewDataSource()->updateTilesWithModuleComponents(modules);
   mainView_->reloadGridViewData();
 }
@@ -97,7 +113,16 @@ std::string GamesListViewController::noGamesMessage() {
          " games are on their way.\nBe sure to check back soon!";
 }
 
-void GamesListViewController::onNoAvailableGames() { mainView_->showNoContentLabelWithMessage(noGamesMessage()); }
+void GamesListViewController::onNoAvailableGames() {
+  loadingIndicator_->stopAnimating();
+  mainView_->showNoContentLabelWithMessage(noGamesMessage());
+}
+
+void GamesListViewController::onGamesLayoutFailed() {
+  // The request's own alert has told what went wrong; games already shown stay, an empty tab says none came.
+  loadingIndicator_->stopAnimating();
+  if (mainView_->isGridViewEmpty()) mainView_->showNoContentLabelWithMessage(noGamesMessage());
+}
 
 void GamesListViewController::onLaunchGame() {
   if (deepLinkModel_ && deepLinkModel_->tileData()) tileCellActionManager_->handleTileTap(deepLinkModel_->tileData());

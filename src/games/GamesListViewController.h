@@ -9,6 +9,7 @@
 #include "browse/TileGridView.h"
 #include "games/DeepLinkGameModel.h"
 #include "games/GamesModel.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -31,6 +32,8 @@ class GamesListViewController : public ui::ViewController,
   const std::shared_ptr<TileGridView>& mainView() const { return mainView_; }
   const std::shared_ptr<GamesModel>& gamesModel() const { return gamesModel_; }
   const std::shared_ptr<TileCellActionManager>& tileCellActionManager() const { return tileCellActionManager_; }
+  // The loading look, while the games are on their way to a tab that shows none yet.
+  const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return loadingIndicator_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -41,6 +44,7 @@ class GamesListViewController : public ui::ViewController,
   void layoutDataReady(const platform::Value& modules) override;
   void onAllModuleComponentsReady(const platform::Value& modules) override;
   void onNoAvailableGames() override;
+  void onGamesLayoutFailed() override;
   // DeepLinkGameModelDelegate.
   void onLaunchGame() override;
   // CustomGridViewDelegate.
@@ -53,6 +57,7 @@ class GamesListViewController : public ui::ViewController,
 
  private:
   void stopObserving();
+  void requestGames();
 
   std::optional<std::string> gameId_;
   std::string menuModelType_;
@@ -61,5 +66,6 @@ class GamesListViewController : public ui::ViewController,
   std::shared_ptr<TileCellActionManager> tileCellActionManager_;
   std::shared_ptr<GamesModel> gamesModel_;
   std::shared_ptr<DeepLinkGameModel> deepLinkModel_;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
   bool observing_ = false;
 };

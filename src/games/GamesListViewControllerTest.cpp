@@ -8,6 +8,7 @@
 #include "platform/clients/RMQConfiguration.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -80,6 +81,40 @@ TEST_F(GamesListViewControllerTest, ADeepLinkedGameIsFetchedAndTappedWhenTheTabI
   EXPECT_EQ(tile->type(), TileTypeGame);
   EXPECT_FALSE(screen_->gameId()) << "the id is used once";
   for (const auto& l : links_) EXPECT_EQ(l.rfind("gamelist:", 0), std::string::npos) << "no tile-selected event for a link";
+}
+
+TEST_F(GamesListViewControllerTest, TheLoadingLookShowsUntilTheRoundEndsWhateverTheRepliesSay) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, backend::Fault>> faults;
+    long tiles;
+    bool message;
+  } cases[] = {
+      {"every module answers", {}, 3, false},
+      // A module that answers under an id the layout does not list still ends the round: the other's games show.
+      {"a module answers under another id",
+       {{"/module/games-new",
+         backend::Fault{backend::Fault::Body, 0, 0, R"({"id":"other","tilegroup":{"tiles":{"tile":[{"game":{"id":"g004next"}}]}}})"}}},
+       2, false},
+      {"the layout request fails", {{"/layout", backend::Fault{backend::Fault::Status, 500}}}, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [route, fault] : c.faults) services().setFault(route, fault);
+    screen_ = GamesListViewController::initWithMenuModelType("games");
+    nav_ = ui::NavigationController::initWithRootViewController(screen_);
+    show();
+    ASSERT_TRUE(screen_->loadingIndicator());
+    EXPECT_TRUE(screen_->loadingIndicator()->isAnimating()) << "the games are on their way";
+    EXPECT_FALSE(screen_->loadingIndicator()->isHidden());
+    ASSERT_TRUE(runUntil([&] { return !screen_->loadingIndicator()->isAnimating(); }, 10)) << "the round never ended";
+    advance(1);
+    EXPECT_EQ(tiles(), c.tiles);
+    auto label = screen_->mainView()->noContentLabel();
+    EXPECT_EQ(label && label->alpha() > 0 && !label->text().empty(), c.message);
+    for (const auto& [route, fault] : c.faults) services().setFault(route, backend::Fault{});
+    if (nav_->presentedViewController()) nav_->dismissViewControllerAnimatedCompletion(false, nullptr);
+  }
 }
 
 }  // namespace

@@ -107,11 +107,14 @@ void GamesModel::onModuleReply(const platform::Value& reply) {
         }
       }
     }
-    // A reply for a module this layout does not list (an older layout's) is not counted.
-    if (!entry) return;
-    *entry = reply;
-    hasAvailableGames_ = true;
+    // Games for a module the layout does not list take no place: they are shown nowhere.
+    if (entry) {
+      *entry = reply;
+      hasAvailableGames_ = true;
+    }
   }
+  // Every reply answers one module request, whatever id it gives: left uncounted, a reply that names another
+  // module would keep the round open for good and the tab blank although the other modules answered.
   countModuleAnswer();
 }
 
@@ -132,5 +135,7 @@ void GamesModel::onRequestFailedWithRequestId(const platform::Error&, ServiceReq
   if (requestId == RequestId::kModule && !filteredModules_.empty()) countModuleAnswer();
   else if (requestId == RequestId::kGame) {
     if (auto d = gameModelDelegate()) d->gameDataReady(nullptr);
+  } else if (requestId == RequestId::kLayout) {
+    if (auto d = gameModelDelegate()) d->onGamesLayoutFailed();
   }
 }

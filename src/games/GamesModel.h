@@ -25,6 +25,8 @@ class GameModelDelegate {
   virtual void layoutDataReady(const platform::Value& modules) {}
   virtual void onAllModuleComponentsReady(const platform::Value& modules) {}
   virtual void onNoAvailableGames() {}
+  // The layout request failed: no round starts, and nothing else will be told.
+  virtual void onGamesLayoutFailed() {}
 };
 
 class GamesModel : public PageLayoutModel {

@@ -91,8 +91,10 @@ TEST_F(GamesModelTest, EachLayoutEndsOnceWhenEveryModuleAnswered) {
       // A new layout starts a new round: answers of the earlier one do not end it early, and its games do
       // not make the new round's modules count as holding games.
       {{"L", "+a", "L", "-a", "-b", "-c"}, {"layout:3", "layout:3", "none"}},
-      // A reply with games for a module the layout does not list is not counted.
-      {{"L", "+x", "-a", "-b", "+c"}, {"layout:3", "all:c"}},
+      // A reply that names a module the layout does not list still answers its request: the round ends, and
+      // its games are shown nowhere.
+      {{"L", "-a", "+x", "+c"}, {"layout:3", "all:c"}},
+      {{"L", "+x", "-b", "-c"}, {"layout:3", "none"}},
   };
   for (const auto& c : cases) {
     fresh();

@@ -77,10 +77,10 @@ void VideoAdTracker::trackAdsBreakComplete() {
   platform::Log::line("trackAdsBreakComplete");
   auto t = baseTrackable();
   t->addContextForKeyValue("adPodNumber", std::to_string(currentAdGroup_ ? currentAdGroup_->num() : 0));
-  if (const AdObjectModel* ad = firstAd()) {
-    t->contextData["ad"] = VODAdPlayerController::adValue(*ad);
-    if (currentAdGroup_) t->contextData["adGroup"] = VODAdPlayerController::adGroupValue(*currentAdGroup_);
-  }
+  if (const AdObjectModel* ad = firstAd()) t->contextData["ad"] = VODAdPlayerController::adValue(*ad);
+  // The break goes with its end whether or not ads were left unplayed: its complete beacons are fired from it,
+  // and after a normal end, with nothing left in the list, it would otherwise never be.
+  if (currentAdGroup_) t->contextData["adGroup"] = VODAdPlayerController::adGroupValue(*currentAdGroup_);
   TrackingManager::sharedInstance()->trackAdTrackable(AdTrackerEventType::BREAKCOMPLETE, t);
 }
 

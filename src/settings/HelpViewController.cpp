@@ -5,6 +5,7 @@
 #include "config/ServiceCallDM.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -272,16 +273,37 @@ std::string HelpViewController::formatStringToBrand(const std::string& text) {
   return out;
 }
 
-std::string HelpViewController::footerText() const {
-  if (DeviceUtility::isTablet()) return "";
+std::string HelpViewController::rightsAndAddress() {
   auto info = [](const char* key) {
     auto v = platform::Bundle::mainBundle()->objectForInfoDictionaryKey(key);
     return v.is_string() ? v.get<std::string>() : std::string();
   };
-  std::string text = formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$");
-  text += "\n" + info("SplashCopyright");
-  if (auto site = info("MakerWebAddress"); !site.empty()) text += "\nVisit us at " + site;
+  std::string text = info("SplashCopyright");
+  if (auto site = info("MakerWebAddress"); !site.empty()) text += (text.empty() ? "" : "\n") + ("Visit us at " + site);
   return text;
+}
+
+std::string HelpViewController::footerText() const {
+  if (DeviceUtility::isTablet()) return "";
+  return formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$") + "\n" + rightsAndAddress();
+}
+
+void HelpViewController::formatBottomLabel() {
+  iPadLeftSideBrandLabel_->setText(formatStringToBrand(iPadLeftSideBrandLabel_->text()));
+  // Read aloud (and found by scripts) as one line each.
+  auto oneLine = [](std::string text) {
+    for (auto& c : text)
+      if (c == '\n') c = ' ';
+    return text;
+  };
+  iPadLeftSideBrandLabel_->setAccessibilityLabel(oneLine(iPadLeftSideBrandLabel_->text()));
+  iPadRightSideBrandLabel_->setAccessibilityLabel(oneLine(iPadRightSideBrandLabel_->text()));
+  auto color = helpColor(ZelvorColors::settingsFooterColor());
+  auto font = ZelvorFonts::settingsFooterFontWithSize(12);
+  iPadLeftSideBrandLabel_->setTextColor(color);
+  iPadLeftSideBrandLabel_->setFont(font);
+  iPadRightSideBrandLabel_->setTextColor(color);
+  iPadRightSideBrandLabel_->setFont(font);
 }
 
 // ---- life cycle ----
@@ -296,6 +318,36 @@ void HelpViewController::loadView() {
   tableView_->setSeparatorColor(std::nullopt);
   tableView_->setBackgroundColor(ui::Color::clearColor());
   root->addSubview(tableView_);
+  // The tablet's side texts; the left one's placeholders are filled in once the view has loaded.
+  iPadLeftSideBrandLabel_ = std::make_shared<ui::Label>();
+  iPadLeftSideBrandLabel_->setNumberOfLines(0);
+  iPadLeftSideBrandLabel_->setTextAlignment(ui::TextAlignment::Center);
+  iPadLeftSideBrandLabel_->setText("$BRAND$\nVersion $VERSION$.$BUILD$");
+  root->addSubview(iPadLeftSideBrandLabel_);
+  iPadRightSideBrandLabel_ = std::make_shared<ui::TextView>();
+  iPadRightSideBrandLabel_->setBackgroundColor(ui::Color::clearColor());
+  iPadRightSideBrandLabel_->setEditable(false);
+  iPadRightSideBrandLabel_->setUserInteractionEnabled(false);
+  iPadRightSideBrandLabel_->setTextAlignment(ui::TextAlignment::Center);
+  iPadRightSideBrandLabel_->setTextContainerInset({0, 0, 0, 0});  // level with the label across the list
+  iPadRightSideBrandLabel_->setText(rightsAndAddress());
+  root->addSubview(iPadRightSideBrandLabel_);
+  loadingIndicator_ = ui::ActivityIndicatorView::initWithActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::WhiteLarge);
+  loadingIndicator_->setColor(helpColor(ZelvorColors::defaultBrandColor()));
+  root->addSubview(loadingIndicator_);
+  messageLabel_ = std::make_shared<ui::Label>();
+  messageLabel_->setNumberOfLines(0);
+  messageLabel_->setTextAlignment(ui::TextAlignment::Center);
+  messageLabel_->setTextColor(helpColor(ZelvorColors::defaultBrandColor()));
+  messageLabel_->setFont(ZelvorFonts::settingsQuestionFontWithSize(DeviceUtility::isTablet() ? 20 : 15));
+  messageLabel_->setText(kUnavailableMessage);
+  // The message stands on a card of the rows' own colour, so it reads on every background.
+  messagePanel_ = std::make_shared<ui::View>();
+  messagePanel_->setBackgroundColor(helpColor(ZelvorColors::settingsCellBackgroundColor()));
+  messagePanel_->layer()->setCornerRadius(13);
+  messagePanel_->setHidden(true);
+  messagePanel_->addSubview(messageLabel_);
+  root->addSubview(messagePanel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
   backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
@@ -317,14 +369,43 @@ void HelpViewController::viewDidLoad() {
   }, ui::ControlEventTouchUpInside);
   if (DeviceUtility::isTablet()) {
     backButton_->setHidden(false);
+    formatBottomLabel();
   } else {
     backButton_->setHidden(true);  // the navigation bar's own back serves on a phone
+    iPadLeftSideBrandLabel_->setHidden(true);
+    iPadRightSideBrandLabel_->setHidden(true);
     setIphoneOffsets();
   }
   if (ServiceCallDM::getBrand() == 2 && DeviceUtility::isTablet()) {
     tableView_->layer()->setCornerRadius(13);
     tableView_->layer()->setMasksToBounds(true);
   }
+  showTopicsState();
+}
+
+void HelpViewController::setTopicsState(TopicsState state) {
+  topicsState_ = state;
+  if (isViewLoaded()) showTopicsState();
+}
+
+void HelpViewController::topicsArrived(platform::Value topics) {
+  helpTopics_ = std::move(topics);
+  setTopicsState(TopicsState::Ready);
+  // On screen, the rows follow at once, all topics closed as on an appearance.
+  if (isViewLoaded() && view()->window()) {
+    openedSubtopicsIndexes_.clear();
+    initHelpTopicsData();
+    tableView_->reloadData();
+    if (DeviceUtility::isTablet()) scrollViewDidScroll();
+  }
+}
+
+void HelpViewController::showTopicsState() {
+  bool loading = topicsState_ == TopicsState::Loading, failed = topicsState_ == TopicsState::Failed;
+  if (loading) loadingIndicator_->startAnimating();
+  else loadingIndicator_->stopAnimating();
+  messagePanel_->setHidden(!failed);
+  tableView_->setHidden(loading || failed);
 }
 
 void HelpViewController::setIphoneOffsets() {
@@ -336,11 +417,27 @@ void HelpViewController::setIphoneOffsets() {
 void HelpViewController::viewDidLayoutSubviews() {
   auto b = view()->bounds();
   backgroundImageView_->setFrame(b);
+  auto spin = loadingIndicator_->intrinsicContentSize();
+  loadingIndicator_->setFrame({(b.size.width - spin.width) / 2, (b.size.height - spin.height) / 2, spin.width, spin.height});
+  double panelWidth = std::min(560.0, std::max(0.0, b.size.width - 40));
+  double messageWidth = std::max(0.0, panelWidth - 40);
+  double messageHeight = messageLabel_->sizeThatFits({messageWidth, 1e6}).height;
+  messageLabel_->setFrame({20, 24, messageWidth, messageHeight});
+  messagePanel_->setFrame({(b.size.width - panelWidth) / 2, (b.size.height - messageHeight) / 2 - 24, panelWidth,
+                           messageHeight + 48});
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
     backButton_->setFrame({20, 20, 80, 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
+    // The side texts stand in the margins beside the list, near its foot and clear of the tab bar's round logo,
+    // which stands above the bar in the left corner.
+    double inset = 8, width = std::max(0.0, side - 2 * inset);
+    double foot = tableView_->frame().origin.y + tableView_->frame().size.height - 32;
+    double lh = iPadLeftSideBrandLabel_->sizeThatFits({width, 1e6}).height;
+    iPadLeftSideBrandLabel_->setFrame({inset, std::max(0.0, foot - lh), width, lh});
+    double rh = iPadRightSideBrandLabel_->sizeThatFits({width, 1e6}).height;
+    iPadRightSideBrandLabel_->setFrame({b.size.width - side + inset, std::max(0.0, foot - rh), width, rh});
   } else {
     tableView_->setFrame({0, 0, b.size.width, std::max(0.0, b.size.height - bottom)});
   }

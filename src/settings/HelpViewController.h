@@ -20,10 +20,12 @@
 #include <vector>
 
 namespace ui {
+class ActivityIndicatorView;
 class Button;
 class GradientLayer;
 class ImageView;
 class Label;
+class TextView;
 }  // namespace ui
 
 struct Question {
@@ -101,6 +103,15 @@ class HelpViewController : public SettingsBaseViewController,
 
   const platform::Value& helpTopics() const { return helpTopics_; }
   void setHelpTopics(platform::Value topics) { helpTopics_ = std::move(topics); }
+  // Where the topics stand: still on their way (the loading look), here, or not to be had (a message in the
+  // list's place; the back button leads back). Topics that arrive while the screen shows replace its rows.
+  enum class TopicsState { Loading, Ready, Failed };
+  TopicsState topicsState() const { return topicsState_; }
+  void setTopicsState(TopicsState state);
+  void topicsArrived(platform::Value topics);
+  static constexpr const char* kUnavailableMessage = "Help is not available right now. Please try again later.";
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator() const { return loadingIndicator_; }
+  std::shared_ptr<ui::Label> messageLabel() const { return messageLabel_; }
 
   // Plain text of an answer: every block tag becomes a line break and inline tags go, the common entities are decoded, and a run of
   // spaces shrinks to one.
@@ -116,6 +127,10 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::GradientLayer> gradientMask() const { return gradientMask_; }
   // The phone footer's text (empty on a tablet).
   std::string footerText() const;
+  // The tablet's two texts beside the list: the brand with its version and build on the left, the rights
+  // notice and the maker's address on the right (hidden on a phone, whose footer says the same).
+  std::shared_ptr<ui::Label> iPadLeftSideBrandLabel() const { return iPadLeftSideBrandLabel_; }
+  std::shared_ptr<ui::TextView> iPadRightSideBrandLabel() const { return iPadRightSideBrandLabel_; }
 
   void loadView() override;
   void viewDidLoad() override;
@@ -147,14 +162,25 @@ class HelpViewController : public SettingsBaseViewController,
   std::optional<long> collapseExpandedCell();
   void addGradientLayer();
   void setIphoneOffsets();
+  void formatBottomLabel();
+  // The rights notice and the maker's address, one a line; what a bundle lacks is left out.
+  static std::string rightsAndAddress();
+
+  void showTopicsState();
 
   platform::Value helpTopics_;
+  TopicsState topicsState_ = TopicsState::Ready;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::shared_ptr<ui::View> messagePanel_;
+  std::shared_ptr<ui::Label> messageLabel_;
   std::vector<Topic> helpTopicsArray_;
   std::vector<HelpData> helpTopicsData_;
   std::vector<ui::IndexPath> openedSubtopicsIndexes_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Button> backButton_;
   std::shared_ptr<ui::ImageView> backgroundImageView_;
+  std::shared_ptr<ui::Label> iPadLeftSideBrandLabel_;
+  std::shared_ptr<ui::TextView> iPadRightSideBrandLabel_;
   std::shared_ptr<ui::View> gradientView_;
   std::shared_ptr<ui::GradientLayer> gradientMask_;
 };

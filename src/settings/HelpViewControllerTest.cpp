@@ -5,8 +5,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "shell/BrandDeviceTest.h"
+#include "shell/ZelvorColors.h"
+#include "shell/ZelvorFonts.h"
 
 #include <string>
 #include <vector>
@@ -151,10 +154,36 @@ TEST_F(HelpViewControllerTest, FooterOnPhonesFadesOnTablets) {
   EXPECT_NE(help->footerText().find("All rights reserved."), std::string::npos);
   EXPECT_TRUE(help->tableView()->footerViewForSection(0));
   EXPECT_FALSE(help->gradientMask());
+  EXPECT_TRUE(help->iPadLeftSideBrandLabel()->isHidden());
+  EXPECT_TRUE(help->iPadRightSideBrandLabel()->isHidden());
   help.reset();
 
   open(true, topics());
   EXPECT_EQ(help->footerText(), "");
+  // The tablet says the same beside the list: brand, version and build on the left, rights and address right.
+  auto left = help->iPadLeftSideBrandLabel();
+  auto right = help->iPadRightSideBrandLabel();
+  EXPECT_EQ(left->text(), HelpViewController::formatStringToBrand("$BRAND$\nVersion $VERSION$.$BUILD$"));
+  EXPECT_NE(left->text().find("Zelvor Channel\nVersion "), std::string::npos) << left->text();
+  EXPECT_NE(right->text().find("All rights reserved.\nVisit us at "), std::string::npos) << right->text();
+  auto list = help->tableView()->frame();
+  for (const auto& side : std::vector<std::shared_ptr<ui::View>>{left, right}) {
+    EXPECT_FALSE(side->isHidden());
+    auto f = side->frame();
+    EXPECT_GT(f.size.height, 12);
+    EXPECT_GE(f.origin.x, 0);
+    EXPECT_LE(f.origin.x + f.size.width, help->view()->bounds().size.width);
+    EXPECT_TRUE(f.origin.x + f.size.width <= list.origin.x || f.origin.x >= list.origin.x + list.size.width)
+        << "beside the list, not over it";
+  }
+  auto footerFont = ZelvorFonts::settingsFooterFontWithSize(12);
+  for (const auto& font : {left->font(), right->font()}) {
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->fontName(), footerFont->fontName());
+    EXPECT_EQ(font->pointSize(), 12);
+  }
+  EXPECT_EQ(left->textColor(), ZelvorColors::settingsFooterColor().value());
+  EXPECT_EQ(right->textColor(), ZelvorColors::settingsFooterColor().value());
   auto mask = help->gradientMask();
   ASSERT_TRUE(mask);
   ASSERT_EQ(mask->colors().size(), 4u);

@@ -74,7 +74,7 @@ void SettingsModel::parseDataResponseRequestId(const net::ResponseObject& data,
     if (auto d = delegate()) d->onDataReadyResponseRequestId(data, response, requestId);
   } catch (const std::exception& e) {
     platform::Log::linef("settings: a reply could not be read: %s", e.what());
-    reportParsingError();
+    reportParsingError(requestId);
   }
 }
 
@@ -89,11 +89,17 @@ void SettingsModel::readSupportDocument(const std::shared_ptr<net::XmlReader>& p
     if (!failed_ && parser->parserError())
       platform::Log::linef("settings: the support document is not well formed: %s",
                              parser->parserError()->localizedDescription().c_str());
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
   }
 }
 
-void SettingsModel::reportParsingError() {
+std::string SettingsModel::elementText() const {
+  // Titles and answers come as CDATA sections; one written as plain text is read as what it says.
+  return outCDataString_ ? *outCDataString_ : trimmed(outString_);
+}
+
+void SettingsModel::reportParsingError(ServiceRequestId requestId) {
+  lastParsingErrorRequestId_ = requestId;
   if (auto d = delegate()) d->onParsingServiceError();
 }
 
@@ -126,6 +132,9 @@ void SettingsModel::parserDidStartElementNamespaceURIQualifiedNameAttributes(net
   }
   elementName_ = name;
   outString_.clear();
+  // Each title and answer is its own: a section read for an earlier element must never stand in for one
+  // that has none.
+  outCDataString_.reset();
 }
 
 void SettingsModel::parserFoundCharacters(net::XmlReader&, const std::string& string) {
@@ -150,17 +159,15 @@ void SettingsModel::parserDidEndElementNamespaceURIQualifiedName(net::XmlReader&
   } else if (name == "ticket") {
     ticketTemplate_ = outString_;
   } else if (name == "title") {
-    if (!outCDataString_) return fail("a title before any CDATA section");
     if (parseIssueTitle_) {
-      std::string title = *outCDataString_;
+      std::string title = elementText();
       UrlTemplate::replaceAll(title, "&#8482;", "\u2122");
       if (topicDictionary_.is_object()) topicDictionary_["title"] = title;
     } else if (subTopicDictionary_.is_object()) {
-      subTopicDictionary_["title"] = *outCDataString_;
+      subTopicDictionary_["title"] = elementText();
     }
   } else if (name == "desc") {
-    if (!outCDataString_) return fail("an answer before any CDATA section");
-    if (subTopicDictionary_.is_object()) subTopicDictionary_["description"] = *outCDataString_;
+    if (subTopicDictionary_.is_object()) subTopicDictionary_["description"] = elementText();
   } else if (name == "topic") {
     if (helpSubTopics_.is_array() && subTopicDictionary_.is_object()) helpSubTopics_.push_back(subTopicDictionary_);
   } else if (name == "topics") {
@@ -173,7 +180,7 @@ void SettingsModel::parserDidEndElementNamespaceURIQualifiedName(net::XmlReader&
 void SettingsModel::parserDidEndDocument(net::XmlReader&) {
   if (!ticketTemplate_ || !helpTopics_.is_array()) {
     platform::Log::linef("settings: the support document has no %s", ticketTemplate_ ? "help" : "ticket");
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
     return;
   }
   parsedData_ = platform::Value::object();
@@ -185,6 +192,6 @@ void SettingsModel::parserDidEndDocument(net::XmlReader&) {
       d->onDataReadyResponseRequestId(net::ResponseObject::json(parsedData_), std::nullopt, RequestId::kUtilsSupport);
   } catch (const std::exception& e) {
     platform::Log::linef("settings: the support document could not be handed on: %s", e.what());
-    reportParsingError();
+    reportParsingError(RequestId::kUtilsSupport);
   }
 }

@@ -67,11 +67,18 @@ class SettingsModel : public BaseDataModel, public BaseDataModelDelegate, public
                                                     const std::string& qualifiedName) override;
   void parserDidEndDocument(net::XmlReader& parser) override;
 
+ // The request whose reply could not be read, at the latest parse error: the screen tells which of its parts
+  // (the menu, or the help and feedback of the support document) shows its error.
+  std::optional<ServiceRequestId> lastParsingErrorRequestId() const { return lastParsingErrorRequestId_; }
+
  private:
-  void reportParsingError();
+  void reportParsingError(ServiceRequestId requestId);
+  // The text of the element that ends: its own CDATA section, else its own character text.
+  std::string elementText() const;
 
   bool parseIssueTitle_ = false;
   bool failed_ = false;  // an event could not be read: the rest of the document is ignored
+  std::optional<ServiceRequestId> lastParsingErrorRequestId_;
   platform::Value parsedData_;
   std::optional<std::string> ticketTemplate_;
   platform::Value supportOptions_;
@@ -81,7 +88,7 @@ class SettingsModel : public BaseDataModel, public BaseDataModelDelegate, public
   platform::Value subTopicDictionary_;
   std::optional<std::string> elementName_;
   std::string outString_;
-  std::optional<std::string> outCDataString_;
+  std::optional<std::string> outCDataString_;  // the CDATA section of the current element, if it has one
   std::optional<std::string> optionIdString_;
   std::shared_ptr<net::HttpSessionManager> xmlManager_;
 };

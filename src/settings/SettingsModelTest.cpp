@@ -78,12 +78,17 @@ TEST_F(SettingsModelTest, SupportDocumentsAreReadIntoTheThreeStructures) {
        "<x:s xmlns:x=\"urn:s\"><x:help><x:issue><x:title><![CDATA[\n  Two  words \n]]></x:title></x:issue></x:help>"
        "<x:ticket>T</x:ticket></x:s>",
        {{"TicketTemplate", "T"}, {"HelpTopics", {{{"title", "Two  words"}}}}, {"SupportOptions", {issueOnly}}}},
-      {"a title or answer without CDATA takes the latest one; an issue without topics has none",
+      {"a title or answer without CDATA is its own text, never an earlier section's; an issue without topics "
+       "has none",
        "<s><help>" + issue("Only", "") +
-           "<issue><title><![CDATA[Q]]></title><topics><topic><title>plain</title></topic></topics></issue>"
+           "<issue><title><![CDATA[Q]]></title><topics><topic><title> plain &amp; simple </title>"
+           "<desc/></topic><topic><title/><desc><![CDATA[A]]></desc></topic></topics></issue>"
            "</help><ticket>T</ticket></s>",
        {{"TicketTemplate", "T"},
-        {"HelpTopics", {{{"title", "Only"}}, {{"title", "Q"}, {"topics", {{{"title", "Q"}}}}}}},
+        {"HelpTopics",
+         {{{"title", "Only"}},
+          {{"title", "Q"},
+           {"topics", {{{"title", "plain & simple"}, {"description", ""}}, {{"title", ""}, {"description", "A"}}}}}}},
         {"SupportOptions", {issueOnly}}}},
       {"two tickets: the last wins", "<s><help/><ticket>one</ticket><ticket>two</ticket></s>",
        {{"TicketTemplate", "two"}, {"HelpTopics", Value::array()}, {"SupportOptions", {issueOnly}}}},
@@ -91,7 +96,7 @@ TEST_F(SettingsModelTest, SupportDocumentsAreReadIntoTheThreeStructures) {
       {"no help", "<s><ticket>T</ticket></s>", Value()},
       {"an option without a value", "<s><help/><option>Any</option><ticket>T</ticket></s>", Value()},
       {"a title before any CDATA section", "<s><help><issue><title>plain</title></issue></help><ticket>T</ticket></s>",
-       Value()},
+       {{"TicketTemplate", "T"}, {"HelpTopics", {{{"title", "plain"}}}}, {"SupportOptions", {issueOnly}}}},
       {"not well formed", "<s><help><issue></help><ticket>T</ticket></s>", Value()},
   };
   for (const auto& c : cases) {

@@ -7,8 +7,11 @@
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "playback/QualityViewController.h"
 #include "playback/VideoManager.h"
@@ -63,6 +66,9 @@ SettingOption SettingOption::initWithDictionary(const platform::Value& entry) {
 std::shared_ptr<SettingsViewController> SettingsViewController::initWithNibName(const std::string&) {
   auto screen = std::make_shared<SettingsViewController>();
   screen->utilsModel_->setDelegate(screen);
+  // The screen shows its own errors (the menu's message, the help screen's): a failed request of this tab must
+  // not raise an alert over the application, nor, made at start-up, end the start-up.
+  screen->utilsModel_->setIgnoreErrorAlert(true);
   // Asked for when the tab bar is built, so the menu is there by the first visit.
   screen->utilsModel_->requestUtilsSupport();
   screen->utilsModel_->getLayoutData();
@@ -109,7 +115,29 @@ void SettingsViewController::loadView() {
   tableView_->setSeparatorColor(std::nullopt);
   root->addSubview(tableView_);
 
+  loadingIndicator_ = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorViewStyle::WhiteLarge);
+  loadingIndicator_->setColor(ZelvorColors::defaultBrandColor().value_or(Color::grayColor()));
+  root->addSubview(loadingIndicator_);
+  menuMessageLabel_ = std::make_shared<Label>();
+  menuMessageLabel_->setNumberOfLines(0);
+  menuMessageLabel_->setTextAlignment(TextAlignment::Center);
+  menuMessageLabel_->setText(kMenuUnavailableMessage);
+  tryAgainButton_ = Button::buttonWithType(ButtonType::System);
+  tryAgainButton_->setTitleForState(kTryAgainTitle, ControlStateNormal);
+  // The message and its button stand on a card of the rows' own colour, so they read on every background.
+  menuMessagePanel_ = std::make_shared<View>();
+  menuMessagePanel_->setBackgroundColor(ZelvorColors::settingsCellBackgroundColor().value_or(Color::whiteColor()));
+  menuMessagePanel_->layer()->setCornerRadius(kBrand2CornerRadius);
+  menuMessagePanel_->setHidden(true);
+  menuMessagePanel_->addSubview(menuMessageLabel_);
+  menuMessagePanel_->addSubview(tryAgainButton_);
+  root->addSubview(menuMessagePanel_);
+
   auto self = std::static_pointer_cast<SettingsViewController>(shared_from_this());
+  std::weak_ptr<SettingsViewController> weak = self;
+  tryAgainButton_->addTargetActionForControlEvents(this, [weak](Control&) {
+    if (auto s = weak.lock()) s->tryAgain();
+  }, ControlEventTouchUpInside);
   if (DeviceUtility::isTablet()) {
     auto left = std::make_shared<Label>();
     left->setText(kFooterText);
@@ -144,6 +172,40 @@ void SettingsViewController::viewDidLoad() {
   setupNavigationBar();
   tableView_->registerClassForCellReuseIdentifier(&SettingsCell::make, kCellIdentifier);
   if (!DeviceUtility::isTablet()) setIphoneOffsets();
+  showMenuState();
+}
+
+void SettingsViewController::showMenuState() {
+  if (!isViewLoaded()) return;
+  bool waiting = settingsOptions_.empty() && !menuFailed_;
+  if (waiting) loadingIndicator_->startAnimating();
+  else loadingIndicator_->stopAnimating();
+  menuMessagePanel_->setHidden(!menuFailed_);
+}
+
+void SettingsViewController::menuFailedToArrive() {
+  if (!settingsOptions_.empty()) return;  // a later failure leaves the rows that came
+  menuFailed_ = true;
+  showMenuState();
+}
+
+void SettingsViewController::supportFailedToArrive() {
+  if (supportReady_) return;
+  supportFailed_ = true;
+  if (auto help = std::dynamic_pointer_cast<HelpViewController>(helpViewController_))
+    help->setTopicsState(HelpViewController::TopicsState::Failed);
+}
+
+void SettingsViewController::tryAgain() {
+  menuFailed_ = false;
+  showMenuState();
+  utilsModel_->getLayoutData();
+  if (supportFailed_) {
+    supportFailed_ = false;
+    if (auto help = std::dynamic_pointer_cast<HelpViewController>(helpViewController_))
+      help->setTopicsState(HelpViewController::TopicsState::Loading);
+    utilsModel_->requestUtilsSupport();
+  }
 }
 
 void SettingsViewController::viewDidLayoutSubviews() {
@@ -164,6 +226,17 @@ void SettingsViewController::viewDidLayoutSubviews() {
     if (auto footer = iPhoneBrandTextView())
       footer->setFrame(Rect(15, b.height() - bottom - footerHeight - 6, b.width() - 30, footerHeight));
   }
+  // The loading look and the menu's message stand where the rows would.
+  Rect list = tableView_->frame();
+  Size spin = loadingIndicator_->intrinsicContentSize();
+  loadingIndicator_->setFrame(Rect(list.x() + (list.width() - spin.width) / 2, list.y() + 120, spin.width, spin.height));
+  double messageWidth = std::max(0.0, list.width() - 40);
+  double messageHeight = menuMessageLabel_->sizeThatFits(Size{messageWidth, 1e6}).height;
+  menuMessageLabel_->setFrame(Rect(20, 20, messageWidth, messageHeight));
+  Size button = tryAgainButton_->sizeThatFits(Size{list.width(), 44});
+  double buttonWidth = std::max(160.0, button.width + 40);
+  tryAgainButton_->setFrame(Rect((list.width() - buttonWidth) / 2, 32 + messageHeight, buttonWidth, 44));
+  menuMessagePanel_->setFrame(Rect(list.x(), list.y() + 60, list.width(), 92 + messageHeight));
 }
 
 void SettingsViewController::setIphoneOffsets() {
@@ -172,6 +245,12 @@ void SettingsViewController::setIphoneOffsets() {
 
 void SettingsViewController::applyBrandUI() {
   if (auto background = backgroundImageView()) background->setImage(Image::imageNamed("BackgroundImage"));
+  if (auto brand = ZelvorColors::defaultBrandColor()) {
+    menuMessageLabel_->setTextColor(*brand);
+    tryAgainButton_->setTitleColorForState(*brand, ControlStateNormal);
+  }
+  menuMessageLabel_->setFont(ZelvorFonts::settingsCellFont());
+  tryAgainButton_->titleLabel()->setFont(ZelvorFonts::settingsCellFont());
   auto footerColor = ZelvorColors::settingsFooterColor();
   if (DeviceUtility::isTablet()) {
     if (auto left = iPadLeftSideBrandLabel()) {
@@ -213,10 +292,6 @@ void SettingsViewController::viewWillAppear(bool animated) {
 void SettingsViewController::viewDidAppear(bool animated) {
   SettingsBaseViewController::viewDidAppear(animated);
   trackPageStart();
-  if (isParseError_) {
-    isParseError_ = false;
-    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
-  }
 }
 
 void SettingsViewController::viewWillDisappear(bool animated) {
@@ -246,6 +321,7 @@ void SettingsViewController::onDataReadyResponseRequestId(const net::ResponseObj
     const platform::Value reply = data.json() ? *data.json() : platform::Value();
     auto modules = utilsModel_->filteredModulesFromPresentationForType(reply, "submenu");
     if (!modules.empty()) utilsModel_->getModuleDataForId(textOf(modules[0], "id"));
+    else menuFailedToArrive();  // no menu will come
   } else if (requestId == RequestId::kModule) {
     const platform::Value reply = data.json() ? *data.json() : platform::Value();
     const platform::Value* items = platform::findPath(reply, "menu.item");
@@ -256,15 +332,27 @@ void SettingsViewController::onDataReadyResponseRequestId(const net::ResponseObj
       settingsOptions_.insert(settingsOptions_.end(), options.begin(), options.end());
     }
     if (tableView_) tableView_->reloadData();
+    // A menu without rows would leave Help, Feedback and the rest out of reach without a word.
+    if (settingsOptions_.empty()) menuFailedToArrive();
+    else showMenuState();
+  } else if (requestId == RequestId::kUtilsSupport) {
+    supportReady_ = true;
+    supportFailed_ = false;
+    if (auto help = std::dynamic_pointer_cast<HelpViewController>(helpViewController_))
+      help->topicsArrived(utilsModel_->helpTopics());
   }
 }
 
 void SettingsViewController::onParsingServiceError() {
-  if (isViewLoaded() && view()->window()) {
-    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
-  } else {
-    isParseError_ = true;
-  }
+  // A reply of this screen that cannot be read ends in this screen's own error; the rest of the application
+  // goes on.
+  if (utilsModel_->lastParsingErrorRequestId() == RequestId::kUtilsSupport) supportFailedToArrive();
+  else menuFailedToArrive();
+}
+
+void SettingsViewController::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId requestId) {
+  if (requestId == RequestId::kUtilsSupport) supportFailedToArrive();
+  else menuFailedToArrive();
 }
 
 // --- Table ---
@@ -331,6 +419,10 @@ void SettingsViewController::tableViewDidSelectRowAtIndexPath(TableView& table, 
       auto help = std::make_shared<HelpViewController>();
       help->setHeaderTitle(option.title);
       help->setHelpTopics(utilsModel_->helpTopics());
+      // The support document may still be on its way, or not to be had: the screen says which.
+      help->setTopicsState(supportReady_    ? HelpViewController::TopicsState::Ready
+                           : supportFailed_ ? HelpViewController::TopicsState::Failed
+                                            : HelpViewController::TopicsState::Loading);
       helpViewController_ = help;
     }
     if (nav) nav->pushViewControllerAnimated(helpViewController_, true);

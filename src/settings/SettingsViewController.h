@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class ActivityIndicatorView;
+class Button;
+}  // namespace ui
+
 class FeedbackViewController;
 class HelpViewController;
 class ProfileViewController;
@@ -49,7 +54,17 @@ class SettingsViewController : public SettingsBaseViewController,
   ~SettingsViewController() override;
   std::string className() const override { return "SettingsViewController"; }
 
-  bool isParseError() const { return isParseError_; }
+  // The menu could not be had (a failed request, a reply that cannot be read or one without rows): the list's
+  // place says so, with a button that asks again. The rest of the application goes on.
+  bool menuFailed() const { return menuFailed_; }
+  // The support document could not be had: the help screen shows its own error.
+  bool supportFailed() const { return supportFailed_; }
+  static constexpr const char* kMenuUnavailableMessage = "Settings are not available right now.";
+  static constexpr const char* kTryAgainTitle = "Try Again";
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator() const { return loadingIndicator_; }
+  std::shared_ptr<ui::Label> menuMessageLabel() const { return menuMessageLabel_; }
+  std::shared_ptr<ui::Button> tryAgainButton() const { return tryAgainButton_; }
+  void tryAgain();
   const std::vector<SettingOption>& settingsOptions() const { return settingsOptions_; }
   const std::shared_ptr<SettingsModel>& utilsModel() const { return utilsModel_; }
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
@@ -93,6 +108,7 @@ class SettingsViewController : public SettingsBaseViewController,
                                     const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;
   void onParsingServiceError() override;
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
 
   // The footers can never be edited.
   bool textViewShouldBeginEditing(ui::TextView&) override { return false; }
@@ -106,7 +122,18 @@ class SettingsViewController : public SettingsBaseViewController,
   // The profile row while signed out: the sign-in flow, then the profile page.
   void presentAuthenticationFlowForProfile();
 
-  bool isParseError_ = false;
+  // The loading look while the menu is on its way, its message when it cannot be had, nothing once it is here.
+  void showMenuState();
+  void menuFailedToArrive();
+  void supportFailedToArrive();
+
+  bool menuFailed_ = false;
+  bool supportFailed_ = false;
+  bool supportReady_ = false;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::shared_ptr<ui::View> menuMessagePanel_;
+  std::shared_ptr<ui::Label> menuMessageLabel_;
+  std::shared_ptr<ui::Button> tryAgainButton_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ProfileViewController> profileViewController_;
   std::shared_ptr<ui::ViewController> helpViewController_;

@@ -11,6 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Singletons.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ViewLookup.h"
 #include "platform/ui/Window.h"
 #include "playback/QualityViewController.h"
+#include "settings/HelpViewController.h"
 #include "settings/SettingsCell.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWebViewController.h"
@@ -133,16 +135,16 @@ TEST_F(SettingsViewControllerTest, TheMenuComesFromTheSettingsLayoutsSubmenuModu
       << "the support document is asked for with the menu";
 }
 
-TEST_F(SettingsViewControllerTest, ModuleRepliesGiveRowsOrAParseError) {
+TEST_F(SettingsViewControllerTest, ModuleRepliesGiveRowsOrTheMenusOwnError) {
   struct Case {
     const char* name;
     Value module;
     std::vector<std::string> rows;
-    bool parseError;
+    bool menuError;
   } cases[] = {
       {"two rows in order", menuOf({{"Help", "help"}, {"Odd", "unknown"}}), {"Help/help", "Odd/unknown"}, false},
-      {"an empty item list", {{"menu", {{"item", Value::array()}}}}, {}, false},
-      {"no menu", Value::object(), {}, false},
+      {"an empty item list", {{"menu", {{"item", Value::array()}}}}, {}, true},
+      {"no menu", Value::object(), {}, true},
       {"an entry without a link", {{"menu", {{"item", {{{"title", "T"}}}}}}}, {"T/-"}, false},
       {"item not a list", {{"menu", {{"item", "help"}}}}, {}, true},
       {"an entry that is not an object", {{"menu", {{"item", {1}}}}}, {}, true},
@@ -151,28 +153,92 @@ TEST_F(SettingsViewControllerTest, ModuleRepliesGiveRowsOrAParseError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     make();
+    show();
     reply(c.module);
     EXPECT_EQ(titles(), c.rows);
-    EXPECT_EQ(screen->isParseError(), c.parseError) << "off screen, the error waits for the next appearance";
+    EXPECT_EQ(screen->menuFailed(), c.menuError);
+    // Its error is the menu's own, with a way to ask again; never the whole application's error page.
+    EXPECT_EQ(parseErrors, 0);
+    EXPECT_EQ(ui::ViewLookup::visibleViewsShowingText(*window, SettingsViewController::kTryAgainTitle).empty(),
+              !c.menuError);
+    EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
   }
 }
 
-TEST_F(SettingsViewControllerTest, AParseErrorOffScreenIsPostedOnceAtTheNextAppearance) {
+TEST_F(SettingsViewControllerTest, WhileTheMenuIsOnItsWayTheLoadingLookShowsAndTryAgainAsksOnceMore) {
+  services().setFault("/layout", {backend::Fault::Status, 500});
   make();
-  reply({{"menu", {{"item", "not a list"}}}});
-  EXPECT_EQ(parseErrors, 0);
   show();
-  EXPECT_EQ(parseErrors, 1);
-  EXPECT_FALSE(screen->isParseError());
-  // Away and back again: nothing more.
-  auto other = std::make_shared<ui::ViewController>();
-  nav->pushViewControllerAnimated(other, false);
-  nav->popViewControllerAnimated(false);
-  EXPECT_EQ(parseErrors, 1);
-  // On screen, an error is posted at once.
-  screen->onParsingServiceError();
-  EXPECT_EQ(parseErrors, 2);
-  EXPECT_FALSE(screen->isParseError());
+  EXPECT_TRUE(screen->loadingIndicator()->isAnimating()) << "the menu is on its way";
+  EXPECT_FALSE(screen->loadingIndicator()->isHidden());
+  ASSERT_TRUE(runUntil([&] { return screen->menuFailed(); }, 10)) << "a failed request ends in the menu's error";
+  advance(0.5);
+  EXPECT_FALSE(nav->presentedViewController()) << "the screen's own error, no alert over it";
+  EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
+  EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*window, SettingsViewController::kMenuUnavailableMessage).empty());
+  EXPECT_EQ(parseErrors, 0);
+
+  services().setFault("/layout", backend::Fault{});
+  if (nav->presentedViewController()) nav->dismissViewControllerAnimatedCompletion(false, nullptr);
+  screen->tryAgainButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_FALSE(screen->menuFailed());
+  EXPECT_TRUE(screen->loadingIndicator()->isAnimating());
+  ASSERT_TRUE(runUntil([&] { return screen->settingsOptions().size() == 6; }, 10));
+  window->layoutIfNeeded();
+  EXPECT_FALSE(screen->loadingIndicator()->isAnimating());
+  EXPECT_TRUE(ui::ViewLookup::visibleViewsShowingText(*window, SettingsViewController::kTryAgainTitle).empty());
+  EXPECT_FALSE(ui::ViewLookup::visibleViewsShowingText(*window, "Help").empty());
+}
+
+TEST_F(SettingsViewControllerTest, HelpWaitsForItsDocumentAndSaysSoWhenItCannotBeHad) {
+  struct Case {
+    const char* name;
+    std::optional<backend::Fault> fault;  // of the support document
+    const char* document;                 // served in its place; nullptr: the stand-in's own
+    HelpViewController::TopicsState state;
+  } cases[] = {
+      {"the document arrives", std::nullopt, nullptr, HelpViewController::TopicsState::Ready},
+      {"the request fails", backend::Fault{backend::Fault::Status, 500}, nullptr, HelpViewController::TopicsState::Failed},
+      {"a document that cannot be read", std::nullopt, "<support><help/></support>",
+       HelpViewController::TopicsState::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().setFault("/support", backend::Fault{backend::Fault::Delay, 0, 2});
+    make();
+    show();
+    reply(menuOf({{"Help", "help"}}));
+    tap(0);
+    advance(1);
+    auto help = std::dynamic_pointer_cast<HelpViewController>(nav->topViewController());
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->topicsState(), HelpViewController::TopicsState::Loading) << "opened before its document came";
+    EXPECT_TRUE(help->loadingIndicator()->isAnimating());
+    if (c.document) {
+      auto text = std::string(c.document);
+      screen->utilsModel()->readSupportDocument(
+          net::XmlReader::initWithData(platform::Bytes(text.begin(), text.end())));
+    } else if (c.fault) {
+      services().setFault("/support", *c.fault);
+      screen->utilsModel()->requestUtilsSupport();
+    }
+    ASSERT_TRUE(runUntil([&] { return help->topicsState() != HelpViewController::TopicsState::Loading; }, 10));
+    window->layoutIfNeeded();
+    EXPECT_EQ(help->topicsState(), c.state);
+    EXPECT_FALSE(help->loadingIndicator()->isAnimating());
+    EXPECT_EQ(parseErrors, 0) << "the whole application goes on";
+    advance(0.5);
+    EXPECT_FALSE(nav->presentedViewController()) << "no alert of the request's own over the screen's error";
+    bool failed = c.state == HelpViewController::TopicsState::Failed;
+    EXPECT_EQ(ui::ViewLookup::visibleViewsShowingText(*window, HelpViewController::kUnavailableMessage).empty(), !failed);
+    if (!failed) {
+      EXPECT_GT(help->tableView()->numberOfRowsInSection(0), 0) << "the topics came in while it showed";
+    }
+    services().setFault("/support", backend::Fault{});
+    if (nav->presentedViewController()) nav->dismissViewControllerAnimatedCompletion(false, nullptr);
+    nav->popViewControllerAnimated(false);
+    advance(1);
+  }
 }
 
 TEST_F(SettingsViewControllerTest, TapsOpenTheirScreensAndAreTrackedByTheirLinkNames) {
