@@ -111,4 +111,22 @@ TEST_F(RadioPlayerGstTest, AStreamThatStallsForGoodIsOpenedAgainAndThenFails) {
   debugRadio("stall=0");
 }
 
+// A "stream" that is a web page (what a hotspot's portal answers) fails the start with the error: it does not
+// play as "playing" over silence.
+TEST_F(RadioPlayerGstTest, AStreamThatIsAWebPageFailsWithTheError) {
+  std::string page = "<!DOCTYPE html><html><head><title>Welcome</title></head><body>";
+  while (page.size() < 20000) page += "<p>Accept the terms of use to go on.</p>";
+  services().setFault("/media/radio/stream.mp3", {backend::Fault::Body, 0, 0, page + "</body></html>"});
+  auto radio = RadioPlayer::sharedInstance();
+  auto listener = std::make_shared<SongListener>();
+  radio->addDelegate(listener);
+  radio->toggleRadio();
+  ASSERT_TRUE(runUntil([&] { return listener->errors > 0; }, 20)) << "state " << radio->radioState();
+  EXPECT_EQ(radio->radioState(), RadioStateFailed);
+  EXPECT_FALSE(radio->isPlaying());
+  radio->toggleRadio();
+  advance(2);
+  EXPECT_EQ(radio->player(), nullptr);
+}
+
 }  // namespace
