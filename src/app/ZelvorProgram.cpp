@@ -189,7 +189,7 @@ ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
   hooks.interrupt = [](bool began, bool shouldResume, std::string&) {
     media::AudioSession::sharedInstance()->reportInterruption(
         began ? media::AVAudioSessionInterruptionTypeBegan : media::AVAudioSessionInterruptionTypeEnded,
-        !began && shouldResume ? media::AVAudioSessionInterruptionOptionShouldResume : 0);
+        !began && shouldResume ? long(media::AVAudioSessionInterruptionOptionShouldResume) : 0L);
     return true;
   };
   hooks.stepWillRun = [](const ui::ScriptStep& step) {
