@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutAnchor.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ui;
 
@@ -116,10 +117,11 @@ void RadioFlyoutView::layoutView() {
     m.height().equalTo(25.0);
   });
   auto artist = panel->artistLabel();
+  const double artistLineHeight = artist->font() ? std::ceil(artist->font()->lineHeight()) : 20.0;
   ConstraintMaker::updateConstraints(artist, [&](ConstraintMaker& m) {
     m.left().equalTo(LayoutAnchor::right(icon)).offset(10);
     m.right().lessThanOrEqualTo(self).offset(-20);
-    m.height().equalTo(20.0);
+    m.height().equalTo(std::max(20.0, artistLineHeight));
   });
   auto title = panel->titleLabel();
   ConstraintMaker::updateConstraints(title, [&](ConstraintMaker& m) {
@@ -143,8 +145,10 @@ void RadioFlyoutView::layoutView() {
     m.height().equalTo(10.0);
     m.width().equalTo(33.0);
   });
-  double titleWidth = std::clamp(title->intrinsicContentSize().width, 100.0, 380.0);
+  // As wide as the longer of the two lines (an artist's name longer than the song's title is not cut).
+  double textWidth = std::clamp(std::max(title->intrinsicContentSize().width, artist->intrinsicContentSize().width),
+                                100.0, 380.0);
   ConstraintMaker::updateConstraints(self, [&](ConstraintMaker& m) {
-    m.width().equalTo(titleWidth + 87 + 60).priorityHigh();
+    m.width().equalTo(textWidth + 87 + 60).priorityHigh();
   });
 }
