@@ -123,7 +123,7 @@ TEST_F(RadioViewsTest, TheSongIsNeverDrawnOverTheIconAndItsLinesNeitherTouchNorA
       SCOPED_TRACE("brand " + std::to_string(brand) + (tablet ? " tablet" : " phone"));
       use(brand, tablet);
       auto radio = RadioPlayer::sharedInstance();
-      auto music = song("Puddle Jump", "The Paper Kites Band");
+      auto music = tablet ? song("Morning on the Hill", "Lulu and the Lanterns") : song("Puddle Jump", "The Paper Kites Band");
       if (!tablet) {
         auto cell = RadioViewCell::initWithStyleReuseIdentifier(ui::TableViewCellStyle::Default,
                                                                 RadioViewCell::kReuseIdentifier);
@@ -154,7 +154,8 @@ TEST_F(RadioViewsTest, TheSongIsNeverDrawnOverTheIconAndItsLinesNeitherTouchNorA
         advance(0.6);
         window_->layoutIfNeeded();
         for (const auto& label : {flyout->radioView()->artistLabel(), flyout->radioView()->titleLabel()})
-          EXPECT_GE(label->frame().size.width + 0.5, label->intrinsicContentSize().width) << label->text() << " is cut";
+          EXPECT_GE(label->frame().size.width + 0.5, label->sizeThatFits({1e6, 1e6}).width)
+              << label->text() << " is cut or wrapped";
         EXPECT_LT(flyout->radioView()->artistLabel()->frame().maxY(), flyout->radioView()->titleLabel()->frame().minY() + 1e-6);
         flyout->removeFromSuperview();
       }
