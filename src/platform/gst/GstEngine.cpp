@@ -819,9 +819,9 @@ class GstEngine : public MediaEngine {
   void becomeReady() {
     if (ready_) return;
     if (!adopted_ && playableStreams_ == 0) {
-      // Prerolled with nothing to play: a web page or a text where a stream should be (playbin3 takes an
-      // HTML page for subtitles). Ready, it would "play" silence for good; as the asset's keys say, it is
-      // not playable.
+      // Prerolled with nothing to play: a web page or a text where a stream should be (playbin3 prerolls a
+      // large enough HTML page with no audio or video stream). Ready, it would "play" silence for good; as
+      // the asset's keys say, it is not playable.
       platform::Log::line("media: no audio or video in the source (" + url_.substr(0, url_.find('?')) + ")");
       fail(platform::Error::make("AVFoundationErrorDomain", -11828, "Cannot Open"));
       return;

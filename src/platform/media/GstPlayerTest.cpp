@@ -362,8 +362,8 @@ TEST_F(GstPlayerTest, SourceElementsBelowRemoteMediaStartOnlyForTheWeb) {
   EXPECT_EQ(watch.opens(), 0);
 }
 
-// A "stream" that is a web page (a portal's log-in page, an error page) has nothing to play: its item fails
-// instead of becoming ready over silence, and the asset's keys say it is not playable.
+// A "stream" that is a web page (a portal's log-in page, an error page) or a short text has nothing to play:
+// its item fails instead of becoming ready over silence, and the asset's keys say it is not playable.
 TEST_F(GstPlayerTest, AnAddressThatServesNoAudioOrVideoFailsTheItem) {
   std::string page = "<!DOCTYPE html><html><head><title>Sign in to the hotspot</title></head><body>";
   while (page.size() < 20000) page += "<p>Please accept the terms of use to reach the internet.</p>";
