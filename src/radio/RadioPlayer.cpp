@@ -550,9 +550,15 @@ void RadioPlayer::resetStallWatch() {
 
 void RadioPlayer::watchProgress() {
   auto item = playerItem();
-  if (!player_ || radioState_ != RadioStatePlaying || !item || item->status() != media::PlayerItemStatus::ReadyToPlay) {
-    // Paused, deferred or still opening: standing still is what it should do.
+  if (!player_ || radioState_ != RadioStatePlaying || !item) {
+    // Paused or deferred: standing still is what it should do.
     if (!stallTimer_) resetStallWatch();
+    return;
+  }
+  if (item->status() != media::PlayerItemStatus::ReadyToPlay) {
+    // Still opening (or, while it is looked after, a reopening that failed): the time since it was asked
+    // to play counts, with room for a slow start.
+    if (now() - lastProgressAt_ >= kOpeningSeconds) streamStalled();
     return;
   }
   const double position = player_->currentTime().seconds();
@@ -608,6 +614,7 @@ void RadioPlayer::reopenStream() {
   addObservers();
   player_->play();
   lastPosition_ = -1;
+  lastProgressAt_ = now();
 }
 
 void RadioPlayer::failStalledStream() {

@@ -95,6 +95,9 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   // Stall recovery: how long playback may stand still before it counts as stalled, and the waits before each
   // look at a stalled stream (the first two reopen it when it still stands; the last fails it).
   static constexpr double kStallSeconds = 3;
+  // A stream still opening this long after it was asked to play (a server that keeps the connection and
+  // sends nothing) stands still as a stalled one does.
+  static constexpr double kOpeningSeconds = 10;
   static constexpr double kStallChecks[] = {4, 8, 16};
   // Reopenings of the stream since it last played steadily.
   int stallReopenings() const { return stallReopenings_; }

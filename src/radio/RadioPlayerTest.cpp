@@ -363,6 +363,9 @@ TEST_F(RadioPlayerTest, AStalledStreamIsOpenedAgainWithABackOffAndFailsWhenItDoe
   dead.stallFor = INFINITY;
   media::VirtualMediaDescription brief = dead;
   brief.stallFor = 4;
+  media::VirtualMediaDescription silent = dead;  // the connection stays open and nothing comes
+  silent.readyAfter = 1000;
+  const std::string silentStream = media::VirtualMedia::shared()->registerMedia("radio-never-opens", silent);
   const std::string healthy = stream;
   const std::string deadStream = media::VirtualMedia::shared()->registerMedia("radio-dead", dead);
   const std::string briefStream = media::VirtualMedia::shared()->registerMedia("radio-brief-stall", brief);
@@ -376,12 +379,15 @@ TEST_F(RadioPlayerTest, AStalledStreamIsOpenedAgainWithABackOffAndFailsWhenItDoe
       {"a stall that ends by itself", briefStream, healthy, 1, RadioStatePlaying},
       {"a stall that one reopening mends", deadStream, healthy, 2, RadioStatePlaying},
       {"a stall for good", deadStream, deadStream, 3, RadioStateFailed},
+      {"a stream that never opens", silentStream, silentStream, 3, RadioStateFailed},
+      {"a stream that opens only once reopened", silentStream, healthy, 2, RadioStatePlaying},
   };
   for (const auto& c : cases) {
     stream = c.first;
     streamsAsked.clear();
     listener->events.clear();
-    startPlaying();
+    radio_->toggleRadio();
+    ASSERT_TRUE(runUntil([&] { return radio_->radioState() == RadioStatePlaying; })) << c.what;
     stream = c.reopened;
     for (int i = 0; i < 45; ++i) advance(1);
     EXPECT_EQ(streamsAsked.size(), c.opened) << c.what;
