@@ -185,6 +185,13 @@ ui::ScriptHooks scriptHooks(const std::shared_ptr<AppDelegate>& delegate) {
     media::DesktopAudioRoute::setExternalRoute(name);
     return true;
   };
+  // An interruption as the device's system tells one (a call, an alarm): the audio session posts it.
+  hooks.interrupt = [](bool began, bool shouldResume, std::string&) {
+    media::AudioSession::sharedInstance()->reportInterruption(
+        began ? media::AVAudioSessionInterruptionTypeBegan : media::AVAudioSessionInterruptionTypeEnded,
+        !began && shouldResume ? long(media::AVAudioSessionInterruptionOptionShouldResume) : 0L);
+    return true;
+  };
   hooks.stepWillRun = [](const ui::ScriptStep& step) {
     std::printf("script line %d: %s\n", step.line, step.source.c_str());
     std::fflush(stdout);

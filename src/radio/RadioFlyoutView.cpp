@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutAnchor.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ui;
 
@@ -116,17 +117,19 @@ void RadioFlyoutView::layoutView() {
     m.height().equalTo(25.0);
   });
   auto artist = panel->artistLabel();
+  const double artistLineHeight = artist->font() ? std::ceil(artist->font()->lineHeight()) : 20.0;
   ConstraintMaker::updateConstraints(artist, [&](ConstraintMaker& m) {
     m.left().equalTo(LayoutAnchor::right(icon)).offset(10);
-    m.right().lessThanOrEqualTo(self).offset(-20);
-    m.height().equalTo(20.0);
+    m.right().equalTo(self).offset(-20).priorityMedium();
+    m.height().equalTo(std::max(20.0, artistLineHeight));
   });
   auto title = panel->titleLabel();
   ConstraintMaker::updateConstraints(title, [&](ConstraintMaker& m) {
     m.top().equalTo(LayoutAnchor::bottom(artist));
     m.left().equalTo(LayoutAnchor::right(icon)).offset(10);
     m.bottom().lessThanOrEqualTo(self).offset(-20).priorityLow();
-    m.right().lessThanOrEqualTo(self).offset(-20).priorityMedium();
+    // Out to the flyout's edge (its width follows the text): a label's own width would keep a wrapped title.
+    m.right().equalTo(self).offset(-20).priorityMedium();
     m.centerY().equalTo(icon).offset(10);
     m.width().greaterThanOrEqualTo(100.0);
     m.width().lessThanOrEqualTo(380.0);
@@ -143,8 +146,13 @@ void RadioFlyoutView::layoutView() {
     m.height().equalTo(10.0);
     m.width().equalTo(33.0);
   });
-  double titleWidth = std::clamp(title->intrinsicContentSize().width, 100.0, 380.0);
+  // As wide as the longer of the two lines, each measured on one line (the title's own size wraps in its
+  // current width, which would keep a flyout once narrow as narrow): an artist's name longer than the song's
+  // title is not cut, and a title that fits is not wrapped.
+  const ui::Size unbounded{1e6, 1e6};
+  double textWidth = std::clamp(std::max(title->sizeThatFits(unbounded).width, artist->sizeThatFits(unbounded).width),
+                                100.0, 380.0);
   ConstraintMaker::updateConstraints(self, [&](ConstraintMaker& m) {
-    m.width().equalTo(titleWidth + 87 + 60).priorityHigh();
+    m.width().equalTo(textWidth + 87 + 60).priorityHigh();
   });
 }

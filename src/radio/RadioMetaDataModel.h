@@ -6,7 +6,9 @@
 //     <property name="track_artist_name"><![CDATA[...]]></property>
 //   </nowplaying-info>
 // read into a song record {"startTime", "songLength", "title", "artist"} that goes to the delegate with
-// request id 16 once per document read to its end. A reply that fails or does not parse is dropped silently.
+// request id 16 once per document read to its end. Bytes that are not UTF-8 are read as U+FFFD, so that the
+// rest of the document still counts; a reply that fails or does not parse is told to the delegate
+// (onRequestFailedWithRequestId with request id 16).
 
 #include "config/BaseDataModel.h"
 #include "platform/net/XmlReader.h"
@@ -25,6 +27,9 @@ class RadioMetaDataModel : public BaseDataModel, public net::XmlReaderDelegate {
 
   // Asks the configured now-playing address; nothing without one.
   void requestMetaData();
+  // A radio address of the configuration with its "%BRANDID%" and "%DEVICEID%" filled in, as the other
+  // services' addresses are.
+  static std::optional<std::string> fillServicePlaceholders(std::optional<std::string> url);
   // Only the address and the request id are used: the request carries none of the base's query or headers.
   void getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(const std::optional<std::string>& url,
                                                                         ServiceRequestId requestId,
@@ -54,4 +59,5 @@ class RadioMetaDataModel : public BaseDataModel, public net::XmlReaderDelegate {
   std::optional<std::string> outCDataString_;
   platform::Value trackData_ = platform::Value::object();
   ServiceRequestId parsingRequestId_ = RequestId::kRadioMetaData;
+  bool delivered_ = false;
 };

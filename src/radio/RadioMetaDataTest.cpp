@@ -21,8 +21,12 @@ class RecordCatcher : public BaseDataModelDelegate {
     records.push_back(*data.json());
     ids.push_back(requestId);
   }
+  void onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId requestId) override {
+    failures.push_back(requestId);
+  }
   std::vector<platform::Value> records;
   std::vector<ServiceRequestId> ids;
+  std::vector<ServiceRequestId> failures;
 };
 
 class RadioMetaDataTest : public ZelvorTest {
@@ -91,10 +95,41 @@ TEST_F(RadioMetaDataTest, APropertyWithoutCDataTakesNothingFromAnEarlierReply) {
   EXPECT_EQ(*got, (platform::Value{{"startTime", "1780315200"}}));
 }
 
-TEST_F(RadioMetaDataTest, ADocumentThatIsNotWellFormedDeliversNothing) {
+TEST_F(RadioMetaDataTest, ADocumentThatIsNotWellFormedDeliversNothingAndSaysSo) {
   EXPECT_FALSE(read("<nowplaying-info timestamp=\"1\"><property name=\"cue_title\"><![CDATA[x]]>"));
   EXPECT_FALSE(read("not xml at all"));
-  EXPECT_FALSE(read(doc(prop("cue_title", "<![CDATA[\xff\xfe]]>")))) << "bytes that are not UTF-8";
+  EXPECT_FALSE(read("<nowplaying-info\xff timestamp=\"1\"/>")) << "a stray byte that breaks the markup itself";
+  EXPECT_EQ(catcher->failures, std::vector<ServiceRequestId>(3, 16)) << "each one is told, so the loop goes on";
+}
+
+// Bytes that are not UTF-8 read as U+FFFD; the rest of the document still gives its song.
+TEST_F(RadioMetaDataTest, BytesThatAreNotUtf8ReadAsReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* what;
+    std::string xml;
+    platform::Value record;
+  };
+  const std::vector<Case> cases = {
+      {"a byte of another encoding in the title",
+       doc(prop("cue_title", "<![CDATA[Caf\xe9 Song]]>") + prop("track_artist_name", "<![CDATA[The Kites]]>")),
+       {{"startTime", "1780315200"}, {"title", "Caf" + fffd + " Song"}, {"artist", "The Kites"}}},
+      {"bytes that begin no character",
+       doc(prop("cue_title", "<![CDATA[\xff\xfe]]>")), {{"startTime", "1780315200"}, {"title", fffd + fffd}}},
+      {"a character cut short and an overlong form",
+       doc(prop("cue_title", "<![CDATA[A\xe2\x82]]>") + prop("track_artist_name", "<![CDATA[\xc0\xaf" "B]]>")),
+       {{"startTime", "1780315200"}, {"title", "A" + fffd + fffd}, {"artist", fffd + fffd + "B"}}},
+      {"a document that names its encoding is read in it",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><nowplaying-info timestamp=\"7\">" +
+           prop("cue_title", "<![CDATA[Caf\xe9]]>") + "</nowplaying-info>",
+       {{"startTime", "7"}, {"title", "Caf\xC3\xA9"}}},
+  };
+  for (const auto& c : cases) {
+    auto got = read(c.xml);
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_EQ(*got, c.record) << c.what;
+  }
+  EXPECT_TRUE(catcher->failures.empty());
 }
 
 TEST(RadioMusicTest, RecordsBecomeSongs) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +34,13 @@ constexpr float kFadeStep = 0.1f;
 // Volumes are stepped in floats: compare with a little room so that ten steps of 0.1 reach 1.
 constexpr float kVolumeSlack = 1e-4f;
 constexpr double kShortestSongWait = 10;
+// How often the position of a playing stream is looked at, and how long it must have moved without a stall
+// before earlier reopenings are forgotten.
+constexpr double kProgressCheckSeconds = 1;
+constexpr double kSteadySeconds = 30;
+constexpr int kStallCheckCount = static_cast<int>(std::size(RadioPlayer::kStallChecks));
+
+double now() { return platform::RunLoop::main().now(); }
 
 // The application delegate says content (a video, the live channel) is playing.
 bool contentPlaying() {
@@ -60,6 +68,8 @@ RadioPlayer::RadioPlayer() : radioMetaDataModel_(RadioMetaDataModel::init()) {}
 RadioPlayer::~RadioPlayer() {
   if (fadeTimer_) fadeTimer_->invalidate();
   if (updateTimer_) updateTimer_->invalidate();
+  if (progressTimer_) progressTimer_->invalidate();
+  if (stallTimer_) stallTimer_->invalidate();
   if (playlistTask_) playlistTask_->cancel();
   platform::NotificationCenter::defaultCenter()->removeObserver(this);
   if (player_ && statusToken_) {
@@ -109,7 +119,9 @@ void RadioPlayer::notify(F&& f) {
 // Start and stop.
 
 void RadioPlayer::toggleRadio() {
-  if (radioState_ == RadioStateStopped && !loading_) startRadio();
+  // A radio that failed and let its player go has nothing to stop: a tap starts it again.
+  const bool startable = radioState_ == RadioStateStopped || (radioState_ == RadioStateFailed && !player_);
+  if (startable && !loading_) startRadio();
   else stopRadio();
 }
 
@@ -122,7 +134,7 @@ void RadioPlayer::startRadio() {
   music_ = nullptr;
 
   const std::uint64_t start = ++generation_;
-  auto url = ServiceCallManager::instance()->getRadioURL();
+  auto url = RadioMetaDataModel::fillServicePlaceholders(ServiceCallManager::instance()->getRadioURL());
   if (!url) {
     // Nothing to play: the listeners hear it, or their loading look would wait for ever.
     platform::Log::line("RadioPlayer: no radio playlist is configured");
@@ -172,6 +184,7 @@ void RadioPlayer::playlistArrived(std::uint64_t start, const std::optional<platf
 
 void RadioPlayer::createPlayerWithAssetFromURL(const std::string& url) {
   if (player_) releasePlayer();  // a player kept by a route change or refusal gives way to the new start
+  streamAddress_ = url;
   const std::string address = mediaAddressForStream() ? mediaAddressForStream()(url) : url;
   auto item = media::PlayerItem::playerItemWithAsset(media::Asset::URLAssetWithURL(address));
   player_ = media::Player::playerWithPlayerItem(item);
@@ -180,6 +193,13 @@ void RadioPlayer::createPlayerWithAssetFromURL(const std::string& url) {
 void RadioPlayer::releasePlayer() {
   if (fadeTimer_) fadeTimer_->invalidate();
   fadeTimer_ = nullptr;
+  if (progressTimer_) progressTimer_->invalidate();
+  progressTimer_ = nullptr;
+  if (stallTimer_) stallTimer_->invalidate();
+  stallTimer_ = nullptr;
+  stallChecksDone_ = 0;
+  stallReopenings_ = 0;
+  lastPosition_ = -1;
   savedVolume_ = 0;
   needsFadeOut_ = false;
   fadingOut_ = false;
@@ -219,6 +239,9 @@ void RadioPlayer::stopRadio() {
   updateTimer_ = nullptr;
   geoModel_ = nullptr;
   shouldPlayRadio_ = false;
+  // The interruption's end is no longer heard once stopped: nothing of it is waited for.
+  isDeviceInterrupted_ = false;
+  resumeAfterInterruption_ = false;
   setRadioState(RadioStateStopped);
   removeNotificationListeners();
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerDidStop(*this); });
@@ -237,6 +260,13 @@ void RadioPlayer::playRadio() {
   // A player kept through a route change lost its observers with it; they come back with the stream.
   if (!observing_) addObservers();
   addNotificationListeners();
+  if (!progressTimer_) {
+    resetStallWatch();
+    std::weak_ptr<RadioPlayer> watcher = weak_from_this();
+    progressTimer_ = platform::Timer::scheduled(kProgressCheckSeconds, true, [watcher](platform::Timer&) {
+      if (auto self = watcher.lock()) self->watchProgress();
+    });
+  }
   std::weak_ptr<RadioPlayer> weak = weak_from_this();
   const std::uint64_t gen = generation_;
   platform::RunLoop::main().post([weak, gen] {
@@ -266,6 +296,11 @@ void RadioPlayer::pauseRadioIfNeeded() {
 void RadioPlayer::playRadioIfNeeded() {
   if (!shouldPlayRadio_) return;
   shouldPlayRadio_ = false;
+  if (isDeviceInterrupted_) {
+    // The device still holds the sound (a call): the radio comes back when the interruption ends.
+    resumeAfterInterruption_ = true;
+    return;
+  }
   playRadio();
 }
 
@@ -304,16 +339,18 @@ void RadioPlayer::configureNowPlayingInfoWithMusic(const std::shared_ptr<RadioMu
 // Registrations.
 
 void RadioPlayer::addNotificationListeners() {
-  if (!interruptionListener_) {
-    interruptionListener_ = platform::NotificationCenter::defaultCenter()->addObserver(
-        this, media::AVAudioSessionInterruptionNotification, nullptr,
-        [this](const platform::Notification&) { audioSessionInterruptionReceived(); });
-  }
+  listenForInterruptions();
   AudioStateManager::sharedManager()->activateExclusiveContent();
 }
 
+void RadioPlayer::listenForInterruptions() {
+  if (interruptionListener_) return;
+  interruptionListener_ = platform::NotificationCenter::defaultCenter()->addObserver(
+      this, media::AVAudioSessionInterruptionNotification, nullptr,
+      [this](const platform::Notification& n) { handleAudioSessionInterruption(n); });
+}
+
 void RadioPlayer::removeNotificationListeners() {
-  // Both interruption handlers go: the one of the stream's observers too.
   platform::NotificationCenter::defaultCenter()->removeObserver(this, media::AVAudioSessionInterruptionNotification);
   interruptionListener_ = 0;
   if (!contentPlaying())
@@ -333,6 +370,12 @@ void RadioPlayer::addObservers() {
         const platform::Value* v = platform::find(change, "new");
         long status = v && v->is_number() ? v->get<long>() : 0;
         if (status == static_cast<long>(media::PlayerItemStatus::Failed)) {
+          if (self->stallChecksDone_ > 0) {
+            // A reopening of a stalled stream that fails is one more try that did not help: the stall's
+            // next look opens it again or ends it with the error.
+            platform::Log::line("RadioPlayer: the stream could not be opened again");
+            return;
+          }
           showErrorStartRadio();
           self->setRadioState(RadioStateFailed);
           self->notify([&](RadioPlayerDelegate& d) { d.radioPlayerError(*self); });
@@ -348,8 +391,7 @@ void RadioPlayer::addObservers() {
     center->addObserver(this, name, item, [this](const platform::Notification&) { continuePlaying(); });
   center->addObserver(this, media::AVAudioSessionRouteChangeNotification, nullptr,
                       [this](const platform::Notification&) { routeChanged(); });
-  center->addObserver(this, media::AVAudioSessionInterruptionNotification, nullptr,
-                      [this](const platform::Notification& n) { handleAudioSessionInterruption(n); });
+  listenForInterruptions();
   center->addObserver(this, kInitStopContent, nullptr, [this](const platform::Notification&) { stopRadio(); });
   observing_ = true;
 }
@@ -448,7 +490,26 @@ void RadioPlayer::onDataReadyResponseRequestId(const net::ResponseObject& data,
   music_ = RadioMusic::initWithMusicInfo(*record);
   configureNowPlayingInfoWithMusic(music_);
   auto end = music_->start().addingSeconds(static_cast<double>(RadioMusic::integerOf(music_->duration())));
-  double wait = std::max(kShortestSongWait, DateFormatterUtility::remainingSecondsToDate(end));
+  scheduleSongCheck(std::max(kShortestSongWait, DateFormatterUtility::remainingSecondsToDate(end)));
+  auto music = music_;
+  notify([&](RadioPlayerDelegate& d) { d.radioPlayerDidStartPlayingMusic(*this, music); });
+  if (isLiveVideoPlayingContent()) {
+    shouldPlayRadio_ = true;
+    pauseRadio();
+  }
+}
+
+void RadioPlayer::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) {
+  if (requestId != RequestId::kRadioMetaData) return;
+  if (radioState_ != RadioStatePlaying && radioState_ != RadioStateDeferred) return;
+  // A now-playing reply that failed or could not be read keeps the loop going: the next one may be
+  // readable, and the song shown would otherwise never change again until the next start.
+  platform::Log::linef("RadioPlayer: no song from the now-playing service (%s); asking again in %.0f s",
+                       error.localizedDescription().c_str(), kShortestSongWait);
+  scheduleSongCheck(kShortestSongWait);
+}
+
+void RadioPlayer::scheduleSongCheck(double wait) {
   // One loop only: the timer held before is cancelled, not left to fire beside the new one.
   if (updateTimer_) updateTimer_->invalidate();
   std::weak_ptr<RadioPlayer> weak = weak_from_this();
@@ -458,12 +519,6 @@ void RadioPlayer::onDataReadyResponseRequestId(const net::ResponseObject& data,
       self->makeGeoRequest();
     }
   });
-  auto music = music_;
-  notify([&](RadioPlayerDelegate& d) { d.radioPlayerDidStartPlayingMusic(*this, music); });
-  if (isLiveVideoPlayingContent()) {
-    shouldPlayRadio_ = true;
-    pauseRadio();
-  }
 }
 
 // The stream and the audio session.
@@ -474,9 +529,108 @@ void RadioPlayer::continuePlaying() {
   } else if (contentPlaying()) {
     shouldPlayRadio_ = true;
     pauseRadio();
+  } else if (radioState_ == RadioStateFailed) {
+    // The item's own failure: the error is shown, the stream is not played again by it.
   } else if (radioState_ != RadioStateStopped) {
+    // (A stream that ended or stalled and stands still from now on is found by the position's watch.)
     playRadio();
   }
+}
+
+// Stalls. The position of a playing stream is looked at every second: standing still for kStallSeconds
+// begins the recovery, which looks again after each of kStallChecks. A stream that moves again is left to
+// play; one that still stands is opened again, and after the last look fails. The engine's stall notice
+// alone is not taken for one: it says the buffer ran dry, which the sound already read may outlast.
+
+void RadioPlayer::resetStallWatch() {
+  lastPosition_ = -1;
+  lastProgressAt_ = now();
+  steadySince_ = now();
+}
+
+void RadioPlayer::watchProgress() {
+  auto item = playerItem();
+  if (!player_ || radioState_ != RadioStatePlaying || !item) {
+    // Paused or deferred: standing still is what it should do.
+    if (!stallTimer_) resetStallWatch();
+    return;
+  }
+  if (item->status() != media::PlayerItemStatus::ReadyToPlay) {
+    // Still opening (or, while it is looked after, a reopening that failed): the time since it was asked
+    // to play counts, with room for a slow start.
+    if (now() - lastProgressAt_ >= kOpeningSeconds) streamStalled();
+    return;
+  }
+  const double position = player_->currentTime().seconds();
+  if (lastPosition_ < 0 || position > lastPosition_ + 1e-3) {
+    lastPosition_ = position;
+    lastProgressAt_ = now();
+    if (stallReopenings_ > 0 && !stallTimer_ && now() - steadySince_ >= kSteadySeconds) stallReopenings_ = 0;
+    return;
+  }
+  if (now() - lastProgressAt_ >= kStallSeconds) streamStalled();
+}
+
+void RadioPlayer::streamStalled() {
+  if (stallTimer_ || !player_ || radioState_ != RadioStatePlaying) return;  // looked after already, or no stream
+  platform::Log::line("RadioPlayer: the stream stalled");
+  stallChecksDone_ = 0;
+  std::weak_ptr<RadioPlayer> weak = weak_from_this();
+  stallTimer_ = platform::Timer::scheduled(kStallChecks[0], false, [weak](platform::Timer&) {
+    if (auto self = weak.lock()) self->stallCheck();
+  });
+}
+
+void RadioPlayer::stallCheck() {
+  stallTimer_ = nullptr;
+  if (!player_ || radioState_ != RadioStatePlaying) {
+    // Paused, stopped or failed meanwhile: nothing to recover now; a resumed stream is watched afresh.
+    stallChecksDone_ = 0;
+    return;
+  }
+  if (lastPosition_ >= 0 && now() - lastProgressAt_ < kStallSeconds) {
+    platform::Log::line("RadioPlayer: the stream plays again");
+    stallChecksDone_ = 0;
+    steadySince_ = now();
+    return;
+  }
+  if (++stallChecksDone_ >= kStallCheckCount) {
+    failStalledStream();
+    return;
+  }
+  reopenStream();
+  std::weak_ptr<RadioPlayer> weak = weak_from_this();
+  stallTimer_ = platform::Timer::scheduled(kStallChecks[stallChecksDone_], false, [weak](platform::Timer&) {
+    if (auto self = weak.lock()) self->stallCheck();
+  });
+}
+
+void RadioPlayer::reopenStream() {
+  ++stallReopenings_;
+  platform::Log::linef("RadioPlayer: opening the stream again (%d)", stallReopenings_);
+  removeObservers();
+  const std::string address = mediaAddressForStream() ? mediaAddressForStream()(streamAddress_) : streamAddress_;
+  player_->replaceCurrentItemWithPlayerItem(media::PlayerItem::playerItemWithAsset(media::Asset::URLAssetWithURL(address)));
+  addObservers();
+  player_->play();
+  lastPosition_ = -1;
+  lastProgressAt_ = now();
+}
+
+void RadioPlayer::failStalledStream() {
+  platform::Log::line("RadioPlayer: the stream does not come back");
+  ++generation_;
+  trackClick("end");
+  removeObservers();
+  configureNowPlayingInfoWithMusic(nullptr);
+  releasePlayer();
+  if (updateTimer_) updateTimer_->invalidate();
+  updateTimer_ = nullptr;
+  geoModel_ = nullptr;
+  shouldPlayRadio_ = false;
+  setRadioState(RadioStateFailed);
+  removeNotificationListeners();
+  notify([this](RadioPlayerDelegate& d) { d.radioPlayerError(*this); });
 }
 
 void RadioPlayer::routeChanged() {
@@ -491,11 +645,6 @@ void RadioPlayer::routeChanged() {
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerDidStop(*this); });
 }
 
-void RadioPlayer::audioSessionInterruptionReceived() {
-  removeNotificationListeners();
-  stopRadio();
-}
-
 void RadioPlayer::handleAudioSessionInterruption(const platform::Notification& n) {
   auto integer = [&](const char* key) -> long {
     const platform::Value* v = platform::find(n.userInfo, key);
@@ -505,10 +654,29 @@ void RadioPlayer::handleAudioSessionInterruption(const platform::Notification& n
   long options = integer(media::AVAudioSessionInterruptionOptionKey);
   if (type == media::AVAudioSessionInterruptionTypeBegan) {
     isDeviceInterrupted_ = true;
-  } else if (type == media::AVAudioSessionInterruptionTypeEnded && options == media::AVAudioSessionInterruptionOptionShouldResume &&
-             radioState_ == RadioStatePlaying) {
-    playRadio();
+    if (!player_) {
+      if (loading_) stopRadio();  // a start that has not played yet gives way
+      return;
+    }
+    // The device takes the sound (a call, an alarm): the radio pauses and waits for the interruption's end.
+    if (radioState_ == RadioStatePlaying || radioState_ == RadioStateDeferred) {
+      resumeAfterInterruption_ = true;
+      pauseRadio();
+    }
+  } else if (type == media::AVAudioSessionInterruptionTypeEnded) {
+    if (!isDeviceInterrupted_) return;  // an end without a beginning changes nothing
     isDeviceInterrupted_ = false;
+    const bool resume = resumeAfterInterruption_;
+    resumeAfterInterruption_ = false;
+    if (!resume || !player_) return;
+    if (!(options > 0 && (options & media::AVAudioSessionInterruptionOptionShouldResume))) {
+      // The device says the sound is not to come back by itself: the radio stops, and a tap starts it.
+      stopRadio();
+    } else if (contentPlaying() && !isLiveVideoPlayingContent()) {
+      shouldPlayRadio_ = true;  // a video took over meanwhile: the radio waits for it as for any content
+    } else {
+      playRadio();
+    }
   }
 }
 

@@ -6,6 +6,10 @@
 // stop it. It follows the end or stall of the stream, audio-route changes and interruptions, and tells its
 // listeners what happens.
 //
+// A stream that stops moving while it should play (the engine says it stalled, or its position stands still
+// for kStallSeconds) is given time and opened again with a back-off; one that never moves again fails
+// with the error notice, so that the views show the radio's error look instead of a silent "playing".
+//
 // Threads: everything runs on the main loop; only the playlist's download is elsewhere (the HTTP client's
 // transfer), and its reply is taken on the main loop only if no stop or newer start came in between.
 
@@ -88,6 +92,15 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   bool shouldPlayRadio() const { return shouldPlayRadio_; }
   bool needsFadeOut() const { return needsFadeOut_; }
   bool isDeviceInterrupted() const { return isDeviceInterrupted_; }
+  // Stall recovery: how long playback may stand still before it counts as stalled, and the waits before each
+  // look at a stalled stream (the first two reopen it when it still stands; the last fails it).
+  static constexpr double kStallSeconds = 3;
+  // A stream still opening this long after it was asked to play (a server that keeps the connection and
+  // sends nothing) stands still as a stalled one does.
+  static constexpr double kOpeningSeconds = 10;
+  static constexpr double kStallChecks[] = {4, 8, 16};
+  // Reopenings of the stream since it last played steadily.
+  int stallReopenings() const { return stallReopenings_; }
   float savedVolume() const { return savedVolume_; }
   std::shared_ptr<RadioMusic> music() const { return music_; }
   std::shared_ptr<media::Player> player() const { return player_; }
@@ -101,6 +114,7 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   void onDataReadyResponseRequestId(const net::ResponseObject& data,
                                     const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
 
  private:
   void playlistArrived(std::uint64_t start, const std::optional<platform::Bytes>& data);
@@ -115,8 +129,15 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   void scheduleFade(void (RadioPlayer::*step)());
   void continuePlaying();
   void routeChanged();
-  void audioSessionInterruptionReceived();
+  void listenForInterruptions();
   void handleAudioSessionInterruption(const platform::Notification& n);
+  void scheduleSongCheck(double wait);
+  void watchProgress();
+  void streamStalled();
+  void stallCheck();
+  void reopenStream();
+  void failStalledStream();
+  void resetStallWatch();
   void radioPlayerOfflineWithStateRemoveObservers(long state, bool removeObservers);
   void releasePlayer();
   void setRadioState(long state);
@@ -138,6 +159,16 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   std::shared_ptr<net::SessionDataTask> playlistTask_;
   std::shared_ptr<RadioMusic> music_;
   bool isDeviceInterrupted_ = false;
+  // An interruption paused the radio while it played: its end with "should resume" plays it again.
+  bool resumeAfterInterruption_ = false;
+  std::string streamAddress_;
+  std::shared_ptr<platform::Timer> progressTimer_;
+  std::shared_ptr<platform::Timer> stallTimer_;
+  double lastPosition_ = -1;
+  double lastProgressAt_ = 0;
+  double steadySince_ = 0;
+  int stallChecksDone_ = 0;
+  int stallReopenings_ = 0;
   float savedVolume_ = 0;
   long radioState_ = RadioStateStopped;
   // Bumped by every start and every full stop: replies and posted work of an earlier one are dropped.

@@ -3,6 +3,7 @@
 // listeners and the faults of the playlist.
 
 #include "config/Notifications.h"
+#include "config/ServiceCallDM.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/Player.h"
@@ -241,12 +242,49 @@ TEST_F(RadioPlayerTest, PulledHeadphonesStopTheSoundAndKeepThePlayerForTheResume
   EXPECT_EQ(radio_->player(), nullptr);
 }
 
-TEST_F(RadioPlayerTest, InterruptionsAndTheStopContentRequestStopTheRadio) {
-  for (int type : {media::AVAudioSessionInterruptionTypeBegan, media::AVAudioSessionInterruptionTypeEnded}) {
+// An interruption (a call, an alarm) pauses the radio; its end brings the radio back when it says "should
+// resume", and stops it otherwise. The stop request still stops it.
+TEST_F(RadioPlayerTest, InterruptionsPauseTheRadioAndItsEndResumesItWhenItSaysSo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    long state;
+    bool player;
+  };
+  const std::vector<Case> cases = {
+      {"began", {"began"}, RadioStatePaused, true},
+      {"ended with should-resume", {"began", "ended-resume"}, RadioStatePlaying, true},
+      {"ended without should-resume", {"began", "ended"}, RadioStateStopped, false},
+      {"an end without a beginning", {"ended"}, RadioStatePlaying, true},
+      {"content ends during the interruption", {"yield", "began", "come-back", "ended-resume"}, RadioStatePlaying, true},
+      {"content ends before the interruption does", {"yield", "began", "come-back"}, RadioStatePaused, true},
+      {"a stop during the interruption", {"began", "stop", "ended-resume"}, RadioStateStopped, false},
+  };
+  auto session = media::AudioSession::sharedInstance();
+  for (const auto& c : cases) {
     startPlaying();
-    media::AudioSession::sharedInstance()->reportInterruption(type, 1);
-    EXPECT_EQ(radio_->player(), nullptr) << "interruption type " << type;
-    EXPECT_EQ(radio_->radioState(), RadioStateStopped);
+    fadeInFully();
+    auto player = radio_->player();
+    for (const auto& step : c.steps) {
+      if (step == "began") session->reportInterruption(media::AVAudioSessionInterruptionTypeBegan);
+      if (step == "ended") session->reportInterruption(media::AVAudioSessionInterruptionTypeEnded, 0);
+      if (step == "ended-resume")
+        session->reportInterruption(media::AVAudioSessionInterruptionTypeEnded,
+                                    media::AVAudioSessionInterruptionOptionShouldResume);
+      if (step == "yield") radio_->pauseRadioIfNeeded();
+      if (step == "come-back") radio_->playRadioIfNeeded();
+      if (step == "stop") radio_->toggleRadio();
+      advance(2);  // a fade-out, when one runs, ends
+    }
+    EXPECT_EQ(radio_->radioState(), c.state) << c.what;
+    EXPECT_EQ(radio_->player() != nullptr, c.player) << c.what;
+    if (c.player) {
+      EXPECT_EQ(radio_->player(), player) << c.what;
+      EXPECT_EQ(player->rate(), c.state == RadioStatePlaying ? 1 : 0) << c.what;
+    }
+    radio_->stopRadio();
+    advance(2);
+    ASSERT_EQ(radio_->player(), nullptr) << c.what;
   }
   startPlaying();
   platform::NotificationCenter::defaultCenter()->post(kInitStopContent);
@@ -313,6 +351,92 @@ TEST_F(RadioPlayerTest, AStreamThatFailsReportsTheErrorAndAStallWithoutNetworkGo
   advance(1.5);
   EXPECT_TRUE(listener->saw("offline"));
   EXPECT_EQ(radio_->radioState(), RadioStatePaused);
+}
+
+// A stream that stands still while it should play is given time, opened again with a back-off, and failed
+// with the error notice when it does not come back; the failed radio starts again at the next tap.
+TEST_F(RadioPlayerTest, AStalledStreamIsOpenedAgainWithABackOffAndFailsWhenItDoesNotComeBack) {
+  media::VirtualMediaDescription dead;
+  dead.duration = INFINITY;
+  dead.hasVideo = false;
+  dead.stallAt = 1;
+  dead.stallFor = INFINITY;
+  media::VirtualMediaDescription brief = dead;
+  brief.stallFor = 4;
+  media::VirtualMediaDescription silent = dead;  // the connection stays open and nothing comes
+  silent.readyAfter = 1000;
+  const std::string silentStream = media::VirtualMedia::shared()->registerMedia("radio-never-opens", silent);
+  const std::string healthy = stream;
+  const std::string deadStream = media::VirtualMedia::shared()->registerMedia("radio-dead", dead);
+  const std::string briefStream = media::VirtualMedia::shared()->registerMedia("radio-brief-stall", brief);
+  struct Case {
+    const char* what;
+    std::string first, reopened;
+    size_t opened;
+    long state;
+  };
+  const std::vector<Case> cases = {
+      {"a stall that ends by itself", briefStream, healthy, 1, RadioStatePlaying},
+      {"a stall that one reopening mends", deadStream, healthy, 2, RadioStatePlaying},
+      {"a stall for good", deadStream, deadStream, 3, RadioStateFailed},
+      {"a stream that never opens", silentStream, silentStream, 3, RadioStateFailed},
+      {"a stream that opens only once reopened", silentStream, healthy, 2, RadioStatePlaying},
+  };
+  for (const auto& c : cases) {
+    stream = c.first;
+    streamsAsked.clear();
+    listener->events.clear();
+    radio_->toggleRadio();
+    ASSERT_TRUE(runUntil([&] { return radio_->radioState() == RadioStatePlaying; })) << c.what;
+    stream = c.reopened;
+    for (int i = 0; i < 45; ++i) advance(1);
+    EXPECT_EQ(streamsAsked.size(), c.opened) << c.what;
+    EXPECT_EQ(radio_->radioState(), c.state) << c.what;
+    EXPECT_EQ(listener->saw("error"), c.state == RadioStateFailed) << c.what;
+    if (c.state == RadioStatePlaying) {
+      ASSERT_TRUE(radio_->player()) << c.what;
+      EXPECT_GT(radio_->player()->currentTime().seconds(), 10) << c.what << ": the stream moves";
+      EXPECT_NEAR(volume(), 1.0f, 1e-4) << c.what << ": a reopened stream fades in again";
+      radio_->stopRadio();
+      advance(2);
+    } else {
+      EXPECT_EQ(radio_->player(), nullptr) << c.what;
+      EXPECT_FALSE(UniversalAlert::isAlertVisible()) << c.what << ": the views show the error, no alert";
+      EXPECT_TRUE(media::NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().empty()) << c.what;
+      radio_->toggleRadio();
+      EXPECT_TRUE(radio_->isLoading()) << c.what << ": a tap starts the failed radio again";
+      radio_->toggleRadio();
+    }
+    ASSERT_EQ(radio_->player(), nullptr) << c.what;
+  }
+}
+
+// A now-playing reply that fails or cannot be read does not end the loop: it is asked for again ten seconds
+// later, and the song arrives once the service answers.
+TEST_F(RadioPlayerTest, AnUnreadableNowPlayingReplyIsAskedForAgainTenSecondsLater) {
+  services().setFault("/radio/metadata", {backend::Fault::Body, 0, 0, "<nowplaying-info>\xff"});
+  startPlaying();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/radio/metadata").size() == 1 && radio_->updateTimer(); }));
+  EXPECT_EQ(radio_->music(), nullptr);
+  EXPECT_NEAR(radio_->updateTimer()->fireDate() - clock().now(), 10, 0.5);
+  services().clearFaults();
+  advance(10);
+  waitForSong();
+  EXPECT_EQ(requestsTo("/radio/metadata").size(), 2u);
+  EXPECT_TRUE(listener->saw("music:Morning on the Hill"));
+}
+
+// The now-playing address of the configuration names the brand and the device the way every service's does.
+TEST_F(RadioPlayerTest, TheNowPlayingRequestNamesTheBrandAndTheDevice) {
+  startPlaying();
+  ASSERT_TRUE(runUntil([&] { return !requestsTo("/radio/metadata").empty(); }));
+  const auto query = requestsTo("/radio/metadata").front().query;
+  auto value = [&](const char* key) {
+    auto it = query.find(key);
+    return it == query.end() ? std::string("(none)") : it->second;
+  };
+  EXPECT_EQ(value("brand"), ServiceCallDM::getNetworkCode().value_or("?"));
+  EXPECT_EQ(value("device"), ServiceCallDM::getPlatformCode());
 }
 
 TEST_F(RadioPlayerTest, ListenersAreHeldWeaklyOnceEachAndLeaveOneAtATime) {

@@ -4,6 +4,9 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/LayoutAnchor.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace ui;
 
 RadioViewCell::RadioViewCell(TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -76,6 +79,14 @@ void RadioViewCell::radioPlayerDidStartPlayingMusic(RadioPlayer&, const std::sha
   setUserInteractionEnabled(true);
 }
 
+void RadioViewCell::layoutSubviews() {
+  // A brand whose rows are a centred icon alone has it where the song is written while the radio plays:
+  // then the icon takes the row's leading place, as the other brands' rows have it, and the song sits
+  // beside it.
+  if (isRadioPlaying()) TableViewCell::layoutSubviews();
+  else TabBarMoreCell::layoutSubviews();
+}
+
 void RadioViewCell::updateConstraints() {
   layoutView();
   TabBarMoreCell::updateConstraints();
@@ -97,15 +108,20 @@ void RadioViewCell::layoutView() {
     m.right().equalTo(panel);
   });
   auto title = panel->titleLabel();
+  // The artist's line is 15 points high, or as high as its font's line where that is taller (a brand with
+  // no font of its own): with a gap of 2 then, and the pair kept centred, so that the lines never touch.
+  auto artistFont = panel->artistLabel()->font();
+  const double artistHeight = std::max(15.0, artistFont ? std::ceil(artistFont->lineHeight()) : 15.0);
+  const double gap = artistHeight > 15 ? 2 : 0;
   ConstraintMaker::updateConstraints(panel->artistLabel(), [&](ConstraintMaker& m) {
     m.left().equalTo(panel);
     m.right().equalTo(LayoutAnchor::left(icon));
-    m.height().equalTo(15.0);
-    m.bottom().equalTo(LayoutAnchor::top(title));
+    m.height().equalTo(artistHeight);
+    m.bottom().equalTo(LayoutAnchor::top(title)).offset(-gap);
   });
   ConstraintMaker::updateConstraints(title, [&](ConstraintMaker& m) {
     m.left().equalTo(panel);
-    m.centerY().equalTo(icon).offset(5);
+    m.centerY().equalTo(icon).offset(5 + (artistHeight - 15 + gap) / 2);
     m.right().equalTo(LayoutAnchor::left(icon));
   });
   ConstraintMaker::updateConstraints(panel->errorLabel(), [&](ConstraintMaker& m) {

@@ -24,6 +24,7 @@ class RadioViewCell : public TabBarMoreCell, public RadioPlayerDelegate {
   void setImageBasedOnRadioState();
   void setDefaultScreen();
   void updateConstraints() override;
+  void layoutSubviews() override;
 
   // RadioPlayerDelegate
   void radioPlayerOffline(RadioPlayer& player) override;

@@ -115,6 +115,55 @@ TEST_F(RadioViewsTest, TheFlyoutRisesForTenSecondsAndANewSongShowsItAgainOnlyOnc
   EXPECT_EQ(flyout->presentationAlpha(), 1);
 }
 
+// The song in the row and in the flyout is readable on every brand: the row's icon is never under it, its two
+// lines never touch, and the flyout is wide enough for the longer of them.
+TEST_F(RadioViewsTest, TheSongIsNeverDrawnOverTheIconAndItsLinesNeitherTouchNorAreCut) {
+  for (long brand : {0L, 1L, 2L}) {
+    for (bool tablet : {false, true}) {
+      SCOPED_TRACE("brand " + std::to_string(brand) + (tablet ? " tablet" : " phone"));
+      use(brand, tablet);
+      auto radio = RadioPlayer::sharedInstance();
+      auto music = tablet ? song("Morning on the Hill", "Lulu and the Lanterns") : song("Puddle Jump", "The Paper Kites Band");
+      if (!tablet) {
+        auto cell = RadioViewCell::initWithStyleReuseIdentifier(ui::TableViewCellStyle::Default,
+                                                                RadioViewCell::kReuseIdentifier);
+        cell->setMenuModel(MenuModel::initWithTitleWithMetaData(
+            "Radio", {{"title", "Radio"}, {"status", "on"}, {"link", {{"type", "radio"}, {"value", "radio"}}}}));
+        window_->addSubview(cell);
+        cell->setFrame({{0, 0}, {375, 58}});
+        cell->layoutIfNeeded();  // the row as the list shows it before the tap
+        cell->togglePlay();
+        cell->radioView()->radioPlayerDidStartPlayingMusic(*radio, music);
+        cell->layoutIfNeeded();
+        auto in = [&](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), cell.get()); };
+        const ui::Rect icon = in(cell->imageView()), artist = in(cell->radioView()->artistLabel()),
+                       title = in(cell->radioView()->titleLabel());
+        EXPECT_LE(icon.maxX(), std::min(artist.minX(), title.minX())) << "the song begins after the icon";
+        EXPECT_LT(artist.maxY(), title.minY() + 1e-6) << "the artist's line ends above the title's";
+        auto font = cell->radioView()->artistLabel()->font();
+        ASSERT_TRUE(font);
+        EXPECT_GE(artist.size.height + 1e-6, font->lineHeight()) << "the artist's line holds its glyphs";
+        EXPECT_GE(artist.minY(), 0);
+        EXPECT_LE(title.minY() + cell->radioView()->titleLabel()->font()->lineHeight(), 58 + 1e-6);
+        cell->togglePlay();
+        cell->removeFromSuperview();
+      } else {
+        auto flyout = RadioFlyoutView::init();
+        flyout->presentFromPointInView({400, window_->bounds().size.height - 25}, window_);
+        flyout->radioView()->radioPlayerDidStartPlayingMusic(*radio, music);
+        advance(0.6);
+        window_->layoutIfNeeded();
+        for (const auto& label : {flyout->radioView()->artistLabel(), flyout->radioView()->titleLabel()})
+          EXPECT_GE(label->frame().size.width + 0.5, label->sizeThatFits({1e6, 1e6}).width)
+              << label->text() << " is cut or wrapped";
+        EXPECT_LT(flyout->radioView()->artistLabel()->frame().maxY(), flyout->radioView()->titleLabel()->frame().minY() + 1e-6);
+        flyout->removeFromSuperview();
+      }
+    }
+  }
+  RadioPlayer::sharedInstance()->removeAllDelegate();
+}
+
 class OtherListener : public RadioPlayerDelegate {
  public:
   void radioPlayerError(RadioPlayer&) override {}

@@ -752,6 +752,19 @@ class GstEngine : public MediaEngine {
       case GST_MESSAGE_TAG:
         noteAnnouncedBitrate(msg, streamBitrates_);
         break;
+      case GST_MESSAGE_STREAM_COLLECTION: {
+        // The last one before preroll is decodebin3's: every stream it will decode.
+        GstStreamCollection* collection = nullptr;
+        gst_message_parse_stream_collection(msg, &collection);
+        if (!collection) break;
+        playableStreams_ = 0;
+        for (guint i = 0, n = gst_stream_collection_get_size(collection); i < n; ++i)
+          if (gst_stream_get_stream_type(gst_stream_collection_get_stream(collection, i)) &
+              (GST_STREAM_TYPE_AUDIO | GST_STREAM_TYPE_VIDEO))
+            ++playableStreams_;
+        gst_object_unref(collection);
+        break;
+      }
       case GST_MESSAGE_ELEMENT: {
         if (isUnansweredRequest(msg)) unansweredSources_.insert(GST_MESSAGE_SRC(msg));
         const GstStructure* s = gst_message_get_structure(msg);
@@ -807,6 +820,14 @@ class GstEngine : public MediaEngine {
 
   void becomeReady() {
     if (ready_) return;
+    if (!adopted_ && playableStreams_ == 0) {
+      // Prerolled with nothing to play: a web page or a text where a stream should be (playbin3 prerolls a
+      // large enough HTML page with no audio or video stream). Ready, it would "play" silence for good; as
+      // the asset's keys say, it is not playable.
+      platform::Log::line("media: no audio or video in the source (" + url_.substr(0, url_.find('?')) + ")");
+      fail(platform::Error::make("AVFoundationErrorDomain", -11828, "Cannot Open"));
+      return;
+    }
     ready_ = true;
     auto alive = alive_;
     gint64 dur = -1;
@@ -948,6 +969,7 @@ class GstEngine : public MediaEngine {
     }
     shared_->engine = this;
     adopted_ = false;
+    playableStreams_ = -1;  // the new pipeline tells its own streams
     // The markers read so far were handed over already; the new pipeline reads them again.
     metadataSkipUpTo_ = metadataUpTo_;
     playingSet_ = false;
@@ -1035,6 +1057,9 @@ class GstEngine : public MediaEngine {
   bool initialSeekDone_ = false;
   bool reopenedAfterEarlyEnd_ = false;
   bool adopted_ = false;  // the pipeline is the one the asset's key probe prerolled
+  // Audio and video streams of the pipeline's latest stream collection; -1 before one came. An adopted
+  // pipeline has some: the probe hands over only a pipeline with a track.
+  int playableStreams_ = -1;
   bool ready_ = false;
   bool errorSeen_ = false;
   bool eos_ = false;

@@ -362,6 +362,38 @@ TEST_F(GstPlayerTest, SourceElementsBelowRemoteMediaStartOnlyForTheWeb) {
   EXPECT_EQ(watch.opens(), 0);
 }
 
+// A "stream" that is a web page (a portal's log-in page, an error page) or a short text has nothing to play:
+// its item fails instead of becoming ready over silence, and the asset's keys say it is not playable.
+TEST_F(GstPlayerTest, AnAddressThatServesNoAudioOrVideoFailsTheItem) {
+  std::string page = "<!DOCTYPE html><html><head><title>Sign in to the hotspot</title></head><body>";
+  while (page.size() < 20000) page += "<p>Please accept the terms of use to reach the internet.</p>";
+  page += "</body></html>";
+  struct Case {
+    const char* what;
+    std::string body;
+  } cases[] = {{"a web page", page}, {"a short text", "{\"error\":\"off the air\"}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    services().setFault("/media/radio.aac", {backend::Fault::Body, 0, 0, c.body});
+    auto player = Player::playerWithURL(http("radio.aac"));
+    auto item = player->currentItem();
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return item->status() != PlayerItemStatus::Unknown; }, 20));
+    EXPECT_EQ(item->status(), PlayerItemStatus::Failed);
+    ASSERT_TRUE(item->error());
+    EXPECT_EQ(item->error()->domain, "AVFoundationErrorDomain");
+    EXPECT_EQ(item->error()->code, -11828);
+    EXPECT_EQ(player->rate(), 0);
+
+    auto asset = Asset::URLAssetWithURL(http("radio.aac"));
+    bool loaded = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"playable"}, [&] { loaded = true; });
+    ASSERT_TRUE(runUntil([&] { return loaded; }, 20));
+    EXPECT_FALSE(asset->statusOfValueForKeyError("playable", nullptr) == KeyValueStatus::Loaded && asset->isPlayable());
+  }
+  services().clearFaults();
+}
+
 TEST_F(GstPlayerTest, AudioStreamOverHttpPlays) {
   auto player = Player::playerWithURL(http("radio.aac"));
   auto item = player->currentItem();

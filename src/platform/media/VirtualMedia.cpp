@@ -143,7 +143,8 @@ class VirtualEngine : public MediaEngine {
 
   double position() const override {
     double p = base_;
-    if (ready_ && rate_ != 0 && !ended_) p += (now() - baseClock_) * rate_;
+    // During a stall the position stands still until the stall ends.
+    if (ready_ && rate_ != 0 && !ended_) p += std::max(0.0, now() - std::max(baseClock_, stallEnd_)) * rate_;
     if (std::isfinite(desc_.duration)) p = std::min(p, desc_.duration);
     return std::max(0.0, p);
   }
@@ -239,6 +240,11 @@ class VirtualEngine : public MediaEngine {
       l->engineDidFail(*desc_.playError);
     } else {
       stalled_ = true;
+      if (desc_.stallFor > 0) {
+        base_ = position();
+        baseClock_ = now();
+        stallEnd_ = now() + desc_.stallFor;
+      }
       auto alive = alive_;
       l->engineDidStall();
       if (*alive) schedule();
@@ -252,6 +258,7 @@ class VirtualEngine : public MediaEngine {
   bool ready_ = false;
   bool ended_ = false;
   bool stalled_ = false;
+  double stallEnd_ = -std::numeric_limits<double>::infinity();
   double rate_ = 0;
   double base_ = 0;
   double baseClock_ = 0;

@@ -24,6 +24,7 @@ struct VirtualMediaDescription {
   std::optional<platform::Error> playError;   // fails at errorAt seconds of media time
   double errorAt = 0;
   double stallAt = -1;                        // media time of a stall notice (negative: none)
+  double stallFor = 0;                        // clock seconds the position then stands still (infinity: for good)
   std::string failingKey;                     // an asset key whose loading fails
   double indicatedBitrate = 0;                // access-log entry at ready when positive
   std::vector<std::pair<double, std::vector<MetadataItem>>> metadata;  // (media time, items)

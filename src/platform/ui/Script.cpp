@@ -196,6 +196,15 @@ bool Script::parseLine(const std::string& line, int number, std::optional<Script
     s.command = ScriptCommand::Route;
     return takeText() && noMore() && done();
   }
+  if (cmd == "interruption") {
+    s.command = ScriptCommand::Interruption;
+    std::string words;
+    for (const auto& a : args) words += (words.empty() ? "" : " ") + a.text;
+    if (words != "began" && words != "ended" && words != "ended resume")
+      return fail("interruption takes began, ended or ended resume");
+    s.text = words;
+    return done();
+  }
   if (cmd == "background" || cmd == "foreground") {
     s.command = cmd == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;
     return nothing() && done();

@@ -30,6 +30,7 @@ enum class ScriptCommand {
   Expect,        // expect TEXT
   ExpectNot,     // expect-not TEXT
   Route,         // route NAME | route off
+  Interruption,  // interruption began | interruption ended [resume]
 };
 
 struct ScriptStep {

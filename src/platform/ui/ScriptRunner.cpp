@@ -242,6 +242,11 @@ void ScriptRunner::runCurrentStep() {
       if (!hooks_.setRoute || !hooks_.setRoute(s.text, reason)) return fail(reason);
       return passStep();
     }
+    case ScriptCommand::Interruption: {
+      std::string reason = "this program reports no interruptions";
+      if (!hooks_.interrupt || !hooks_.interrupt(s.text == "began", s.text == "ended resume", reason)) return fail(reason);
+      return passStep();
+    }
     case ScriptCommand::Background:
       if (app->applicationState() == ApplicationState::Background)
         return fail("the application is already in the background");

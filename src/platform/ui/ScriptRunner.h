@@ -38,6 +38,9 @@ struct ScriptHooks {
   // Sends the device's output to an external television route named `name`, or back to the device with
   // "off" (the `route` step); false with a reason. Without it, `route` fails.
   std::function<bool(const std::string& name, std::string& reason)> setRoute;
+  // Reports an audio-session interruption as the device's system does (the `interruption` step): `began`,
+  // or its end, with the option to resume or without; false with a reason. Without it, `interruption` fails.
+  std::function<bool(bool began, bool shouldResume, std::string& reason)> interrupt;
   // Told before each step runs (the program prints the line).
   std::function<void(const ScriptStep&)> stepWillRun;
 };

@@ -51,6 +51,9 @@ TEST(ScriptTest, GoodLinesGiveTheirStep) {
       {"expect-not Loading…", ScriptCommand::ExpectNot, "Loading…", {}, std::nullopt},
       {"route Living Room TV", ScriptCommand::Route, "Living Room TV", {}, std::nullopt},
       {"route off", ScriptCommand::Route, "off", {}, std::nullopt},
+      {"interruption began", ScriptCommand::Interruption, "began", {}, std::nullopt},
+      {"interruption ended  resume # the call is over", ScriptCommand::Interruption, "ended resume", {}, std::nullopt},
+      {"interruption ended", ScriptCommand::Interruption, "ended", {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -100,6 +103,9 @@ TEST(ScriptTest, BadLinesSayWhatIsWrong) {
       {"open-url", "open-url takes one URL"},
       {"route", "route needs a text"},
       {"route \"\"", "route needs a text, not an empty one"},
+      {"interruption", "interruption takes began, ended or ended resume"},
+      {"interruption began resume", "interruption takes began, ended or ended resume"},
+      {"interruption now", "interruption takes began, ended or ended resume"},
       {"open-url two words", "open-url takes one URL"},
       {"open-url nowhere", "absolute URL"},
       {"background now", "background takes no argument"},
