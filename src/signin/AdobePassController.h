@@ -33,6 +33,7 @@ class AdobePassWebViewController;
 class AdobePassSignOut;
 class CongratsPlayerManager;
 namespace ui {
+class ActivityIndicatorView;
 class View;
 class ViewController;
 }  // namespace ui
@@ -124,6 +125,9 @@ class AdobePassController : public clients::AuthClientDelegate,
   void timerFireMethod();
   void showActivityIndicator(bool show);
   bool isActivityIndicatorShown() const { return tintedView_ != nullptr; }
+  // The overlay's spinner and its tint while shown; none otherwise.
+  const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+  const std::shared_ptr<ui::View>& tintedView() const { return tintedView_; }
   void updateQirtProvidersIDsIfNeeded();
   void setSelectedProviderFromViewController(const std::string& providerId,
                                              const std::shared_ptr<ui::ViewController>& presenter);
@@ -206,7 +210,8 @@ class AdobePassController : public clients::AuthClientDelegate,
   std::shared_ptr<CongratsPlayerManager> congratsPlayerManager_;
   std::optional<std::vector<std::shared_ptr<DistributorDataModel>>> otherProvidersList_;
   std::shared_ptr<platform::Timer> getAuthenticationFlowInProgressTimer_;
-  std::shared_ptr<ui::View> activityIndicator_, tintedView_;
+  std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
+  std::shared_ptr<ui::View> tintedView_;
   std::optional<std::string> mvpdAuthURL_;
   std::vector<platform::ObserverToken> observers_;
   double requestorWaitSeconds_ = kRequestorWaitSeconds;

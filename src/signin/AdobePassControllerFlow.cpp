@@ -6,8 +6,8 @@
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "signin/AdobePassSignOut.h"
@@ -134,7 +134,10 @@ void AdobePassController::timerFireMethod() { setGetAuthenticationFlowInProgress
 void AdobePassController::showActivityIndicator(bool show) {
   if (!show) {
     if (tintedView_) tintedView_->removeFromSuperview();
-    if (activityIndicator_) activityIndicator_->removeFromSuperview();
+    if (activityIndicator_) {
+      activityIndicator_->stopAnimating();
+      activityIndicator_->removeFromSuperview();
+    }
     tintedView_.reset();
     activityIndicator_.reset();
     return;
@@ -146,14 +149,13 @@ void AdobePassController::showActivityIndicator(bool show) {
   tintedView_->setFrame(host->bounds());
   ui::Color grey = ui::Color::grayColor();
   tintedView_->setBackgroundColor(ui::Color{grey.red, grey.green, grey.blue, 0.8});
-  // A large grey spinner: a round mark centred on the screen.
-  activityIndicator_ = std::make_shared<ui::View>();
-  activityIndicator_->setFrame({0, 0, 2 * 37, 2 * 37});
+  // A large grey spinner: the grey style drawn twice its size, turning while the request is out.
+  activityIndicator_ = ui::ActivityIndicatorView::initWithActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::Gray);
+  activityIndicator_->setTransform(ui::AffineTransform::makeScale(2, 2));
   activityIndicator_->setCenter({host->bounds().size.width / 2, host->bounds().size.height / 2});
-  activityIndicator_->setBackgroundColor(ui::Color{0.35, 0.35, 0.35, 1});
-  activityIndicator_->layer()->setCornerRadius(37);
   host->addSubview(tintedView_);
   host->addSubview(activityIndicator_);
+  activityIndicator_->startAnimating();
 }
 
 void AdobePassController::updateQirtProvidersIDsIfNeeded() {
