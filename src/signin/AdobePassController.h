@@ -166,6 +166,10 @@ class AdobePassController : public clients::AuthClientDelegate,
   void navigateToUrl(const std::string& url) override;
   void presentTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) override;
   void dismissTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) override;
+  // Tells the viewer, once the platform's picker has gone, that the provider chosen there did not sign in.
+  void singleSignOnSignInFailed(const std::string& errorCode) override;
+  // The localized text of that alert (table "LocalizableErrors").
+  static constexpr const char* kSingleSignOnFailedKey = "SSO_SIGN_IN_FAILED";
 
   std::shared_ptr<clients::AuthClient> client() const { return ae_; }
 
@@ -183,6 +187,7 @@ class AdobePassController : public clients::AuthClientDelegate,
   void flowInProgressChanged();
   void getAuthenticationOffMain(const std::optional<std::vector<std::string>>& providerFilter);
   void presentLoginPageWithUrl(const std::string& url);
+  void showSingleSignOnFailure();
   static long systemMajorVersion();
 
   bool usingAppleSSO_ = false;
@@ -193,6 +198,7 @@ class AdobePassController : public clients::AuthClientDelegate,
   bool shouldShowCongratsVideo_ = false;
   bool didTrackSSOPicker_ = false;
   bool didPresentAppleSSO_ = false;
+  bool singleSignOnFailurePending_ = false;  // to be told once the platform's picker has gone
   std::weak_ptr<CongratsPlayerManagerDelegate> congratsDelegate_;
   std::optional<std::string> authenticationOrigin_;
   std::shared_ptr<clients::AuthClient> ae_;

@@ -5,11 +5,13 @@
 #include "analytics/Trackable.h"
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "shell/UniversalAlert.h"
 #include "signin/AdobePassSignOut.h"
 #include "signin/AdobePassWebViewController.h"
 #include "signin/CongratsPlayerManager.h"
@@ -309,6 +311,10 @@ void AdobePassController::dismissTvProviderDialog(const std::shared_ptr<ui::View
         s->mvpdAuthURL_.reset();
         s->presentLoginPageWithUrl(url);
       }
+      if (s->singleSignOnFailurePending_) {
+        s->singleSignOnFailurePending_ = false;
+        s->showSingleSignOnFailure();
+      }
     };
     if (viewController && viewController->presentingViewController()) {
       viewController->dismissViewControllerAnimatedCompletion(true, after);
@@ -316,6 +322,30 @@ void AdobePassController::dismissTvProviderDialog(const std::shared_ptr<ui::View
       after();
     }
   });
+}
+
+void AdobePassController::singleSignOnSignInFailed(const std::string& errorCode) {
+  postToMain([errorCode](AdobePassController& self) {
+    platform::Log::linef("AdobePassController: the provider chosen in the single sign-on picker did not sign in (%s)",
+                         errorCode.c_str());
+    // No sign-in to congratulate on.
+    self.shouldShowCongratsVideo_ = false;
+    // The picker's dismissal was asked for first: while it runs, the alert waits for it, or it would be shown
+    // over the picker that is going and vanish with it.
+    if (self.didPresentAppleSSO_)
+      self.singleSignOnFailurePending_ = true;
+    else
+      self.showSingleSignOnFailure();
+  });
+}
+
+void AdobePassController::showSingleSignOnFailure() {
+  auto top = rootViewController();
+  if (!top) return;
+  std::string title = platform::Bundle::mainBundle()->localizedStringForKeyValueTable(
+      kSingleSignOnFailedKey, "Your TV provider could not sign you in. Please try again.", "LocalizableErrors");
+  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      top, title, std::string(), std::string("Close"), std::nullopt, {}, nullptr);
 }
 
 // ---- Analytics ----
