@@ -229,7 +229,12 @@ void TileCellActionManager::launchMVPD() {
   const char* origin = tileDataModel_ && tileDataModel_->type() == TileTypeGame ? "games" : "allshows";
   platform::Log::linef("TileCellActionManager: sign-in from \"%s\" asked for", origin);
   std::weak_ptr<TileCellActionManager> weak = weak_from_this();
-  VideoManager::instance()->adobePassController()->presentAuthenticationFlowFromOriginClassicFlowHandler(
+  auto adobePass = VideoManager::instance()->adobePassController();
+  // The sign-in's end comes back here, whichever road it takes, so that the tapped tile plays: the provider
+  // picker tells its delegate, but single sign-on ends at the sign-in controller, which tells only the last
+  // screen that asked for the report.
+  adobePass->setCongratsDelegate(std::static_pointer_cast<CongratsPlayerManagerDelegate>(shared_from_this()));
+  adobePass->presentAuthenticationFlowFromOriginClassicFlowHandler(
       std::string(origin), [weak] {
         auto self = weak.lock();
         if (self) self->presentContextPicker();

@@ -3,6 +3,8 @@
 #include "browse/ShowDetailViewController.h"
 #include "browse/TileCellActionManager.h"
 #include "playback/VODViewController.h"
+#include "playback/VideoManager.h"
+#include "signin/AdobePassController.h"
 
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
@@ -298,6 +300,25 @@ TEST_F(TileCellActionManagerTest, SignInReplaysTheLastTapAndAFailedGameForgetsIt
   manager_->didFinishPlayingCongratsVideo();
   EXPECT_FALSE(manager_->isProbing()) << "nothing to replay";
   EXPECT_EQ(outcome(), kNothing);
+}
+
+// Single sign-on ends at the sign-in controller, not at a picker of this manager: the controller's report of
+// the end replays the locked tap, and a screen that asked for the report before (settings) hears nothing.
+TEST_F(TileCellActionManagerTest, TheSignInControllersEndReplaysTheLockedTapThatStartedIt) {
+  struct Earlier : CongratsPlayerManagerDelegate {
+    void didFinishPlayingCongratsVideo() override { ++told; }
+    int told = 0;
+  };
+  auto earlier = std::make_shared<Earlier>();
+  auto adobePass = VideoManager::instance()->adobePassController();
+  adobePass->setCongratsDelegate(std::static_pointer_cast<CongratsPlayerManagerDelegate>(earlier));
+  AppSettings::setAuthenticated(false);
+  EXPECT_EQ(tap(video(1)), kSignIn);
+  AppSettings::setAuthenticated(true);
+  adobePass->didFinishPlayingCongratsVideo();
+  settle();
+  EXPECT_EQ(outcome(), kPlayer) << "the locked tile plays without a second tap";
+  EXPECT_EQ(earlier->told, 0);
 }
 
 // A game tap waits for the geolocation reply; the favourites hear of it with the tile.

@@ -290,15 +290,19 @@ void ProfileViewController::updateMVPDLogo() {
     return;
   }
   // A single thumbnail object counts as a list of one; the last "selector" picture wins.
-  const platform::Value* thumbnails = platform::findPath(provider, "thumbnails.thumbnail");
-  if (!thumbnails) return;
-  platform::Value list = thumbnails->is_array() ? *thumbnails : platform::Value::array({*thumbnails});
   std::optional<std::string> url;
-  for (const auto& thumbnail : list)
-    if (thumbnail.is_object() && platform::stringOr(thumbnail, "@type") == "selector") {
-      if (const platform::Value* u = platform::find(thumbnail, "$"); u && u->is_string()) url = u->get<std::string>();
-    }
-  if (url) profileView_->updateMVPDWithImageURL(url, name);
+  if (const platform::Value* thumbnails = platform::findPath(provider, "thumbnails.thumbnail")) {
+    platform::Value list = thumbnails->is_array() ? *thumbnails : platform::Value::array({*thumbnails});
+    for (const auto& thumbnail : list)
+      if (thumbnail.is_object() && platform::stringOr(thumbnail, "@type") == "selector") {
+        if (const platform::Value* u = platform::find(thumbnail, "$"); u && u->is_string()) url = u->get<std::string>();
+      }
+  }
+  // A provider with no logo to show is named, so the page never ends blank after "You are authenticated with".
+  if (url)
+    profileView_->updateMVPDWithImageURL(url, name);
+  else
+    profileView_->updateMVPDWithText(name);
 }
 
 void ProfileViewController::profileViewDidTapSignOutButton(ProfileView&, Button&) {

@@ -99,6 +99,11 @@ TEST_F(ProfileViewControllerTest, TheProviderShowsByItsLogoOrElseByItsName) {
       {"a logo that does not load gives the name",
        provider("North Cable", {{{"@type", "selector"}, {"$", media("missing.png")}}}), false},
       {"a provider of another tier is shown by name", provider("Hilltop Communications", Value::array()), false},
+      {"a tier 0 provider without a selector logo gives the name",
+       provider("North Cable", {{{"@type", "main"}, {"$", media("NorthCable.png")}}}), false},
+      {"a tier 0 provider without thumbnails gives the name", Value{{"name", "North Cable"}}, false},
+      {"a selector logo whose address is not text gives the name",
+       provider("North Cable", {{{"@type", "selector"}, {"$", 7}}}), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,6 +33,7 @@ class AdobePassWebViewController;
 class AdobePassSignOut;
 class CongratsPlayerManager;
 namespace ui {
+class ActivityIndicatorView;
 class View;
 class ViewController;
 }  // namespace ui
@@ -124,6 +125,9 @@ class AdobePassController : public clients::AuthClientDelegate,
   void timerFireMethod();
   void showActivityIndicator(bool show);
   bool isActivityIndicatorShown() const { return tintedView_ != nullptr; }
+  // The overlay's spinner and its tint while shown; none otherwise.
+  const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+  const std::shared_ptr<ui::View>& tintedView() const { return tintedView_; }
   void updateQirtProvidersIDsIfNeeded();
   void setSelectedProviderFromViewController(const std::string& providerId,
                                              const std::shared_ptr<ui::ViewController>& presenter);
@@ -162,6 +166,10 @@ class AdobePassController : public clients::AuthClientDelegate,
   void navigateToUrl(const std::string& url) override;
   void presentTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) override;
   void dismissTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) override;
+  // Tells the viewer, once the platform's picker has gone, that the provider chosen there did not sign in.
+  void singleSignOnSignInFailed(const std::string& errorCode) override;
+  // The localized text of that alert (table "LocalizableErrors").
+  static constexpr const char* kSingleSignOnFailedKey = "SSO_SIGN_IN_FAILED";
 
   std::shared_ptr<clients::AuthClient> client() const { return ae_; }
 
@@ -179,6 +187,7 @@ class AdobePassController : public clients::AuthClientDelegate,
   void flowInProgressChanged();
   void getAuthenticationOffMain(const std::optional<std::vector<std::string>>& providerFilter);
   void presentLoginPageWithUrl(const std::string& url);
+  void showSingleSignOnFailure();
   static long systemMajorVersion();
 
   bool usingAppleSSO_ = false;
@@ -189,6 +198,7 @@ class AdobePassController : public clients::AuthClientDelegate,
   bool shouldShowCongratsVideo_ = false;
   bool didTrackSSOPicker_ = false;
   bool didPresentAppleSSO_ = false;
+  bool singleSignOnFailurePending_ = false;  // to be told once the platform's picker has gone
   std::weak_ptr<CongratsPlayerManagerDelegate> congratsDelegate_;
   std::optional<std::string> authenticationOrigin_;
   std::shared_ptr<clients::AuthClient> ae_;
@@ -206,7 +216,8 @@ class AdobePassController : public clients::AuthClientDelegate,
   std::shared_ptr<CongratsPlayerManager> congratsPlayerManager_;
   std::optional<std::vector<std::shared_ptr<DistributorDataModel>>> otherProvidersList_;
   std::shared_ptr<platform::Timer> getAuthenticationFlowInProgressTimer_;
-  std::shared_ptr<ui::View> activityIndicator_, tintedView_;
+  std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
+  std::shared_ptr<ui::View> tintedView_;
   std::optional<std::string> mvpdAuthURL_;
   std::vector<platform::ObserverToken> observers_;
   double requestorWaitSeconds_ = kRequestorWaitSeconds;

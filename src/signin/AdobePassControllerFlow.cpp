@@ -5,11 +5,13 @@
 #include "analytics/Trackable.h"
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
+#include "shell/UniversalAlert.h"
 #include "signin/AdobePassSignOut.h"
 #include "signin/AdobePassWebViewController.h"
 #include "signin/CongratsPlayerManager.h"
@@ -134,7 +136,10 @@ void AdobePassController::timerFireMethod() { setGetAuthenticationFlowInProgress
 void AdobePassController::showActivityIndicator(bool show) {
   if (!show) {
     if (tintedView_) tintedView_->removeFromSuperview();
-    if (activityIndicator_) activityIndicator_->removeFromSuperview();
+    if (activityIndicator_) {
+      activityIndicator_->stopAnimating();
+      activityIndicator_->removeFromSuperview();
+    }
     tintedView_.reset();
     activityIndicator_.reset();
     return;
@@ -146,14 +151,13 @@ void AdobePassController::showActivityIndicator(bool show) {
   tintedView_->setFrame(host->bounds());
   ui::Color grey = ui::Color::grayColor();
   tintedView_->setBackgroundColor(ui::Color{grey.red, grey.green, grey.blue, 0.8});
-  // A large grey spinner: a round mark centred on the screen.
-  activityIndicator_ = std::make_shared<ui::View>();
-  activityIndicator_->setFrame({0, 0, 2 * 37, 2 * 37});
+  // A large grey spinner: the grey style drawn twice its size, turning while the request is out.
+  activityIndicator_ = ui::ActivityIndicatorView::initWithActivityIndicatorStyle(ui::ActivityIndicatorViewStyle::Gray);
+  activityIndicator_->setTransform(ui::AffineTransform::makeScale(2, 2));
   activityIndicator_->setCenter({host->bounds().size.width / 2, host->bounds().size.height / 2});
-  activityIndicator_->setBackgroundColor(ui::Color{0.35, 0.35, 0.35, 1});
-  activityIndicator_->layer()->setCornerRadius(37);
   host->addSubview(tintedView_);
   host->addSubview(activityIndicator_);
+  activityIndicator_->startAnimating();
 }
 
 void AdobePassController::updateQirtProvidersIDsIfNeeded() {
@@ -307,6 +311,10 @@ void AdobePassController::dismissTvProviderDialog(const std::shared_ptr<ui::View
         s->mvpdAuthURL_.reset();
         s->presentLoginPageWithUrl(url);
       }
+      if (s->singleSignOnFailurePending_) {
+        s->singleSignOnFailurePending_ = false;
+        s->showSingleSignOnFailure();
+      }
     };
     if (viewController && viewController->presentingViewController()) {
       viewController->dismissViewControllerAnimatedCompletion(true, after);
@@ -314,6 +322,30 @@ void AdobePassController::dismissTvProviderDialog(const std::shared_ptr<ui::View
       after();
     }
   });
+}
+
+void AdobePassController::singleSignOnSignInFailed(const std::string& errorCode) {
+  postToMain([errorCode](AdobePassController& self) {
+    platform::Log::linef("AdobePassController: the provider chosen in the single sign-on picker did not sign in (%s)",
+                         errorCode.c_str());
+    // No sign-in to congratulate on.
+    self.shouldShowCongratsVideo_ = false;
+    // The picker's dismissal was asked for first: while it runs, the alert waits for it, or it would be shown
+    // over the picker that is going and vanish with it.
+    if (self.didPresentAppleSSO_)
+      self.singleSignOnFailurePending_ = true;
+    else
+      self.showSingleSignOnFailure();
+  });
+}
+
+void AdobePassController::showSingleSignOnFailure() {
+  auto top = rootViewController();
+  if (!top) return;
+  std::string title = platform::Bundle::mainBundle()->localizedStringForKeyValueTable(
+      kSingleSignOnFailedKey, "Your TV provider could not sign you in. Please try again.", "LocalizableErrors");
+  UniversalAlert::showAlertInViewControllerWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+      top, title, std::string(), std::string("Close"), std::nullopt, {}, nullptr);
 }
 
 // ---- Analytics ----

@@ -7,6 +7,7 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/ProviderPickerViewController.h"
 #include "platform/clients/RMQConfiguration.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/VirtualMedia.h"
 #include "platform/ui/Window.h"
@@ -172,6 +173,48 @@ TEST_F(SingleSignOnRoadTest, AProviderOfThePickerSignsInAndTheClipPlays) {
   EXPECT_EQ(finished_->calls, 0);
   ASSERT_TRUE(settle([&] { return finished_->calls == 1; }));
   EXPECT_FALSE(c->congratsPlayerManager()->congratsPlayerController());
+}
+
+// A provider chosen in the picker whose sign-in cannot go on (the account service's answer unreadable or
+// refused, the assertion refused or answered unreadably): the picker goes, and the viewer is told so over the
+// screen that started the flow; no clip, no sign-in.
+TEST_F(SingleSignOnRoadTest, AProviderThatCannotSignInIsToldToTheViewerOnceThePickerHasGone) {
+  struct Case {
+    const char* why;
+    const char* route;
+    backend::Fault fault;
+  } cases[] = {
+      {"the account's answer cannot be read", "/sso/accounts/granted/provider", {backend::Fault::Malformed}},
+      {"the account's answer has the wrong types", "/sso/accounts/granted/provider",
+       {backend::Fault::Body, 0, 0, R"({"provider": 5, "assertion": ["x"]})"}},
+      {"the account service refuses", "/sso/accounts/granted/provider", {backend::Fault::Status, 404}},
+      {"the sign-in service refuses the assertion", "/signin/sso", {backend::Fault::Status, 403}},
+      {"the sign-in service's answer cannot be read", "/signin/sso", {backend::Fault::Malformed}},
+  };
+  std::string expected = platform::Bundle::mainBundle()->localizedStringForKeyValueTable(
+      AdobePassController::kSingleSignOnFailedKey, "", "LocalizableErrors");
+  ASSERT_FALSE(expected.empty());
+  // One controller throughout: after each failure the viewer can start again.
+  auto controller = controllerFor("granted");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    services().clearFaults();
+    services().setFault(c.route, c.fault);
+    ASSERT_FALSE(startFlow(*controller));
+    auto picker = presented<ProviderPickerViewController>();
+    ASSERT_TRUE(tapInPicker("provider-NorthCable"));
+    ASSERT_TRUE(settle([] { return UniversalAlert::visibleAlert() != nullptr; }, 20));
+    auto alert = UniversalAlert::visibleAlert();
+    EXPECT_EQ(alert->alertTitle().value_or(""), expected);
+    EXPECT_EQ(alert->presentingViewController(), root_) << "over the screen that started the flow";
+    EXPECT_FALSE(picker->presentingViewController()) << "the picker has gone";
+    EXPECT_FALSE(ServiceCallManager::instance()->isUserAuthenticated());
+    EXPECT_FALSE(controller->congratsPlayerManager()->congratsPlayerController());
+    EXPECT_FALSE(controller->shouldShowCongratsVideo());
+    alert->tapAction(alert->actions()[0]);
+    settle([] { return !UniversalAlert::isAlertVisible(); });
+  }
+  services().clearFaults();
 }
 
 TEST_F(SingleSignOnRoadTest, OtherProvidersListSignsInThroughTheLoginPage) {

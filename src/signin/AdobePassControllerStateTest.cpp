@@ -5,6 +5,9 @@
 #include "config/AppSettings.h"
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "playback/VideoManager.h"
 #include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
@@ -286,6 +289,41 @@ TEST_F(SignInStateTest, FlowRoadsBySingleSignOnAccess) {
   settle();
   EXPECT_EQ(count(kVideoSubscriberAccessStatusChanged), 1u);
   EXPECT_FALSE(AppSettings::isVideoSubscriberPermissionGranted());
+}
+
+TEST_F(SignInStateTest, APendingRequestShowsATurningSpinnerUntilTheGuardTimerEndsIt) {
+  auto root = std::make_shared<ui::ViewController>();
+  auto window = ui::Window::initWithFrame({0, 0, 375, 667});
+  window->setRootViewController(root);
+  window->makeKeyAndVisible();
+  auto c = make(clients::kSubscriberAccessDenied);
+  c->setGetAuthenticationFlowInProgress(true);
+  settle();
+  auto spinner = c->activityIndicator();
+  ASSERT_TRUE(spinner);
+  ASSERT_TRUE(c->tintedView());
+  EXPECT_EQ(spinner->superview(), root->view());
+  EXPECT_EQ(c->tintedView()->superview(), root->view());
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_FALSE(spinner->isHidden());
+  EXPECT_EQ(spinner->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::Gray);
+  EXPECT_EQ(spinner->transform().a, 2);
+  EXPECT_EQ(spinner->transform().d, 2);
+  EXPECT_EQ(spinner->center().x, 375.0 / 2);
+  EXPECT_EQ(spinner->center().y, 667.0 / 2);
+  // Over the tint, which covers the screen.
+  auto& subviews = root->view()->subviews();
+  EXPECT_EQ(subviews.back(), spinner);
+  EXPECT_EQ(c->tintedView()->frame(), root->view()->bounds());
+
+  advance(AdobePassController::kFlowGuardSeconds);
+  settle();
+  EXPECT_FALSE(c->getAuthenticationFlowInProgress());
+  EXPECT_FALSE(c->activityIndicator());
+  EXPECT_FALSE(c->tintedView());
+  EXPECT_EQ(spinner->superview(), nullptr);
+  EXPECT_FALSE(spinner->isAnimating());
+  window->setRootViewController(nullptr);
 }
 
 TEST_F(SignInStateTest, LinkNamesOfTheSignInAnalytics) {

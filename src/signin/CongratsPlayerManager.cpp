@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "playback/AirPlayDetector.h"
 #include "radio/RadioPlayer.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioStateManager.h"
@@ -39,7 +40,11 @@ void CongratsPlayerController::init() {
   if (!isFullScreen()) setFullscreenAnimated(true, false);
   AudioStateManager::sharedManager()->activateConcurrentContentWithAudio(true);
   RadioPlayer::sharedInstance()->pauseRadioIfNeeded();
-  // The external-display overlay belongs to the casting screens, which this build does not have yet.
+  // On the television the device shows the route's overlay, and the bar to pause the clip there.
+  if (AirPlayDetector::defaultDetector()->isAirPlayTVOutput()) {
+    addAirplayOverlay();
+    controls->setHidden(false);
+  }
   setAutoPlay(true);
   addNotifications();
   std::string url = congratsClipUrl();

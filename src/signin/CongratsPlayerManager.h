@@ -1,7 +1,8 @@
 #pragma once
 // The congratulations clip after a successful sign-in: a short clip bundled with the application
 // ("congratsVid.mp4"), played full screen over everything. The manager makes one player per showing and tells
-// its delegate when the clip is over.
+// its delegate when the clip is over. While the route is a television the clip shows the route's overlay and
+// its control bar.
 //
 // A clip that cannot be played ends the showing as if it had played (the player's error path reaches the end
 // hook): otherwise the viewer would be left behind a black full-screen view and the picker that asked for the

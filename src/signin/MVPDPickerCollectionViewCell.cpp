@@ -52,6 +52,8 @@ void MVPDPickerCollectionViewCell::setupCellWithDistributorDataModelAndDistribut
   setBackgroundColor(ui::Color::clearColor());
   contentView()->setBackgroundColor(ui::Color::whiteColor());
   contentView()->setIsAccessibilityElement(true);
+  // A reused tile reads out nothing of the provider it showed before.
+  contentView()->setAccessibilityValue("");
   // Whatever the cell showed or waited for before is over.
   ++loadGeneration_;
   net::ImageLoader::sharedLoader()->cancelImageLoadForOwner(distributorImageView().get());
@@ -72,12 +74,11 @@ void MVPDPickerCollectionViewCell::setupCellWithDistributorDataModelAndDistribut
     placeDistributorLabel();
     return;
   }
-  // Read out by the provider's own name, so that a screen reader (and a script) tells the tiles apart; a record
-  // without a name is still read as a provider. The name is the label, so it is not said again as a value.
-  bool named = model && model->name && !model->name->empty();
-  content->setAccessibilityLabel(named ? *model->name : std::string("Provider"));
+  // Read out as a provider, then its name as the tile's value: a screen reader (and a script) tells the tiles
+  // apart by the value.
+  content->setAccessibilityLabel("Provider");
   content->setAccessibilityHint("Double tap to sign in");
-  content->setAccessibilityValue("");
+  content->setAccessibilityValue(model && model->name ? *model->name : std::string());
   std::optional<platform::Url> url;
   if (model && model->selectorThumbURL) url = platform::Url::fromString(*model->selectorThumbURL);
   if (!url || url->scheme().empty()) {

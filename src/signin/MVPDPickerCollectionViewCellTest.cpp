@@ -54,31 +54,33 @@ TEST_F(PickerCellTest, LogoOrNameByWhatTheRecordHas) {
     if (!c.logo) {
       EXPECT_EQ(tile->distributorLabel()->text(), "LAKESHORE CABLE");
     }
-    // Read out by its own name, said once, whether the logo or the name shows.
-    EXPECT_EQ(tile->contentView()->accessibilityLabel(), "Lakeshore Cable");
-    EXPECT_EQ(tile->contentView()->accessibilityValue(), "");
+    // Read out as a provider with its name as the value, whether the logo or the name shows.
+    EXPECT_EQ(tile->contentView()->accessibilityLabel(), "Provider");
+    EXPECT_EQ(tile->contentView()->accessibilityValue(), "Lakeshore Cable");
     EXPECT_EQ(tile->contentView()->accessibilityHint(), "Double tap to sign in");
   }
 }
 
-// Tiles of one picker read out apart, by the names their records carry; a record without a name is still read
-// as a provider.
-TEST_F(PickerCellTest, EachTileIsReadOutByItsProvidersName) {
+// Tiles of one picker read out as providers and apart by the names their records carry (the value); a record
+// without a name is read as a provider alone. A reused tile keeps no earlier value.
+TEST_F(PickerCellTest, EachTileIsReadOutAsAProviderWithItsNameAsTheValue) {
   struct Case {
     Value entry;
-    const char* label;
+    const char* value;
   } cases[] = {
       {Value{{"@id", "North"}, {"name", "North Cable"}, {"@tier", "1"}}, "North Cable"},
       {Value{{"@id", "Hill"}, {"name", "Hilltop Communications"}, {"@tier", "1"}}, "Hilltop Communications"},
-      {Value{{"@id", "Nameless"}, {"@tier", "1"}}, "Provider"},
-      {Value{{"@id", "Blank"}, {"name", ""}, {"@tier", "1"}}, "Provider"},
+      {Value{{"@id", "Nameless"}, {"@tier", "1"}}, ""},
+      {Value{{"@id", "Blank"}, {"name", ""}, {"@tier", "1"}}, ""},
   };
   auto tile = cell();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.value);
     tile->prepareForReuse();
     tile->setupCellWithDistributorDataModelAndDistributorLabelFont(DistributorDataModel::initWithDictionary(c.entry), nullptr);
-    EXPECT_EQ(tile->contentView()->accessibilityLabel(), c.label);
+    EXPECT_EQ(tile->contentView()->accessibilityLabel(), "Provider");
+    EXPECT_EQ(tile->contentView()->accessibilityValue(), c.value);
+    EXPECT_EQ(tile->contentView()->accessibilityHint(), "Double tap to sign in");
     EXPECT_TRUE(tile->contentView()->isAccessibilityElement());
   }
 }
@@ -103,6 +105,7 @@ TEST_F(PickerCellTest, LateLogoOfAReusedTileIsDropped) {
   tile->setupCellWithDistributorDataModelAndDistributorLabelFont(MVPDPickerViewController::pseudoRecord("moreproviders"), nullptr);
   EXPECT_EQ(tile->distributorLabel()->text(), "MORE PROVIDERS");
   EXPECT_EQ(tile->contentView()->accessibilityLabel(), "More Providers");
+  EXPECT_EQ(tile->contentView()->accessibilityValue(), "") << "nothing of the provider shown before";
   EXPECT_EQ(tile->contentView()->accessibilityHint(), "Double tap to browse from an additional list of providers.");
   EXPECT_TRUE(tile->distributorImageView()->isHidden());
 }

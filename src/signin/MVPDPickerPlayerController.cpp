@@ -3,6 +3,7 @@
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "playback/AirPlayDetector.h"
 
 #include <cmath>
 
@@ -15,6 +16,8 @@ void MVPDPickerPlayerController::init() {
   if (url && !url->empty()) setContentURL(*url);
   setAllowExternalPlayback(true);
 }
+
+bool MVPDPickerPlayerController::isTelevisionOutput() { return AirPlayDetector::defaultDetector()->isAirPlayTVOutput(); }
 
 bool MVPDPickerPlayerController::isApplicationActive() const {
   if (applicationActive_) return applicationActive_();
@@ -41,15 +44,22 @@ void MVPDPickerPlayerController::setIntroPlayer(bool intro) {
       self->setPlayerControls(QRNVideoPlayerControls::create<QRNVideoPlayerControls>());
     }
     self->setFullscreenAnimated(false, false);
-    // No external display can be connected on this platform: there is no AirPlay overlay to add.
+    if (isTelevisionOutput()) self->addAirplayOverlay();
   });
 }
 
 void MVPDPickerPlayerController::play() {
   QRNVideoPlayerController::play();
   if (!introPlayer_) return;
-  if (auto controls = introPlayerControls()) {
-    controls->playPauseButton()->setSelected(false);
+  auto controls = introPlayerControls();
+  if (!controls) return;
+  controls->playPauseButton()->setSelected(false);
+  if (isTelevisionOutput()) {
+    // The clip plays on the television: the device keeps the bar to pause it, over the route's overlay.
+    if (auto overlay = overlayView()) overlay->setHidden(true);
+    controls->setHidden(false);
+    controls->showControlsWithAutoHide(true);
+  } else {
     controls->setHidden(true);
   }
 }
@@ -64,7 +74,8 @@ void MVPDPickerPlayerController::pause() {
 
 void MVPDPickerPlayerController::videoDurationRetrieved() {
   QRNVideoPlayerController::videoDurationRetrieved();
-  if (!isApplicationActive()) pause();
+  // In the background the clip waits, unless it plays on the television, which goes on showing it.
+  if (!isTelevisionOutput() && !isApplicationActive()) pause();
   setupControlsTimeValues();
 }
 

@@ -2,6 +2,7 @@
 // The settings picker's intro clip, streamed from the configuration's "introVideoPath". In intro mode (the
 // picker shows only its "get started" tile) the clip has its own control bar with play/pause and a progress
 // slider; otherwise a plain bar. The clip does not start by itself: the picker plays it when it is ready.
+// While the route is a television the clip shows the route's overlay and keeps playing in the background.
 
 #include "playback/IntroPlayerControls.h"
 #include "playback/QRNVideoPlayerController.h"
@@ -49,6 +50,8 @@ class MVPDPickerPlayerController : public QRNVideoPlayerController,
 
  private:
   bool isApplicationActive() const;
+  // The clip's picture goes to a television over the external route.
+  static bool isTelevisionOutput();
   bool introPlayer_ = false;
   std::function<bool()> applicationActive_;
 };

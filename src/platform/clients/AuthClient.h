@@ -51,6 +51,10 @@ class AuthClientDelegate {
   // The operating system's provider picker (single sign-on only).
   virtual void presentTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) {}
   virtual void dismissTvProviderDialog(const std::shared_ptr<ui::ViewController>& viewController) {}
+  // A provider the viewer chose in that picker did not sign the device in: the account service's answer could
+  // not be read or named no provider, or the sign-in service refused its assertion. Sent after the picker's
+  // dismissal and before the failed status.
+  virtual void singleSignOnSignInFailed(const std::string& errorCode) {}
 };
 
 // The status callback: a dictionary of the client's status ("errorId" among others).

@@ -282,18 +282,27 @@ void HttpAuthClient::singleSignOnPickerFinished(ProviderPickerResult result,
         if (!self) return;
         if (!provider) {
           self->dismissPicker(picker);
-          if (auto d = self->delegate()) d->setAuthenticationStatusErrorCode(kAuthStatusFailed, kRequestFailedCode);
+          if (auto d = self->delegate()) {
+            d->singleSignOnSignInFailed(kRequestFailedCode);
+            d->setAuthenticationStatusErrorCode(kAuthStatusFailed, kRequestFailedCode);
+          }
           return;
         }
         self->post("/sso", {{"assertion", provider->assertion}}, [picker](HttpAuthClient& self, const Reply& r) {
           self.dismissPicker(picker);
-          if (r.status == 200) {
+          // Only an answer that says the device is signed in is one: a reply that cannot be read signed nobody in.
+          const platform::Value* status = r.status == 200 && r.body ? platform::find(*r.body, "status") : nullptr;
+          if (status && status->is_number() && status->get<double>() == 1) {
             self.askAuthentication(true);
             return;
           }
-          std::string code = r.status == 0 ? kRequestFailedCode
-                                           : AuthServiceReply::failure(r.body ? &*r.body : nullptr, kBadReplyCode).code;
-          if (auto d = self.delegate()) d->setAuthenticationStatusErrorCode(kAuthStatusFailed, code);
+          std::string code = r.status == 0   ? kRequestFailedCode
+                             : r.status == 200 ? kBadReplyCode
+                                               : AuthServiceReply::failure(r.body ? &*r.body : nullptr, kBadReplyCode).code;
+          if (auto d = self.delegate()) {
+            d->singleSignOnSignInFailed(code);
+            d->setAuthenticationStatusErrorCode(kAuthStatusFailed, code);
+          }
         });
       });
 }

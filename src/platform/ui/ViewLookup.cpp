@@ -41,6 +41,9 @@ void collect(const std::shared_ptr<View>& view, const Rect& clip, double alpha, 
 
 bool ViewLookup::showsText(const View& view, const std::string& text) {
   if (!view.accessibilityLabel().empty() && view.accessibilityLabel() == text) return true;
+  // An element read out as a kind and its value ("Provider", "North Cable") is found by the value too.
+  if (view.isAccessibilityElement() && !view.accessibilityValue().empty() && view.accessibilityValue() == text)
+    return true;
   if (auto* label = dynamic_cast<const Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const Button*>(&view)) return button->currentTitle().value_or("") == text;
   // A text field shows what is drawn in it: its text (bullets under secure entry), else its placeholder.

@@ -105,12 +105,25 @@ TEST_F(ViewLookupTest, TextsOfLabelsButtonsAndAccessibilityMatchWhole) {
   window->addSubview(icon);
   auto fancy = label("", Rect(0, 150, 200, 20), window);
   fancy->setAttributedText(AttributedString("Live TV"));
+  // An element read out as its kind and a value is found by the value; a value of a view that is no element
+  // is never read out.
+  auto tile = View::initWithFrame(Rect(0, 200, 80, 40));
+  tile->setIsAccessibilityElement(true);
+  tile->setAccessibilityLabel("Provider");
+  tile->setAccessibilityValue("North Cable");
+  window->addSubview(tile);
+  auto plain = View::initWithFrame(Rect(0, 250, 80, 40));
+  plain->setAccessibilityValue("Hidden value");
+  window->addSubview(plain);
 
   EXPECT_TRUE(visible("Featured shows"));
   EXPECT_FALSE(visible("Featured"));  // whole texts only
   EXPECT_FALSE(visible("featured shows"));
   EXPECT_TRUE(visible("Search"));
   EXPECT_TRUE(visible("Live TV"));
+  EXPECT_TRUE(visible("North Cable"));
+  EXPECT_TRUE(visible("Provider"));
+  EXPECT_FALSE(visible("Hidden value"));
   auto matches = ViewLookup::visibleViewsShowingText(*window, "Play");
   ASSERT_EQ(matches.size(), 2u);  // the button and its title label, front-most first
   EXPECT_EQ(matches[0].view, button->titleLabel());
