@@ -222,7 +222,8 @@ void BaseDataModel::displayError(const platform::Error& error, ServiceRequestId 
     // Those URLs carry the identity value: keep it out of the event.
     context = statusPart;
   } else {
-    context = "url=" + (error.response ? error.response->url : std::string("(null)")) + "|" + statusPart;
+    context = "url=" + ErrorManager::addressForEvent(error.response ? std::optional(error.response->url) : std::nullopt) +
+              "|" + statusPart;
   }
   if (ignoreErrorAlert_) {
     ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(model.type, "ServiceResponse", context);

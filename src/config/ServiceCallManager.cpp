@@ -231,7 +231,7 @@ void ServiceCallManager::getLayoutData() {
             unsigned long status = error.response ? static_cast<unsigned long>(error.response->statusCode) : 0;
             app->setErrorWithCodeMessageEventNameAdditionalContextInfo(
                 code, ErrorViewModel::initWithCode(code).message, "ServiceResponse",
-                "url=" + (error.response ? error.response->url : std::string("(null)")) +
+                "url=" + ErrorManager::addressForEvent(error.response ? std::optional(error.response->url) : std::nullopt) +
                     "|HTTPStatusCode=" + std::to_string(status));
           },
           nullptr);
@@ -285,6 +285,11 @@ void ServiceCallManager::moduleDataReady() {
   // until the next become-active starts again.
   if (app && !isInitComplete_ && app->loadingErrorViewController()) return;
   if (menu.empty()) {
+    // Once the application runs, a later menu with nothing on changes nothing: the tabs the viewer uses stay.
+    if (isInitComplete_) {
+      platform::Log::line("ServiceCallManager: a later menu reply has no item on; the menu stays");
+      return;
+    }
     // An empty menu would give a tab bar with nothing to select: the start-up cannot go on.
     if (app) app->showStartupErrorWithMessage("Error Retrieving Data");
     return;

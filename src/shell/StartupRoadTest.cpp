@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
@@ -96,26 +97,36 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
 }
 
+// The event names the failing request's address without its query (what was asked for, and by whom).
 TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent) {
-  clients::HttpMonitoring::setDefaultEndpoint(baseUrl() + "/monitoring/events");
-  services().setFault("/geo", {backend::Fault::Status, 500});
-  launch();
-  auto posted = [&]() -> std::optional<backend::RequestRecord> {
-    for (const auto& r : services().requests()) {
-      if (r.path == "/monitoring/events") return r;
-    }
-    return std::nullopt;
-  };
-  bool arrived = runUntil([&] { return posted().has_value(); }, kPatience);
-  clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
-  ASSERT_TRUE(arrived);
-  auto body = platform::Value::parse(posted()->body);
-  EXPECT_EQ(body["token"], "zelvor-zev-monitoring");
-  EXPECT_EQ(body["event"], "errorEvent");
-  EXPECT_EQ(body["attributes"]["errorCode"], "ERR-404");
-  std::string message = body["attributes"]["errorMessage"];
-  EXPECT_NE(message.find("url=" + baseUrl() + "/geo|HTTPStatusCode=500"), std::string::npos) << message;
-  EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
+  for (const char* route : {"/geo", "/layout"}) {
+    SCOPED_TRACE(route);
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+    services().clearFaults();
+    services().clearRequests();
+    clients::HttpMonitoring::setDefaultEndpoint(baseUrl() + "/monitoring/events");
+    services().setFault(route, {backend::Fault::Status, 500});
+    launch();
+    auto posted = [&]() -> std::optional<backend::RequestRecord> {
+      for (const auto& r : services().requests()) {
+        if (r.path == "/monitoring/events") return r;
+      }
+      return std::nullopt;
+    };
+    bool arrived = runUntil([&] { return posted().has_value(); }, kPatience);
+    clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
+    ASSERT_TRUE(arrived);
+    auto body = platform::Value::parse(posted()->body);
+    EXPECT_EQ(body["token"], "zelvor-zev-monitoring");
+    EXPECT_EQ(body["event"], "errorEvent");
+    EXPECT_EQ(body["attributes"]["errorCode"], "ERR-404");
+    std::string message = body["attributes"]["errorMessage"];
+    EXPECT_NE(message.find("url=" + baseUrl() + route + "|HTTPStatusCode=500"), std::string::npos) << message;
+    EXPECT_EQ(message.find('?'), std::string::npos) << message;
+    EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
+    advance(5);
+  }
 }
 
 TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {
