@@ -314,6 +314,11 @@ extern "C" int zelvor_main(int argc, char** argv) {
           app->terminate();
           windowOpen = false;
         },
+        // Minimised or hidden, the window is the phone's home screen: the application goes to the background
+        // (a video pauses, what it keeps is written) and, shown again, comes back as from the home button.
+        [&windowOpen, app](bool hidden) {
+          if (windowOpen) ui::DesktopWindow::applyHidden(*app, hidden);
+        },
         whyNot);
     windowOpen = desktopWindow != nullptr;
     if (desktopWindow) loop.runUntil([&] { return desktopWindow->pixelWidth() > 1; }, 2);

@@ -13,6 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopWindow.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/TabBarController.h"
@@ -127,6 +128,37 @@ TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent
     EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
     advance(5);
   }
+}
+
+// The desktop window minimised (or hidden) and shown again is a trip to the background and back, told once
+// however many times the window says so: the configuration is read again, and a start that ended on the
+// start-up error screen (which has no button) starts again.
+TEST_F(StartupRoadTest, TheDesktopWindowHiddenAndShownAgainIsATripToTheBackground) {
+  services().setFault("/layout", {backend::Fault::Status, 500});
+  launch();
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience));
+  services().clearFaults();
+  std::vector<std::string> told;
+  std::vector<platform::ObserverToken> tokens;
+  for (const char* name : {kAppDidEnterBackground, kAppWillEnterForeground, kAppDidBecomeActive})
+    tokens.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
+        name, nullptr, [&told](const platform::Notification& n) { told.push_back(n.name); }));
+  auto app = ui::Application::sharedApplication();
+  for (int trip = 0; trip < 2; ++trip) {
+    SCOPED_TRACE(trip);
+    told.clear();
+    const size_t configs = requestsTo("/config").size();
+    ui::DesktopWindow::applyHidden(*app, true);
+    ui::DesktopWindow::applyHidden(*app, true);
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Background);
+    ui::DesktopWindow::applyHidden(*app, false);
+    ui::DesktopWindow::applyHidden(*app, false);
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+    EXPECT_EQ(told, (std::vector<std::string>{kAppDidEnterBackground, kAppWillEnterForeground, kAppDidBecomeActive}));
+    ASSERT_TRUE(runUntil([&] { return mainViewShown() && requestsTo("/config").size() == configs + 1; }, kPatience));
+    EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  }
+  for (auto t : tokens) platform::NotificationCenter::defaultCenter()->removeObserver(t);
 }
 
 TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {
