@@ -3,6 +3,7 @@
 #include "backend/ServicesImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -265,8 +266,16 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       if (const char* latest = env("ZELVOR_BACKEND_LATEST_VERSION")) (*doc)["applicationData"]["latestVersion"] = latest;
       if (const char* required = env("ZELVOR_BACKEND_REQUIRED_VERSION"))
         (*doc)["applicationData"]["requiredVersion"] = required;
-      if (const char* maintenance = env("ZELVOR_BACKEND_MAINTENANCE"); maintenance && std::string(maintenance) == "1")
-        (*doc)["features"]["init"]["params"]["isMaintenanceState"] = true;
+      // "1": down from the first request; "after:N": from the request after the first N (a maintenance that
+      // begins while the application runs, seen on its next return from the background).
+      if (const char* maintenance = env("ZELVOR_BACKEND_MAINTENANCE")) {
+        static std::atomic<long> served{0};
+        const long n = served++;
+        const std::string m = maintenance;
+        bool down = m == "1";
+        if (m.rfind("after:", 0) == 0) down = n >= std::atol(m.c_str() + 6);
+        if (down) (*doc)["features"]["init"]["params"]["isMaintenanceState"] = true;
+      }
     }
     replyJson(res, withBase(std::move(*doc)));
   });
