@@ -256,6 +256,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
       return 2;
     }
     if (const char* log = std::getenv("ZELVOR_BACKEND_LOG"); log && *log) services->setLogFile(log);
+    // What it issued (the identity tokens, the videos watched) outlives the run, as a real service's does: the
+    // next start on the same data folder is a restart, not a new service that refuses the stored token.
+    services->setStateFile(platform::Paths::dataDirectory() + "/EmbeddedServices.json");
     if (services->start(0) < 0) {
       std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
       return 1;

@@ -327,6 +327,20 @@ void ServiceCallManager::requestJWT() { profileDataModel()->makeJWTRequest(); }
 void ServiceCallManager::profileDataModelDidReturnJWTToken(ProfileDataModel&, const std::string& token) {
   AppSettings::setJWTToken(token);
   AppSettings::pushKVUNCookieToKeychain();
+  endJWTRenewal(AppSettings::jwtAuthorizationHeader());
+}
+
+void ServiceCallManager::profileDataModelJWTRequestFailed(ProfileDataModel&) { endJWTRenewal(std::nullopt); }
+
+void ServiceCallManager::renewJWTThen(std::function<void(std::optional<std::string>)> then) {
+  jwtRenewalWaiters_.push_back(std::move(then));
+  if (jwtRenewalWaiters_.size() == 1) requestJWT();
+}
+
+void ServiceCallManager::endJWTRenewal(std::optional<std::string> authorization) {
+  auto waiters = std::move(jwtRenewalWaiters_);
+  jwtRenewalWaiters_.clear();
+  for (auto& then : waiters) then(authorization);
 }
 
 void ServiceCallManager::profileDataModelDidReturnInvalidJWTTokenFromURLStatusCode(ProfileDataModel&,
@@ -334,6 +348,7 @@ void ServiceCallManager::profileDataModelDidReturnInvalidJWTTokenFromURLStatusCo
                                                                                   const std::string&,
                                                                                   long statusCode) {
   ErrorManager::sendErrorWithCodeAdditionalContextInfo(1057, "HTTPStatusCode=" + std::to_string(statusCode));
+  endJWTRenewal(std::nullopt);
 }
 
 void ServiceCallManager::connectionChanged(const platform::Notification& notification) {
