@@ -341,7 +341,6 @@ void AppDelegate::onServiceParsingError() {
   // Kept, so that the next return to the foreground starts up again instead of leaving the screen up
   // with no way out.
   loadingError_ = screen;
-  if (window_ && window_->rootViewController() == screen) return;
   presentModeScreen(screen, true);
 }
 
