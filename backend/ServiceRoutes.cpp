@@ -265,8 +265,15 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       if (const char* latest = env("ZELVOR_BACKEND_LATEST_VERSION")) (*doc)["applicationData"]["latestVersion"] = latest;
       if (const char* required = env("ZELVOR_BACKEND_REQUIRED_VERSION"))
         (*doc)["applicationData"]["requiredVersion"] = required;
-      if (const char* maintenance = env("ZELVOR_BACKEND_MAINTENANCE"); maintenance && std::string(maintenance) == "1")
-        (*doc)["features"]["init"]["params"]["isMaintenanceState"] = true;
+      // "1": down from the first request; "after:N": from the request after the first N (a maintenance that
+      // begins while the application runs, seen on its next return from the background).
+      if (const char* maintenance = env("ZELVOR_BACKEND_MAINTENANCE")) {
+        const long n = configsServed++;
+        const std::string m = maintenance;
+        bool down = m == "1";
+        if (m.rfind("after:", 0) == 0) down = n >= std::atol(m.c_str() + 6);
+        if (down) (*doc)["features"]["init"]["params"]["isMaintenanceState"] = true;
+      }
     }
     replyJson(res, withBase(std::move(*doc)));
   });
@@ -371,6 +378,7 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       std::lock_guard<std::mutex> lock(mutex);
       issuedTokens[token] = kvun;
       tokenBrands[token] = who->first.network;
+      saveStateLocked();
     }
     res.set_header("Set-Cookie", "KVUN=" + kvun + "; Path=/; Max-Age=31536000");
     replyJson(res, platform::Value{{"jwt", token}});
@@ -404,6 +412,7 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       std::string video = req.matches[3].str();
       std::erase(watched, video);
       watched.insert(watched.begin(), video);
+      saveStateLocked();
     }
     replyJson(res, platform::Value{{"status", "ok"}});
   });

@@ -1,4 +1,5 @@
 #include "ZelvorSourceDir.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadName.h"
 #include "backend/Services.h"
 
@@ -21,6 +22,8 @@
 #include <thread>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace backend {
 
@@ -649,6 +652,62 @@ std::vector<platform::Value> Services::collectedEvents(const std::string& collec
 std::vector<platform::Value> Services::tickets() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->tickets;
+}
+
+void Services::setStateFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->stateFile = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  auto doc = platform::parseJson(text.str());
+  const platform::Value* tokens = doc && doc->is_object() ? platform::find(*doc, "tokens") : nullptr;
+  const platform::Value* watched = doc && doc->is_object() ? platform::find(*doc, "watched") : nullptr;
+  if (!tokens || !tokens->is_object() || !watched || !watched->is_object()) {
+    platform::Log::line("services: the state file cannot be read; starting without it");
+    return;
+  }
+  for (const auto& [token, entry] : tokens->items()) {
+    const platform::Value* who = platform::find(entry, "identity");
+    const platform::Value* brand = platform::find(entry, "brand");
+    if (!who || !who->is_string() || !brand || !brand->is_string()) continue;
+    impl_->issuedTokens[token] = who->get<std::string>();
+    impl_->tokenBrands[token] = brand->get<std::string>();
+  }
+  for (const auto& [identity, list] : watched->items()) {
+    if (!list.is_array()) continue;
+    auto& videos = impl_->watchedVideos[identity];
+    for (const auto& id : list)
+      if (id.is_string()) videos.push_back(id.get<std::string>());
+  }
+}
+
+void Services::Impl::saveStateLocked() const {
+  if (stateFile.empty()) return;
+  platform::Value tokens = platform::Value::object(), watched = platform::Value::object();
+  for (const auto& [token, identity] : issuedTokens) {
+    auto brand = tokenBrands.find(token);
+    tokens[token] = platform::Value{{"identity", identity}, {"brand", brand == tokenBrands.end() ? "" : brand->second}};
+  }
+  for (const auto& [identity, videos] : watchedVideos) watched[identity] = videos;
+  const std::string temporary = stateFile + ".tmp";
+  std::error_code made;
+  std::filesystem::create_directories(std::filesystem::path(stateFile).parent_path(), made);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << platform::Value{{"tokens", tokens}, {"watched", watched}}.dump();
+    if (!out) {
+      platform::Log::line("services: the state file cannot be written");
+      return;
+    }
+  }
+  std::error_code ignored;
+  // Tokens are the viewers' identities: for this user alone.
+  std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               ignored);
+  std::filesystem::rename(temporary, stateFile, ignored);
+  if (ignored) platform::Log::line("services: the state file cannot be written");
 }
 
 void Services::setTicketFolder(const std::string& dir) {

@@ -85,6 +85,10 @@ class Services {
   // once: {"publisher": the publisher or app id, "event": the event as sent}.
   std::vector<platform::Value> collectedEvents(const std::string& collector) const;
   void setTicketFolder(const std::string& dir);
+  // Keeps the identity tokens it issues and the videos each identity watched in this file, and takes back
+  // what it holds: a service restarted on the same file still knows the tokens it handed out. A file that
+  // cannot be read starts empty (one console line). Before start().
+  void setStateFile(const std::string& path);
 
   // Serves the files of dir under /media/ too (after <data>/media/, in the order added).
   void addMediaDirectory(const std::string& dir);

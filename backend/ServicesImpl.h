@@ -4,6 +4,7 @@
 #include "backend/Services.h"
 #include "platform/foundation/Value.h"
 
+#include <atomic>
 #include <httplib.h>
 
 #include <condition_variable>
@@ -93,6 +94,11 @@ struct Services::Impl {
   std::map<std::string, std::vector<platform::Value>> collected;
   std::map<std::string, std::set<std::string>> collectedIds;
   std::string ticketDir;                 // where each is also written; empty: nowhere
+  // Where the identity tokens issued and the videos watched are kept between runs (setStateFile); empty:
+  // in memory only. Written whole, atomically, after each change; the caller holds the mutex.
+  std::string stateFile;
+  void saveStateLocked() const;
+  std::atomic<long> configsServed{0};  // for a maintenance that begins after so many configurations
 
   std::string baseUrl() const;
   double now() const;

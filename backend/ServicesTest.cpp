@@ -291,6 +291,53 @@ TEST_F(ServicesTest, TokenSetsTheIdentityCookieAndGuardsProgressUploads) {
   }
 }
 
+// A service restarted on the same state file knows the tokens it issued and what each identity watched; one
+// without it (or on a damaged file) knows none.
+TEST_F(ServicesTest, AServiceRestartedOnItsStateFileKnowsTheTokensItIssued) {
+  const std::string state = dataDir() + "/services-state.json";
+  std::string jwt;
+  {
+    backend::Services first;
+    first.setStateFile(state);
+    ASSERT_GT(first.start(0), 0);
+    httplib::Client c(first.baseUrl());
+    auto r = c.Post("/token?brand=004&device=003_1&kvun=viewer-1", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    jwt = jsonOf(r)["jwt"].get<std::string>();
+    auto p = c.Post("/progress/zelvor/viewer-1/v-1001-102", httplib::Headers{{"Authorization", "JWT " + jwt}},
+                    R"({"type":"VIDEO","progress":42})", "application/json");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->status, 200);
+    first.stop();
+  }
+  EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  struct Case {
+    const char* name;
+    bool withState;
+    bool damage;
+    int status;
+  } cases[] = {{"restarted on its file", true, false, 200}, {"a new service", false, false, 403},
+               {"a damaged file", true, true, 403}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.damage) std::ofstream(state) << "{\"tokens\": [";
+    backend::Services next;
+    if (k.withState) next.setStateFile(state);
+    ASSERT_GT(next.start(0), 0);
+    httplib::Client c(next.baseUrl());
+    auto list = c.Get("/profile/history?start=0&size=20", httplib::Headers{{"Authorization", "JWT " + jwt}});
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, k.status) << list->body;
+    if (k.status == 200) {
+      Value tiles = jsonOf(list)["tilegroup"]["tiles"]["tile"];
+      ASSERT_EQ(tiles.size(), 1u);
+      EXPECT_EQ(tiles[0]["video"]["id"], "v-1001-102");
+    }
+    next.stop();
+  }
+}
+
 TEST_F(ServicesTest, ProfileListHoldsTheVideosTheIdentityWatchedLatestFirst) {
   auto c = client();
   auto r = c.Post("/token?brand=004&device=003_1&kvun=viewer-1", "", "application/x-www-form-urlencoded");

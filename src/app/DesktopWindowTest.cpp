@@ -408,6 +408,28 @@ TEST_F(DesktopWindowTest, TheWheelATapAndClosingDriveTheRealWindow) {
     EXPECT_EQ(outputOf(call + "org.mpris.MediaPlayer2.Player.Pause 2>&1"), "()\n");
   }
 
+  // Hidden (as minimised), the window is the phone's home screen: the application goes to the background, and
+  // comes back when the window shows again.
+  auto count = [&](const std::string& text) {
+    app_.readOutput();
+    size_t n = 0;
+    for (size_t at = app_.seen.find(text); at != std::string::npos; at = app_.seen.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("applicationDidEnterBackground"), 0u);
+  const size_t active = count("applicationDidBecomeActive");
+  XUnmapWindow(x_, w);
+  XSync(x_, False);
+  EXPECT_TRUE(waitFor([&] { return count("applicationDidEnterBackground") == 1; }, 15))
+      << "hiding the window did not send the application to the background";
+  XMapWindow(x_, w);
+  XSync(x_, False);
+  EXPECT_TRUE(waitFor([&] { return count("applicationDidBecomeActive") == active + 1; }, 15))
+      << "showing the window again did not bring the application back";
+  Window shown = 0;
+  ASSERT_TRUE(waitFor([&] { return (shown = findWindow(x_, DefaultRootWindow(x_), "Zelvor Channel")) != 0; }, 10));
+  w = shown;
+
   // Closing: the window manager's close asks the window to close, as its close button does.
   Atom protocols = XInternAtom(x_, "WM_PROTOCOLS", False);
   XEvent e{};

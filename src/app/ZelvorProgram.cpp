@@ -263,6 +263,9 @@ extern "C" int zelvor_main(int argc, char** argv) {
       return 2;
     }
     if (const char* log = std::getenv("ZELVOR_BACKEND_LOG"); log && *log) services->setLogFile(log);
+    // What it issued (the identity tokens, the videos watched) outlives the run, as a real service's does: the
+    // next start on the same data folder is a restart, not a new service that refuses the stored token.
+    services->setStateFile(platform::Paths::dataDirectory() + "/EmbeddedServices.json");
     if (services->start(0) < 0) {
       std::fprintf(stderr, "zelvor: cannot start the embedded back end\n");
       return 1;
@@ -320,6 +323,11 @@ extern "C" int zelvor_main(int argc, char** argv) {
           app->enterBackground();
           app->terminate();
           windowOpen = false;
+        },
+        // Minimised or hidden, the window is the phone's home screen: the application goes to the background
+        // (a video pauses, what it keeps is written) and, shown again, comes back as from the home button.
+        [&windowOpen, app](bool hidden) {
+          if (windowOpen) ui::DesktopWindow::applyHidden(*app, hidden);
         },
         whyNot);
     windowOpen = desktopWindow != nullptr;

@@ -197,6 +197,12 @@ void ShowDetailViewController::deepLinkShowModelDidGetInvalidData(DeepLinkShowMo
   links->setColdBoot(false);
 }
 
+void ShowDetailViewController::deepLinkShowModelDidFail(DeepLinkShowModel&) {
+  // Nothing to play: a later link must not be shut out for the rest of the run.
+  auto links = DeepLinkManager::sharedManager();
+  if (links->isLatestLink(videoLink_)) links->setColdBoot(false);
+}
+
 void ShowDetailViewController::trayViewDidSelectItemForRowAtIndex(CustomTrayView&, long row, long index) {
   if (!showDetailTrayView_) return;
   auto tile = showDetailTrayView_->trayViewDataSource()->tileDataModelForRowAtIndex(row, index);

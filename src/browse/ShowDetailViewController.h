@@ -63,6 +63,7 @@ class ShowDetailViewController : public ui::ViewController,
   // DeepLinkShowModelDelegate.
   void deepLinkShowModelDidGetValidData(DeepLinkShowModel& model) override;
   void deepLinkShowModelDidGetInvalidData(DeepLinkShowModel& model) override;
+  void deepLinkShowModelDidFail(DeepLinkShowModel& model) override;
 
   // CustomTrayViewDelegate.
   void trayViewDidSelectItemForRowAtIndex(CustomTrayView&, long row, long index) override;

@@ -23,6 +23,8 @@ constexpr const char* kOptionalUpgradeKey = "OptionalUpgradeDismissedVersion";
 struct SettingsState {
   std::optional<std::string> cachedKVUN;
   std::optional<std::string> configUrlOverride;
+  // The last geolocation reply of this run, whole (the feedback ticket reads the viewer's place from it).
+  std::optional<platform::Value> geoReply;
 };
 SettingsState& state() { return *platform::Singletons::get<SettingsState>(); }
 
@@ -46,17 +48,49 @@ void AppSettings::setObjectForKey(const platform::Value& value, const std::strin
 
 platform::Value AppSettings::valueForKey(const std::string& key) { return defaults()->objectForKey(key); }
 
-void AppSettings::setGeoLocationData(const platform::Value& reply) {
-  auto data = platform::KeyedArchiver::archivedDataWithRootValue(reply);
+namespace {
+// What of a geolocation reply outlives the run: the two clocks and the verdict, read at the next start before
+// a new reply comes. Where the viewer is (address, postal code, city, state, ids) stays in memory only.
+platform::Value storedGeoMembers(const platform::Value& reply) {
+  platform::Value out = platform::Value::object();
+  if (!reply.is_object()) return out;
+  if (const platform::Value* server = platform::find(reply, "server"); server && server->is_object())
+    if (const platform::Value* time = platform::find(*server, "time"); time && time->is_string())
+      out["server"] = platform::Value{{"time", *time}};
+  if (const platform::Value* user = platform::find(reply, "user"); user && user->is_object()) {
+    platform::Value u = platform::Value::object();
+    if (const platform::Value* time = platform::find(*user, "time"); time && time->is_string()) u["time"] = *time;
+    if (const platform::Value* allowed = platform::find(*user, "allowed");
+        allowed && (allowed->is_string() || allowed->is_boolean() || allowed->is_number()))
+      u["allowed"] = *allowed;
+    out["user"] = std::move(u);
+  }
+  return out;
+}
+
+void storeGeoMembers(const platform::Value& members) {
+  auto data = platform::KeyedArchiver::archivedDataWithRootValue(members);
   if (!data) return;
   defaults()->setDataForKey(*data, kGeoKey);
   defaults()->synchronize();
 }
+}  // namespace
+
+void AppSettings::setGeoLocationData(const platform::Value& reply) {
+  state().geoReply = reply;
+  storeGeoMembers(storedGeoMembers(reply));
+}
 
 std::optional<platform::Value> AppSettings::getGeoLocationData() {
+  if (state().geoReply) return state().geoReply;
   auto data = defaults()->dataForKey(kGeoKey);
   if (!data) return std::nullopt;
-  return platform::KeyedUnarchiver::unarchivedValue(*data);
+  auto stored = platform::KeyedUnarchiver::unarchivedValue(*data);
+  if (!stored) return stored;
+  // A file written before kept the whole reply: it keeps only what outlives a run from now on.
+  auto kept = storedGeoMembers(*stored);
+  if (kept != *stored) storeGeoMembers(kept);
+  return kept;
 }
 
 bool AppSettings::isAuthenticated() { return defaults()->boolForKey(kAuthenticatedKey); }

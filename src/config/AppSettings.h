@@ -27,7 +27,8 @@ class AppSettings {
   static void setObjectForKey(const platform::Value& value, const std::string& key);  // null removes
   static platform::Value valueForKey(const std::string& key);
 
-  // Geolocation reply (kept as a keyed archive).
+  // Geolocation reply: the last one of the run whole, in memory; in the settings file (a keyed archive)
+  // only its clocks and its verdict ("server.time", "user.time", "user.allowed").
   static void setGeoLocationData(const platform::Value& reply);
   static std::optional<platform::Value> getGeoLocationData();
 

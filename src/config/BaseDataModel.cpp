@@ -152,6 +152,24 @@ void BaseDataModel::getDataWithURLRequestIdRequestTypePayloadHeadersAndManager(
     const std::optional<std::string>& url, ServiceRequestId requestId, long requestType,
     const platform::Value& payload, const platform::Value& headers,
     const std::shared_ptr<net::HttpSessionManager>& session) {
+  sendRequest(url, requestId, requestType, payload, headers, session, false);
+}
+
+namespace {
+// A refusal of the identity token the request carried: one a new token may cure. The token's own request and
+// the progress uploads (whose refusal resets the identity) are not retried.
+bool tokenRefused(const platform::Error& error, const platform::Value& headers, ServiceRequestId requestId) {
+  if (requestId == RequestId::kAnonymousToken || requestId == RequestId::kProgress) return false;
+  long status = error.response ? error.response->statusCode : 0;
+  if (status != 401 && status != 403) return false;
+  const platform::Value* auth = headers.is_object() ? platform::find(headers, "Authorization") : nullptr;
+  return auth && auth->is_string() && auth->get_ref<const std::string&>().rfind("JWT ", 0) == 0;
+}
+}  // namespace
+
+void BaseDataModel::sendRequest(const std::optional<std::string>& url, ServiceRequestId requestId, long requestType,
+                                const platform::Value& payload, const platform::Value& headers,
+                                const std::shared_ptr<net::HttpSessionManager>& session, bool tokenRenewed) {
   // The completions hold the model: a request in flight keeps its model alive until it is handled.
   auto self = shared_from_this();
   if (requestType != 0 && requestType != 1) {
@@ -187,7 +205,18 @@ void BaseDataModel::getDataWithURLRequestIdRequestTypePayloadHeadersAndManager(
     }
     self->parseDataResponseRequestId(object, task->response(), requestId);
   };
-  auto failure = [self, requestId](const std::shared_ptr<net::SessionDataTask>&, const platform::Error& error) {
+  auto failure = [self, url, requestId, requestType, payload, headers, session, tokenRenewed](
+                     const std::shared_ptr<net::SessionDataTask>&, const platform::Error& error) {
+    if (!tokenRenewed && tokenRefused(error, headers, requestId)) {
+      ServiceCallManager::instance()->renewJWTThen(
+          [self, url, requestId, requestType, payload, headers, session, error](std::optional<std::string> auth) {
+            if (!auth) return self->onServiceResponseErrorWithRequestId(error, requestId);
+            platform::Value renewed = headers;
+            renewed["Authorization"] = *auth;
+            self->sendRequest(url, requestId, requestType, payload, renewed, session, true);
+          });
+      return;
+    }
     self->onServiceResponseErrorWithRequestId(error, requestId);
   };
   std::string target = url.value_or("");
@@ -222,7 +251,8 @@ void BaseDataModel::displayError(const platform::Error& error, ServiceRequestId 
     // Those URLs carry the identity value: keep it out of the event.
     context = statusPart;
   } else {
-    context = "url=" + (error.response ? error.response->url : std::string("(null)")) + "|" + statusPart;
+    context = "url=" + ErrorManager::addressForEvent(error.response ? std::optional(error.response->url) : std::nullopt) +
+              "|" + statusPart;
   }
   if (ignoreErrorAlert_) {
     ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(model.type, "ServiceResponse", context);

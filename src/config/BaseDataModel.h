@@ -124,6 +124,10 @@ class BaseDataModel : public std::enable_shared_from_this<BaseDataModel> {
   void displayError(const platform::Error& error, ServiceRequestId requestId);
 
  private:
+  // Sends the request; a JWT refused (401, 403) is renewed once and the request sent again with the new one.
+  void sendRequest(const std::optional<std::string>& url, ServiceRequestId requestId, long requestType,
+                   const platform::Value& payload, const platform::Value& headers,
+                   const std::shared_ptr<net::HttpSessionManager>& session, bool tokenRenewed);
   bool showingErrorAlert_ = false;
   bool ignoreErrorAlert_ = false;
   std::shared_ptr<net::HttpSessionManager> jsonManager_;

@@ -6,7 +6,9 @@
 #include "config/GeolocationModel.h"
 #include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "shell/DateFormatterUtility.h"
 #include "shell/UniversalAlert.h"
@@ -57,13 +59,15 @@ TEST_F(GeoLocationTest, AllowedIsReadAsABooleanOrText) {
   } cases[] = {{R"({"user":{"allowed":"true"}})", true}, {R"({"user":{"allowed":"false"}})", false},
                {R"({"user":{"allowed":"0"}})", false},    {R"({"user":{"allowed":true}})", true},
                {R"({"user":{}})", false},                 {R"({"server":{}})", false},
-               {R"({"user":{"allowed":"Yes"}})", true}};
+               {R"({"user":{"allowed":"Yes"}})", true},   {R"({"user":{"allowed":1}})", true},
+               {R"({"user":{"allowed":0}})", false},       {R"({"user":{"allowed":-2.5}})", true}};
   for (const auto& c : cases) {
     writeReply(c.reply);
     ASSERT_TRUE(request()) << c.reply;
     EXPECT_EQ(manager->geoLocationAuthorized(), c.allowed) << c.reply;
   }
-  EXPECT_EQ(ready_, 7);
+  EXPECT_EQ(ready_, 10);
+  EXPECT_EQ(parseErrors_, 0) << "a number is an answer, not an unreadable reply";
   EXPECT_FALSE(UniversalAlert::isAlertVisible()) << "the manager takes the result; the model shows nothing";
   // The request is a form with the codes.
   auto r = services().requests().back();
@@ -131,7 +135,6 @@ TEST_F(GeoLocationTest, AReplyOfTheWrongShapeNeverReplacesTheLastGoodOne) {
       R"({"user":"allowed"})",
       R"({"user":{"allowed":["true"]}})",
       R"({"user":{"allowed":{"value":true}}})",
-      R"({"user":{"allowed":1}})",
       R"({"user":{"allowed":"true","time":1780315200}})",
       R"({"user":{"allowed":"true","city":["New York"]}})",
       R"({"user":{"allowed":"true","xff":"10.0.0.1"}})",
@@ -175,6 +178,46 @@ TEST_F(GeoLocationTest, OnlyTheFieldsReadAreStoredAndOversizedRepliesFail) {
   runUntil([&] { return ready_ + parseErrors_ > before; }, 1);
   EXPECT_EQ(ready_ + parseErrors_, before) << "the reply was not read";
   EXPECT_EQ(AppSettings::getGeoLocationData(), stored);
+}
+
+// Where the viewer is stays in memory for the run: the settings file keeps only the two clocks and the
+// verdict, and a file that an earlier version filled with the whole reply is cut down when read.
+TEST_F(GeoLocationTest, TheSettingsFileKeepsOnlyTheClocksAndTheVerdict) {
+  const std::string file = dataDir() + "/UserDefaults.plist";
+  auto fileHolds = [&](const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find(text) != std::string::npos;
+  };
+  // The back end answers with the caller's address in "ip".
+  const Value whole = Value::parse(R"({"user":{"id":"u-77","time":"Mon, 01 Jun 2026 07:00:00 -0500",
+      "ip":"127.0.0.1","zipcode":"49007","city":"Springfield","state":"MI","allowed":"true","xff":{"ip":"10.0.0.1"}},
+      "server":{"time":"Mon, 01 Jun 2026 12:00:00 +0000"}})");
+  const Value kept = Value::parse(R"({"server":{"time":"Mon, 01 Jun 2026 12:00:00 +0000"},
+      "user":{"time":"Mon, 01 Jun 2026 07:00:00 -0500","allowed":"true"}})");
+  const char* place[] = {"u-77", "49007", "Springfield", "10.0.0.1"};
+
+  writeReply(whole.dump());
+  ASSERT_TRUE(request());
+  EXPECT_EQ(AppSettings::getGeoLocationData(), whole) << "the run reads the whole reply";
+  platform::UserDefaults::standardUserDefaults()->synchronize();
+  for (const char* text : place) EXPECT_FALSE(fileHolds(text)) << text;
+  EXPECT_TRUE(fileHolds("-0500")) << "the viewer's clock is kept";
+
+  // The next run, before its first reply, reads what the file kept.
+  platform::Singletons::resetForTesting();
+  EXPECT_EQ(AppSettings::getGeoLocationData(), kept);
+
+  // A file of before: the whole reply, as an earlier version stored it.
+  auto archived = platform::KeyedArchiver::archivedDataWithRootValue(whole);
+  ASSERT_TRUE(archived);
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(*archived, "GeoLocationServerTimeStamp");
+  platform::UserDefaults::standardUserDefaults()->synchronize();
+  ASSERT_TRUE(fileHolds("Springfield"));
+  platform::Singletons::resetForTesting();
+  EXPECT_EQ(AppSettings::getGeoLocationData(), kept);
+  platform::UserDefaults::standardUserDefaults()->synchronize();
+  for (const char* text : place) EXPECT_FALSE(fileHolds(text)) << text;
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ std::optional<platform::Value> GeolocationModel::validatedReply(const platform::
     platform::Value u = platform::Value::object();
     if (!copyTexts(*user, u, {"id", "time", "ip", "proxy", "zipcode", "city", "country", "state"})) return std::nullopt;
     if (const platform::Value* allowed = platform::find(*user, "allowed"); allowed && !allowed->is_null()) {
-      if (allowed->is_boolean()) u["allowed"] = *allowed;
+      // A boolean, a number (non-zero allows) or a text, as the service may send any of them.
+      if (allowed->is_boolean() || allowed->is_number()) u["allowed"] = *allowed;
       else if (!copyTexts(*user, u, {"allowed"})) return std::nullopt;
     }
     if (!copyObjectOfTexts(*user, u, "xff", {"ip"}) || !copyObjectOfTexts(*user, u, "error", {"message"}))

@@ -62,5 +62,8 @@ void ProfileDataModel::onServiceResponseErrorWithRequestId(const platform::Error
   } else if (requestId == RequestId::kProgress && status == 403) {
     AppSettings::resetJWTKVUN();
   }
+  auto keep = std::static_pointer_cast<ProfileDataModel>(shared_from_this());
   BaseDataModel::onServiceResponseErrorWithRequestId(error, requestId);
+  if (requestId == RequestId::kAnonymousToken)
+    if (auto d = profileDelegate()) d->profileDataModelJWTRequestFailed(*this);
 }

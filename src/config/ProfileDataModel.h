@@ -16,6 +16,8 @@ class ProfileDataModelDelegate {
   virtual void profileDataModelDidReturnInvalidJWTTokenFromURLStatusCode(ProfileDataModel& model,
                                                                          const platform::Value& value,
                                                                          const std::string& url, long statusCode) {}
+  // The token request itself failed (no reply, or a refusal).
+  virtual void profileDataModelJWTRequestFailed(ProfileDataModel& model) {}
 };
 
 class ProfileDataModel : public BaseDataModel {

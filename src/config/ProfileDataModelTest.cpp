@@ -137,4 +137,56 @@ TEST_F(ProfileDataModelTest, TokenRepliesOfAnotherFormAreInvalidAndStoreNothing)
   }
 }
 
+// A request whose token the service refuses (it forgot the tokens it issued, or they expired) asks for a new
+// token once and is sent again with it; when no new token comes, or the new one is refused as well, the
+// request fails as it would have, once.
+TEST_F(ProfileDataModelTest, ARefusedTokenIsRenewedOnceAndTheRequestSentAgain) {
+  struct Recorder : BaseDataModelDelegate {
+    int ready = 0, failed = 0;
+    void onDataReadyResponseRequestId(const net::ResponseObject&, const std::optional<platform::HttpUrlResponse>&,
+                                      ServiceRequestId) override { ++ready; }
+    void onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId) override { ++failed; }
+  };
+  struct Case {
+    const char* name;
+    std::optional<backend::Fault> tokenFault;
+    bool alwaysRefused;
+    int ready, failed;
+    size_t lists, tokens;
+  } cases[] = {{"renewed", std::nullopt, false, 1, 0, 2, 1},
+               {"no new token", backend::Fault{backend::Fault::Status, 500}, false, 0, 1, 1, 1},
+               {"the new one refused too", std::nullopt, true, 0, 1, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    obtainToken();
+    // A token of the service's form that it never issued.
+    std::string stale = *AppSettings::cachedJWTToken();
+    stale.back() = stale.back() == '0' ? '1' : '0';
+    AppSettings::setJWTToken(stale);
+    if (c.tokenFault) services().setFault("/token", *c.tokenFault);
+    if (c.alwaysRefused) services().setFault("/profile/history", {backend::Fault::Status, 403});
+    services().clearRequests();
+    auto recorder = std::make_shared<Recorder>();
+    auto model = std::make_shared<BaseDataModel>();
+    model->setIgnoreErrorAlert(true);
+    model->setDelegate(recorder);
+    model->getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(
+        baseUrl() + "/profile/history?start=0&size=10", RequestId::kModule, 0, Value::object(),
+        Value{{"Authorization", "JWT " + stale}});
+    ASSERT_TRUE(runUntil([&] { return recorder->ready + recorder->failed > 0; }, 10));
+    runUntil([] { return false; }, 0.3);  // nothing more comes
+    EXPECT_EQ(recorder->ready, c.ready);
+    EXPECT_EQ(recorder->failed, c.failed);
+    EXPECT_EQ(countPath("/profile/history"), c.lists);
+    EXPECT_EQ(countPath("/token"), c.tokens);
+    if (c.lists == 2) {
+      auto requests = services().requests();
+      auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& r) { return r.path == "/profile/history"; });
+      EXPECT_EQ(last->headers.at("Authorization"), "JWT " + AppSettings::cachedJWTToken().value_or("?"));
+      EXPECT_NE(last->headers.at("Authorization"), "JWT " + stale);
+    }
+  }
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ void ServiceCallManager::getLayoutData() {
             unsigned long status = error.response ? static_cast<unsigned long>(error.response->statusCode) : 0;
             app->setErrorWithCodeMessageEventNameAdditionalContextInfo(
                 code, ErrorViewModel::initWithCode(code).message, "ServiceResponse",
-                "url=" + (error.response ? error.response->url : std::string("(null)")) +
+                "url=" + ErrorManager::addressForEvent(error.response ? std::optional(error.response->url) : std::nullopt) +
                     "|HTTPStatusCode=" + std::to_string(status));
           },
           nullptr);
@@ -285,6 +285,11 @@ void ServiceCallManager::moduleDataReady() {
   // until the next become-active starts again.
   if (app && !isInitComplete_ && app->loadingErrorViewController()) return;
   if (menu.empty()) {
+    // Once the application runs, a later menu with nothing on changes nothing: the tabs the viewer uses stay.
+    if (isInitComplete_) {
+      platform::Log::line("ServiceCallManager: a later menu reply has no item on; the menu stays");
+      return;
+    }
     // An empty menu would give a tab bar with nothing to select: the start-up cannot go on.
     if (app) app->showStartupErrorWithMessage("Error Retrieving Data");
     return;
@@ -322,6 +327,20 @@ void ServiceCallManager::requestJWT() { profileDataModel()->makeJWTRequest(); }
 void ServiceCallManager::profileDataModelDidReturnJWTToken(ProfileDataModel&, const std::string& token) {
   AppSettings::setJWTToken(token);
   AppSettings::pushKVUNCookieToKeychain();
+  endJWTRenewal(AppSettings::jwtAuthorizationHeader());
+}
+
+void ServiceCallManager::profileDataModelJWTRequestFailed(ProfileDataModel&) { endJWTRenewal(std::nullopt); }
+
+void ServiceCallManager::renewJWTThen(std::function<void(std::optional<std::string>)> then) {
+  jwtRenewalWaiters_.push_back(std::move(then));
+  if (jwtRenewalWaiters_.size() == 1) requestJWT();
+}
+
+void ServiceCallManager::endJWTRenewal(std::optional<std::string> authorization) {
+  auto waiters = std::move(jwtRenewalWaiters_);
+  jwtRenewalWaiters_.clear();
+  for (auto& then : waiters) then(authorization);
 }
 
 void ServiceCallManager::profileDataModelDidReturnInvalidJWTTokenFromURLStatusCode(ProfileDataModel&,
@@ -329,6 +348,7 @@ void ServiceCallManager::profileDataModelDidReturnInvalidJWTTokenFromURLStatusCo
                                                                                   const std::string&,
                                                                                   long statusCode) {
   ErrorManager::sendErrorWithCodeAdditionalContextInfo(1057, "HTTPStatusCode=" + std::to_string(statusCode));
+  endJWTRenewal(std::nullopt);
 }
 
 void ServiceCallManager::connectionChanged(const platform::Notification& notification) {

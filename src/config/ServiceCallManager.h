@@ -63,6 +63,11 @@ class ServiceCallManager : public ModuleDataModelDelegate,
                                                                  const platform::Value& value,
                                                                  const std::string& url,
                                                                  long statusCode) override;
+  void profileDataModelJWTRequestFailed(ProfileDataModel& model) override;
+  // A request whose token was refused asks for a new one (tokens expire, and a service may forget them):
+  // `then` hears the new authorisation header, or none when no token came. Requests refused at the same time
+  // share one renewal.
+  void renewJWTThen(std::function<void(std::optional<std::string> authorization)> then);
 
   void connectionChanged(const platform::Notification& notification);
 
@@ -132,6 +137,8 @@ class ServiceCallManager : public ModuleDataModelDelegate,
 
  private:
   void observeGeolocation();
+  void endJWTRenewal(std::optional<std::string> authorization);
+  std::vector<std::function<void(std::optional<std::string>)>> jwtRenewalWaiters_;
   std::optional<std::string> serviceUrl(long type) const;
 
   bool isInitComplete_ = false;

@@ -5,6 +5,7 @@
 #include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
 #include "config/GeoLocationManager.h"
+#include "config/Notifications.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/Monitoring.h"
@@ -215,10 +216,10 @@ void AppDelegate::setMaintenanceMode(const std::string& message) {
   }
   stopListeningForStopContentCompletion();
   maintenanceVC_ = MaintenanceViewController::initWithErrorMessage(message);
-  if (window_ && window_->rootViewController()) {
-    window_->rootViewController()->presentViewControllerAnimatedCompletion(maintenanceVC_, false, nullptr);
-  }
+  // Marked shown before anything closes: a player closed on the way clears the playing flag, and that must
+  // not replay the mode.
   startMode_ = 2;
+  presentModeScreen(maintenanceVC_, false);
 }
 
 void AppDelegate::setUpdateMode(const std::string& url) {
@@ -232,21 +233,74 @@ void AppDelegate::setUpdateMode(const std::string& url) {
   stopListeningForStopContentCompletion();
   updateVC_ = std::make_shared<UpdateViewController>();
   updateVC_->setUrl(url);
-  if (window_ && window_->rootViewController()) {
-    window_->rootViewController()->presentViewControllerAnimatedCompletion(updateVC_, false, nullptr);
-  }
   startMode_ = 2;
+  presentModeScreen(updateVC_, false);
+}
+
+void AppDelegate::presentModeScreen(const std::shared_ptr<ui::ViewController>& screen, bool animated) {
+  pendingModeScreen_ = screen;
+  pendingModeAnimated_ = animated;
+  modeWaits_ = 0;
+  askedContentToStop_ = false;
+  presentPendingModeScreen();
+}
+
+void AppDelegate::presentPendingModeScreen() {
+  auto screen = pendingModeScreen_;
+  if (!screen) return;
+  auto root = window_ ? window_->rootViewController() : nullptr;
+  if (!root) {
+    pendingModeScreen_ = nullptr;
+    platform::Log::line("AppDelegate: no window to show the mode screen in");
+    return;
+  }
+  if (screen->presentingViewController()) {
+    pendingModeScreen_ = nullptr;
+    return;
+  }
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  auto retry = [weak] {
+    if (auto self = weak.lock()) self->presentPendingModeScreen();
+  };
+  auto waitAndRetry = [&] {
+    ++modeWaits_;
+    platform::RunLoop::main().postDelayed(ui::ViewController::kTransitionDuration, retry);
+  };
+  // A screen sliding in or out (a player closing) cannot be closed or presented over: wait for the slide.
+  for (auto vc = root; vc; vc = vc->presentedViewController()) {
+    if (vc->isBeingPresented() || vc->isBeingDismissed()) return waitAndRetry();
+  }
+  if (root->presentedViewController()) {
+    // A game or video on screen is asked to stop through its own road (its progress, its tracking), and is
+    // given a few seconds for it; whatever else is presented (a picker, the gate, a web page, an alert) is
+    // closed at once.
+    if (isPlayingContent_ && !askedContentToStop_) {
+      askedContentToStop_ = true;
+      platform::NotificationCenter::defaultCenter()->post(kInitStopContent);
+      return waitAndRetry();
+    }
+    if (isPlayingContent_ && modeWaits_ < kModeScreenContentWaits) return waitAndRetry();
+    root->dismissViewControllerAnimatedCompletion(false, retry);
+    return;
+  }
+  pendingModeScreen_ = nullptr;
+  root->presentViewControllerAnimatedCompletion(screen, pendingModeAnimated_, nullptr);
+  if (!screen->presentingViewController()) platform::Log::line("AppDelegate: the mode screen could not be shown");
 }
 
 void AppDelegate::backFromMaintenanceIfNeeded() {
   if (!maintenanceVC_) return;
+  auto screen = maintenanceVC_;
+  if (pendingModeScreen_ == screen) pendingModeScreen_ = nullptr;
   auto self = shared_from_this();
-  auto finish = [self] {
-    if (self->maintenanceVC_ && self->maintenanceVC_->isViewLoaded()) self->maintenanceVC_->view()->removeFromSuperview();
-    self->maintenanceVC_ = nullptr;
+  auto finish = [self, screen] {
+    if (screen->isViewLoaded()) screen->view()->removeFromSuperview();
+    if (self->maintenanceVC_ == screen) self->maintenanceVC_ = nullptr;
   };
-  if (window_ && window_->rootViewController() && window_->rootViewController()->presentedViewController()) {
-    window_->rootViewController()->dismissViewControllerAnimatedCompletion(false, finish);
+  // Only the maintenance screen itself goes (with whatever it presents): a screen that took its place since
+  // is none of its business.
+  if (auto presenter = screen->presentingViewController()) {
+    presenter->dismissViewControllerAnimatedCompletion(false, finish);
   } else {
     finish();
   }
@@ -279,15 +333,15 @@ void AppDelegate::showErrorPageWithErrorMessage(const std::string& message) {
 void AppDelegate::onServiceParsingError() {
   endStartupTimeLimit();
   platform::NotificationCenter::defaultCenter()->post(kParsingErrorDisplayed);
+  // One such screen is enough: a second failure while it is up (or on its way) changes nothing.
+  if (loadingError_ && (loadingError_->presentingViewController() || pendingModeScreen_ == loadingError_)) return;
   std::string text =
       platform::Bundle::mainBundle()->localizedStringForKeyValueTable("Generic Error", "", "LocalizableErrors");
   auto screen = LoadingErrorViewController::initWithErrorMessage(text);
-  if (window_ && window_->rootViewController()) {
-    window_->rootViewController()->presentViewControllerAnimatedCompletion(screen, true, nullptr);
-  }
   // Kept, so that the next return to the foreground starts up again instead of leaving the screen up
   // with no way out.
   loadingError_ = screen;
+  presentModeScreen(screen, true);
 }
 
 void AppDelegate::startListeningForStopContentCompletion() {

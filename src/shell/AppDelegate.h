@@ -154,6 +154,17 @@ class AppDelegate : public ui::ApplicationDelegate,
  private:
   // Shows the maintenance or update mode that waited for playing content to stop.
   void showDeferredModeIfNeeded();
+  // A mode screen (maintenance, update, the parse error) shows once, whatever is on screen: a screen that
+  // slides is waited for, playing content is asked to stop, anything else the root presents is closed, and
+  // then the screen is presented from the root. A later mode screen takes the place of one still waiting.
+  void presentModeScreen(const std::shared_ptr<ui::ViewController>& screen, bool animated);
+  void presentPendingModeScreen();
+  // How many slides (kTransitionDuration each) a game or video asked to stop is given before it is closed.
+  static constexpr int kModeScreenContentWaits = 10;
+  std::shared_ptr<ui::ViewController> pendingModeScreen_;
+  bool pendingModeAnimated_ = false;
+  int modeWaits_ = 0;
+  bool askedContentToStop_ = false;
   // Makes the controller the window's root; whatever the old root presents (an alert) is dismissed first, so
   // that it does not stay in the window above the new root.
   void replaceRootViewController(const std::shared_ptr<ui::ViewController>& vc);

@@ -154,6 +154,26 @@ TEST_F(LinkObserverTest, VideoLaunchLinkWhoseShowRequestFailsStillEndsTheColdBoo
   EXPECT_EQ(posted_.back(), kDeepLinkLaunchLive);
 }
 
+// The launch link's show page opens, but its video cannot be fetched: nothing plays, and the links after it
+// are taken as ever.
+TEST_F(LinkObserverTest, VideoLaunchLinkWhoseVideoCannotBeFetchedStillEndsTheColdBoot) {
+  services().setFault("/videos", {backend::Fault::Status, 500});
+  launch({{ui::kApplicationLaunchOptionsURLKey, "zelvor://show/s-1002/video/v-1002-101"}});
+  runToTheTabs();
+  EXPECT_EQ(posted_, std::vector<std::string>{kDeepLinkLaunchVideo});
+  auto links = DeepLinkManager::sharedManager();
+  for (int i = 0; i < 40 && links->isColdBoot(); ++i) {
+    runUntil([&] { return !links->isColdBoot(); }, 0.25);
+    advance(0.5);
+  }
+  EXPECT_FALSE(requestsTo("/videos").empty()) << "the show page asked for the video";
+  EXPECT_FALSE(links->isColdBoot());
+  EXPECT_FALSE(delegate_->isPresentingVODViewController());
+  services().clearFaults();
+  EXPECT_TRUE(openURL("zelvor://live"));
+  EXPECT_EQ(posted_.back(), kDeepLinkLaunchLive);
+}
+
 TEST_F(LinkObserverTest, AShowLinkWhoseModuleFailsOpensAllShowsAndNotThePageOverIt) {
   launch();
   runToTheTabs();

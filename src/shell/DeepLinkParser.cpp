@@ -12,6 +12,8 @@ bool isIdChar(char c) {
 bool isKeyChar(char c) { return isIdChar(c) && c != '-'; }
 bool isValueChar(char c) { return isIdChar(c) || c == '.' || c == '~' || c == '%' || c == '+'; }
 bool isBannerChar(char c) { return isIdChar(c) || c == '.'; }
+// What may follow a location's own path; it is read past, never used.
+bool isExtraChar(char c) { return isValueChar(c) || c == '/'; }
 
 template <typename Pred>
 bool allOf(std::string_view s, Pred pred) {
@@ -97,12 +99,15 @@ void DeepLinkParser::parseDeepLinkCompletion(const std::optional<std::string>& l
   // One trailing slash is allowed after the location or the path.
   if (!text.empty() && text.back() == '/') text.remove_suffix(1);
   std::size_t slash = text.find('/');
-  std::string word = lower(text.substr(0, slash));
+  std::string_view word = text.substr(0, slash);
   std::string_view path = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
   auto& table = supportedLocations();
-  auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == word; });
+  const std::string folded = lower(word);
+  auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.first == folded; });
   if (it == table.end()) return refuse(completion);
-  const long kind = it->second;
+  // A location is recognised in any letter case but looked up as written: "//Featured" is a link to the
+  // start, as links of that form have always been.
+  const long kind = it->first == word ? it->second : DeepLinkLocationStart;
   // Without a path every location stands alone (a show or game location then opens its list).
   if (slash == std::string_view::npos) {
     completion(kind, std::nullopt, bannerId);
@@ -112,6 +117,9 @@ void DeepLinkParser::parseDeepLinkCompletion(const std::optional<std::string>& l
     parseVideoDeepLinkTypeBannerIdCompletion(path, kind == DeepLinkLocationShow ? 4 : 7, bannerId, completion);
   } else if (kind == DeepLinkLocationGame) {
     parseGameDeepLinkBannerIdCompletion(path, bannerId, completion);
+  } else if (allOf(path, isExtraChar)) {
+    // The other locations take no path: what follows them is read past ("//live/x" is the live channel).
+    completion(kind, std::nullopt, bannerId);
   } else {
     refuse(completion);
   }
@@ -122,11 +130,13 @@ void DeepLinkParser::parseVideoDeepLinkTypeBannerIdCompletion(std::string_view p
                                                               const Completion& completion) const {
   auto parts = split(path, '/');
   const long kind = tileType == 7 ? DeepLinkLocationCollection : DeepLinkLocationShow;
-  bool shape = (parts.size() == 1 || (parts.size() == 3 && parts[1] == "video" && isId(parts[2])));
   // "video" names the video part of the path and is never a show id.
-  if (!shape || !isId(parts[0]) || lower(parts[0]) == "video") return refuse(completion);
+  if (!isId(parts[0]) || lower(parts[0]) == "video" || !allOf(path, isExtraChar)) return refuse(completion);
+  // The show id, then either "video/" and the video's id or nothing that is read: anything after them
+  // ("//show/sh42/extra", "//show/sh42/video/ep9/more") is read past.
+  const bool video = parts.size() >= 3 && parts[1] == "video" && isId(parts[2]);
   platform::Value params{{"showId", std::string(parts[0])}, {"contentType", std::to_string(tileType)}};
-  if (parts.size() == 3) params["videoId"] = std::string(parts[2]);
+  if (video) params["videoId"] = std::string(parts[2]);
   completion(kind, params, bannerId);
 }
 

@@ -30,3 +30,8 @@ void DeepLinkShowModel::onDataReadyResponseRequestId(const net::ResponseObject& 
   }
   if (d) d->deepLinkShowModelDidGetInvalidData(*this);
 }
+
+void DeepLinkShowModel::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId) {
+  auto self = shared_from_this();
+  if (auto d = delegate()) d->deepLinkShowModelDidFail(*this);
+}

@@ -15,6 +15,8 @@ class DeepLinkShowModelDelegate {
   virtual ~DeepLinkShowModelDelegate() = default;
   virtual void deepLinkShowModelDidGetValidData(DeepLinkShowModel& model) = 0;
   virtual void deepLinkShowModelDidGetInvalidData(DeepLinkShowModel& model) {}
+  // The video request failed (its alert is the request's own).
+  virtual void deepLinkShowModelDidFail(DeepLinkShowModel& model) {}
 };
 
 class DeepLinkShowModel : public BaseDataModelDelegate, public std::enable_shared_from_this<DeepLinkShowModel> {
@@ -30,6 +32,8 @@ class DeepLinkShowModel : public BaseDataModelDelegate, public std::enable_share
   void onDataReadyResponseRequestId(const net::ResponseObject& data,
                                     const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;
+  // A video that cannot be fetched: the show page hears so, and the link's wait ends there.
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
 
  private:
   std::shared_ptr<TileDataModel> tileData_;

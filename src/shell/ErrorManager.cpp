@@ -28,6 +28,11 @@ void ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(long code, co
   platform::Log::linef("ErrorManager: %s %s", eventName.c_str(), model.code.c_str());
 }
 
+std::string ErrorManager::addressForEvent(const std::optional<std::string>& url) {
+  if (!url) return "(null)";
+  return url->substr(0, url->find_first_of("?#"));
+}
+
 void ErrorManager::sendErrorWithCodeAdditionalContextInfo(long code, const std::optional<std::string>& context) {
   sendErrorWithCodeEventNameAdditionalContextInfo(code, "GenericEvent", context);
 }

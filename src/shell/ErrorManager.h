@@ -19,6 +19,9 @@ class ErrorManager {
   static void sendErrorWithCodeEventNameAdditionalContextInfo(long code, const std::string& eventName,
                                                               const std::optional<std::string>& context);
   static void sendErrorWithCodeAdditionalContextInfo(long code, const std::optional<std::string>& context);
+  // A failing request's address as an error event may carry it: without its query and fragment, which hold
+  // what the viewer asked for and who they are.
+  static std::string addressForEvent(const std::optional<std::string>& url);
   // Records the event, then shows the alert unless another alert is up. Returns whether it was shown, so
   // that a caller waiting for the alert's button knows that none will come.
   static bool showErrorWithCodeEventNameAdditionalContextInfoInViewControllerButtonAction(

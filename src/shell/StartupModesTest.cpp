@@ -16,6 +16,9 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebView.h"
+#include "config/TileDataModel.h"
+#include "config/VideoDataModel.h"
+#include "playback/VODViewController.h"
 #include "settings/ParentExitViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/UniversalAlert.h"
@@ -118,6 +121,153 @@ TEST_F(StartupModesTest, AModeHeldBackByAVideoShowsWhenThePlayerScreenCloses) {
     EXPECT_EQ(delegate_->startMode(), 2);
     advance(5);
   }
+}
+
+// A mode screen comes with a configuration fetched on the return from the background, whatever is on screen
+// then: an episode that plays (it closes through its player and is waited for while it slides away), the
+// parental gate or an alert (closed). It is on screen once, from the root, and nothing is left over it.
+TEST_F(StartupModesTest, AModeScreenShowsOverWhateverIsOnScreen) {
+  enum class Cover { Episode, Gate, Alert };
+  enum class Mode { Maintenance, Update, ParseError };
+  struct Case {
+    const char* name;
+    Cover cover;
+    Mode mode;
+  } cases[] = {{"maintenance over an episode", Cover::Episode, Mode::Maintenance},
+               {"update over an episode", Cover::Episode, Mode::Update},
+               {"maintenance over the gate", Cover::Gate, Mode::Maintenance},
+               {"update over an alert", Cover::Alert, Mode::Update},
+               {"parse error over the gate", Cover::Gate, Mode::ParseError},
+               {"parse error over an alert", Cover::Alert, Mode::ParseError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config");
+    services().clearFaults();
+    editConfig([](Value& v) {
+      v["features"]["init"]["params"]["isMaintenanceState"] = false;
+      v["applicationData"]["requiredVersion"] = "0.1";
+    });
+    launch();
+    ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+    advance(MainContainerViewController::kInitialLoadTimeout + 1);
+    auto root = delegate_->window()->rootViewController();
+    std::shared_ptr<ui::ViewController> cover;
+    if (c.cover == Cover::Episode) {
+      auto tile = std::make_shared<TileDataModel>();
+      tile->setVideoData(std::make_shared<VideoDataModel>());
+      tile->videoData()->setVideoId("v-1001-101");
+      cover = VODViewController::initWithTileDataModel(tile);
+      root->presentViewControllerAnimatedCompletion(cover, false, nullptr);
+      ASSERT_TRUE(delegate_->isPlayingContent());
+    } else if (c.cover == Cover::Gate) {
+      EXPECT_FALSE(delegate_->openParentExitWithURL(std::string("https://example.org/provider")));
+      cover = delegate_->parentExitViewController();
+    } else {
+      UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+          "Connection", "Lost", "OK", std::nullopt, {}, nullptr);
+      cover = root->presentedViewController();
+    }
+    advance(1);
+    ASSERT_TRUE(cover);
+    ASSERT_EQ(root->presentedViewController(), cover);
+
+    if (c.mode == Mode::Maintenance)
+      editConfig([](Value& v) { v["features"]["init"]["params"]["isMaintenanceState"] = true; });
+    else if (c.mode == Mode::Update)
+      editConfig([](Value& v) { v["applicationData"]["requiredVersion"] = "9.0"; });
+    else
+      services().setFault("/config", {backend::Fault::Malformed});
+    auto app = ui::Application::sharedApplication();
+    app->enterBackground();
+    app->enterForeground();
+    app->becomeActive();
+    auto screen = [&]() -> std::shared_ptr<ui::ViewController> {
+      if (c.mode == Mode::Maintenance) return delegate_->maintenanceVC();
+      if (c.mode == Mode::Update) return delegate_->updateVC();
+      return delegate_->loadingErrorViewController();
+    };
+    ASSERT_TRUE(runUntil([&] { return screen() != nullptr; }, 10));
+    advance(5);  // the episode's slide, or the parse error's own
+    EXPECT_EQ(root->presentedViewController(), screen());
+    EXPECT_EQ(screen()->presentedViewController(), nullptr);
+    EXPECT_EQ(cover->presentingViewController(), nullptr) << "what covered the tabs has gone";
+    if (c.mode != Mode::ParseError) {
+      EXPECT_EQ(delegate_->startMode(), 2);
+    }
+    EXPECT_FALSE(delegate_->isPlayingContent());
+    advance(5);
+  }
+}
+
+// A maintenance screen that has gone since (a link from outside clears the screen in front before it is
+// handled) takes nothing with it: the configuration that ends maintenance leaves the gate opened later where
+// it is.
+TEST_F(StartupModesTest, TheEndOfMaintenanceClosesOnlyTheMaintenanceScreen) {
+  launch();
+  ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+  advance(MainContainerViewController::kInitialLoadTimeout + 1);
+  editConfig([](Value& c) { c["features"]["init"]["params"]["isMaintenanceState"] = true; });
+  auto app = ui::Application::sharedApplication();
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return delegate_->maintenanceVC() != nullptr; }, 5));
+  auto root = delegate_->window()->rootViewController();
+  ASSERT_EQ(root->presentedViewController(), delegate_->maintenanceVC());
+  EXPECT_TRUE(ui::Application::sharedApplication()->openURLFromSourceApplication("zelvor://featured", "com.other"));
+  advance(1);
+  ASSERT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_FALSE(delegate_->openParentExitWithURL(std::string("https://example.org/provider")));
+  advance(2);
+  auto gate = delegate_->parentExitViewController();
+  ASSERT_TRUE(gate);
+  ASSERT_EQ(root->presentedViewController(), gate);
+
+  editConfig([](Value& c) { c["features"]["init"]["params"]["isMaintenanceState"] = false; });
+  app->enterBackground();
+  app->enterForeground();
+  app->becomeActive();
+  ASSERT_TRUE(runUntil([&] { return delegate_->maintenanceVC() == nullptr; }, 10));
+  advance(1);
+  EXPECT_EQ(root->presentedViewController(), gate);
+}
+
+// Once the application runs, a menu reply with nothing on (every item "off", or no item list) leaves the
+// running application as it is; only during the first start is it the start-up error screen.
+TEST_F(StartupModesTest, ALaterMenuWithNothingOnChangesNothing) {
+  Value menu = readJson("004/phone/module/menu.json");
+  Value allOff = menu;
+  for (auto& item : allOff["menu"]["item"]) item["status"] = "off";
+  Value noItems = menu;
+  noItems["menu"].erase("item");
+  for (const Value* later : {&allOff, &noItems}) {
+    SCOPED_TRACE(later->dump().substr(0, 60));
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config");
+    writeJson("004/phone/module/menu.json", menu);
+    launch();
+    ASSERT_TRUE(runUntil([&] { return mainViewShown(); }, 10));
+    auto container = delegate_->mainContainerViewController();
+    const size_t items = ServiceCallManager::instance()->menuModels().size();
+    ASSERT_GT(items, 0u);
+
+    writeJson("004/phone/module/menu.json", *later);
+    bool heard = false;
+    platform::Log::setSink([&](const std::string& line) {
+      if (line.find("later menu reply") != std::string::npos) heard = true;
+    });
+    ServiceCallManager::instance()->getLayoutData();
+    bool arrived = runUntil([&] { return heard || delegate_->loadingErrorViewController() != nullptr; }, 10);
+    platform::Log::setSink({});
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+    EXPECT_EQ(delegate_->mainContainerViewController(), container);
+    EXPECT_EQ(delegate_->window()->rootViewController(), container);
+    EXPECT_EQ(ServiceCallManager::instance()->menuModels().size(), items);
+    advance(5);
+  }
+  writeJson("004/phone/module/menu.json", menu);
 }
 
 TEST_F(StartupModesTest, AnyFirstScreenReportingItsContentEndsStartUp) {

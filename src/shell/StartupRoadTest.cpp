@@ -9,9 +9,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopWindow.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/TabBarController.h"
@@ -96,26 +98,67 @@ TEST_F(StartupRoadTest, FirstStartRunsTheRoadInOrderAndShowsTheMenuItemsThatAreO
   EXPECT_TRUE(AppSettings::cachedKVUN().has_value());
 }
 
+// The event names the failing request's address without its query (what was asked for, and by whom).
 TEST_F(StartupRoadTest, AStartUpFailureReachesTheMonitoringServiceAsAnErrorEvent) {
-  clients::HttpMonitoring::setDefaultEndpoint(baseUrl() + "/monitoring/events");
-  services().setFault("/geo", {backend::Fault::Status, 500});
+  for (const char* route : {"/geo", "/layout"}) {
+    SCOPED_TRACE(route);
+    platform::Singletons::resetForTesting();
+    AppSettings::setConfigUrlOverride(baseUrl() + "/config?cv=%VERSION%");
+    services().clearFaults();
+    services().clearRequests();
+    clients::HttpMonitoring::setDefaultEndpoint(baseUrl() + "/monitoring/events");
+    services().setFault(route, {backend::Fault::Status, 500});
+    launch();
+    auto posted = [&]() -> std::optional<backend::RequestRecord> {
+      for (const auto& r : services().requests()) {
+        if (r.path == "/monitoring/events") return r;
+      }
+      return std::nullopt;
+    };
+    bool arrived = runUntil([&] { return posted().has_value(); }, kPatience);
+    clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
+    ASSERT_TRUE(arrived);
+    auto body = platform::Value::parse(posted()->body);
+    EXPECT_EQ(body["token"], "zelvor-zev-monitoring");
+    EXPECT_EQ(body["event"], "errorEvent");
+    EXPECT_EQ(body["attributes"]["errorCode"], "ERR-404");
+    std::string message = body["attributes"]["errorMessage"];
+    EXPECT_NE(message.find("url=" + baseUrl() + route + "|HTTPStatusCode=500"), std::string::npos) << message;
+    EXPECT_EQ(message.find('?'), std::string::npos) << message;
+    EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
+    advance(5);
+  }
+}
+
+// The desktop window minimised (or hidden) and shown again is a trip to the background and back, told once
+// however many times the window says so: the configuration is read again, and a start that ended on the
+// start-up error screen (which has no button) starts again.
+TEST_F(StartupRoadTest, TheDesktopWindowHiddenAndShownAgainIsATripToTheBackground) {
+  services().setFault("/layout", {backend::Fault::Status, 500});
   launch();
-  auto posted = [&]() -> std::optional<backend::RequestRecord> {
-    for (const auto& r : services().requests()) {
-      if (r.path == "/monitoring/events") return r;
-    }
-    return std::nullopt;
-  };
-  bool arrived = runUntil([&] { return posted().has_value(); }, kPatience);
-  clients::HttpMonitoring::setDefaultEndpoint(std::nullopt);
-  ASSERT_TRUE(arrived);
-  auto body = platform::Value::parse(posted()->body);
-  EXPECT_EQ(body["token"], "zelvor-zev-monitoring");
-  EXPECT_EQ(body["event"], "errorEvent");
-  EXPECT_EQ(body["attributes"]["errorCode"], "ERR-404");
-  std::string message = body["attributes"]["errorMessage"];
-  EXPECT_NE(message.find("url=" + baseUrl() + "/geo|HTTPStatusCode=500"), std::string::npos) << message;
-  EXPECT_NE(delegate_->loadingErrorViewController(), nullptr);
+  ASSERT_TRUE(runUntil([&] { return delegate_->loadingErrorViewController() != nullptr; }, kPatience));
+  services().clearFaults();
+  std::vector<std::string> told;
+  std::vector<platform::ObserverToken> tokens;
+  for (const char* name : {kAppDidEnterBackground, kAppWillEnterForeground, kAppDidBecomeActive})
+    tokens.push_back(platform::NotificationCenter::defaultCenter()->addObserverForName(
+        name, nullptr, [&told](const platform::Notification& n) { told.push_back(n.name); }));
+  auto app = ui::Application::sharedApplication();
+  for (int trip = 0; trip < 2; ++trip) {
+    SCOPED_TRACE(trip);
+    told.clear();
+    const size_t configs = requestsTo("/config").size();
+    ui::DesktopWindow::applyHidden(*app, true);
+    ui::DesktopWindow::applyHidden(*app, true);
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Background);
+    ui::DesktopWindow::applyHidden(*app, false);
+    ui::DesktopWindow::applyHidden(*app, false);
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+    EXPECT_EQ(told, (std::vector<std::string>{kAppDidEnterBackground, kAppWillEnterForeground, kAppDidBecomeActive}));
+    ASSERT_TRUE(runUntil([&] { return mainViewShown() && requestsTo("/config").size() == configs + 1; }, kPatience));
+    EXPECT_EQ(delegate_->loadingErrorViewController(), nullptr);
+  }
+  for (auto t : tokens) platform::NotificationCenter::defaultCenter()->removeObserver(t);
 }
 
 TEST_F(StartupRoadTest, ReturnFromTheBackgroundFetchesTheConfigurationAgainAndOnlyRechecksSignIn) {

@@ -82,7 +82,8 @@ std::optional<KeyPress> keyOf(const GdkEventKey* key) {
 
 class GtkDesktopWindow : public DesktopWindow {
  public:
-  explicit GtkDesktopWindow(std::function<void()> closed) : closed_(std::move(closed)), alive_(std::make_shared<bool>(true)) {}
+  GtkDesktopWindow(std::function<void()> closed, std::function<void(bool)> hiddenChanged)
+      : closed_(std::move(closed)), hiddenChanged_(std::move(hiddenChanged)), alive_(std::make_shared<bool>(true)) {}
 
   ~GtkDesktopWindow() override {
     // A touch still down ends first: the views must not keep it.
@@ -91,6 +92,8 @@ class GtkDesktopWindow : public DesktopWindow {
     *alive_ = false;
     if (checkTimer_) checkTimer_->invalidate();
     if (GdkDisplay* display = gdk_display_get_default()) g_signal_handlers_disconnect_by_data(display, this);
+    // Taking the window down unmaps it: that is no person hiding it.
+    if (window_) g_signal_handlers_disconnect_by_data(window_, this);
     if (window_) gtk_widget_destroy(window_);
     releaseSurface();
   }
@@ -130,6 +133,25 @@ class GtkDesktopWindow : public DesktopWindow {
                        if (w->closed_) w->closed_();
                        return TRUE;  // the owner destroys the window
                      }), this);
+    // Minimised (iconified) or hidden (unmapped, as a desktop without icons hides a window): the application
+    // goes to the background, and comes back when the window shows again.
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer self) -> gboolean {
+                       auto* w = static_cast<GtkDesktopWindow*>(self);
+                       if (e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)
+                         w->setHidden(w->unmapped_, (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+                       return FALSE;
+                     }), this);
+    g_signal_connect(window_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                       auto* w = static_cast<GtkDesktopWindow*>(self);
+                       w->setHidden(true, w->iconified_);
+                       return FALSE;
+                     }), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                       auto* w = static_cast<GtkDesktopWindow*>(self);
+                       w->setHidden(false, w->iconified_);
+                       return FALSE;
+                     }), this);
+    gtk_widget_add_events(window_, GDK_STRUCTURE_MASK);
     int width = 0, height = 0;
     initialSize(width, height);
     gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
@@ -477,7 +499,24 @@ class GtkDesktopWindow : public DesktopWindow {
     return TRUE;
   }
 
+  // Tells the owner once per change; the change is handed over on the run loop, not inside GTK's signal.
+  void setHidden(bool unmapped, bool iconified) {
+    unmapped_ = unmapped;
+    iconified_ = iconified;
+    const bool hidden = unmapped_ || iconified_;
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (!hiddenChanged_) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto tell = hiddenChanged_;
+    platform::RunLoop::main().post([alive, tell, hidden] {
+      if (auto a = alive.lock(); a && *a) tell(hidden);
+    });
+  }
+
   std::function<void()> closed_;
+  std::function<void(bool)> hiddenChanged_;
+  bool unmapped_ = false, iconified_ = false, hidden_ = false;
   std::shared_ptr<bool> alive_;
   GtkWidget* window_ = nullptr;
   GtkWidget* area_ = nullptr;
@@ -521,9 +560,10 @@ bool initGtk(std::string& whyNot) {
 }  // namespace ui
 
 extern "C" ui::DesktopWindow* zelvor_desktop_window(const std::string& title, std::function<void()> closed,
+                                                    std::function<void(bool hidden)> hiddenChanged,
                                                     std::string& whyNot) {
   if (!ui::initGtk(whyNot)) return nullptr;
-  auto window = std::make_unique<ui::GtkDesktopWindow>(std::move(closed));
+  auto window = std::make_unique<ui::GtkDesktopWindow>(std::move(closed), std::move(hiddenChanged));
   if (!window->build(title, whyNot)) return nullptr;
   return window.release();
 }

@@ -12,6 +12,8 @@
 
 namespace ui {
 
+class Application;
+
 class DesktopWindow {
  public:
   virtual ~DesktopWindow() = default;
@@ -21,10 +23,15 @@ class DesktopWindow {
 
   // Opens the window, titled `title`, sized to the screen's points (made smaller to fit the desktop's screen),
   // and shows the application's key window in it from now on. `closed` runs on the main thread when the person
-  // closes the window; the window stays on screen until this object is destroyed. Null with whyNot set when
-  // the module is missing or the display cannot be opened. Main thread.
+  // closes the window; the window stays on screen until this object is destroyed. `hiddenChanged` runs on the
+  // main thread with true when the window is minimised or hidden, and with false when it shows again (once per
+  // change). Null with whyNot set when the module is missing or the display cannot be opened. Main thread.
   static std::unique_ptr<DesktopWindow> open(const std::string& title, std::function<void()> closed,
-                                             std::string& whyNot);
+                                             std::function<void(bool hidden)> hiddenChanged, std::string& whyNot);
+
+  // What the window minimised or hidden, and shown again, is to the application: the background and the
+  // return from it, as a phone's home button and the application's icon. A repeat changes nothing.
+  static void applyHidden(Application& app, bool hidden);
 
   // The window's size in pixels of the display now.
   virtual int pixelWidth() const = 0;
@@ -37,4 +44,5 @@ class DesktopWindow {
 
 // The module's one entry point: the window, or null with whyNot set.
 extern "C" ui::DesktopWindow* zelvor_desktop_window(const std::string& title, std::function<void()> closed,
+                                                    std::function<void(bool hidden)> hiddenChanged,
                                                     std::string& whyNot);
