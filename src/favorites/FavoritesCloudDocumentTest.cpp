@@ -128,7 +128,7 @@ TEST_F(FavoritesCloudTest, FavoritesMadeOnOneDeviceAppearOnTheOtherAfterItsNextS
   EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 2);
 }
 
-TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionResetsEveryDevice) {
+TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionKeepsEveryDevicesOwn) {
   device("a");
   store_->addTileToGames(cloudGame("g1"));
   AppSettings::setVideoWithData("v1", record(120, kStartDate));
@@ -139,14 +139,14 @@ TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionR
   device("a");
   EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"}) << "the other device keeps its own";
 
-  // A new version clears the device it runs on and, through the document, the others at their next start.
+  // A new version on one device clears neither it nor, through the document, the others.
   AppSettings::setPreviousAppVersion("0.0.1");
   device("a");
-  EXPECT_TRUE(store_->allTopGames().empty());
-  EXPECT_TRUE(document()->resetTimeStamp);
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"});
+  EXPECT_FALSE(document()->resetTimeStamp);
   device("new");
-  EXPECT_TRUE(store_->allTopGames().empty());
-  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0);
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"});
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 120);
 }
 
 TEST_F(FavoritesCloudTest, TheLaterProgressWinsOnEitherDevice) {

@@ -7,6 +7,8 @@
 #include "config/TileDataModel.h"
 #include "config/TileGroupDataModel.h"
 #include "favorites/FavoritesCloudDocument.h"
+#include "favorites/FavoritesMerge.h"
+#include "favorites/FavoritesStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -69,12 +71,15 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void scheduleCloudSave();
   // The state as a document's content.
   std::shared_ptr<CloudData> currentCloudData() const;
-  // Merges an opened document into the store (also the entry point of tests).
+  // Merges an opened document into the store now, on the calling thread (tests; the start merges its
+  // documents on the worker queue).
   void mergeDocument(const CloudData& data);
   bool hasCloudContainer() const { return container_.has_value(); }
   const std::shared_ptr<FavoritesCloudDocument>& doc() const { return doc_; }
-  // True while a read or write of the document runs on its worker.
+  // True while a read, merge or write of the document runs on its worker.
   bool isCloudBusy() const { return cloudBusy_ > 0; }
+  // True while the store's own lists and records are being written (large ones are encoded off the loop).
+  bool isStoring() const { return storage_->isWriting(); }
 
   const Tiles& allTopShows() const { return *allTopShows_; }
   const Tiles& allTopVideos() const { return *allTopVideos_; }
@@ -93,6 +98,11 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void openDocumentAt(const std::string& path);
   void writeDocument(bool isReset);
   void checkStoredProgress();
+  // The state the merge starts from, and the merged state put back (with the lists and records encoded).
+  struct MergeJob;
+  void mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> documents, std::string path);
+  void applyMerged(FavoritesState state, std::optional<platform::Date> resetSeen, const MergeJob* encoded);
+  void stored(FavoritesStorage::ListKind kind, const Tiles& list);
   void showGroup(const std::shared_ptr<TileGroupDataModel>& group, const Tiles& list, long count);
 
   std::shared_ptr<Tiles> allTopShows_ = std::make_shared<Tiles>();
@@ -102,6 +112,9 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   std::shared_ptr<TileGroupDataModel> topShows_, topVideos_, topGames_, mostRecent_;
   std::vector<std::shared_ptr<TileGroupDataModel>> groups_;
 
+  std::shared_ptr<FavoritesStorage> storage_ = std::make_shared<FavoritesStorage>();
+  // Counts the local changes, so that a merge made off the loop is put back only over the state it began from.
+  std::uint64_t changes_ = 0;
   std::optional<FavoritesCloudContainer> container_;
   std::shared_ptr<FavoritesCloudDocument> doc_;
   std::shared_ptr<platform::Timer> saveTimer_, progressCheckTimer_;

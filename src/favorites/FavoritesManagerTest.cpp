@@ -236,22 +236,31 @@ TEST_F(FavoritesManagerTest, GroupsCarryTheirTitlesAndFlow) {
   }
 }
 
-TEST_F(FavoritesManagerTest, ANewVersionStartsWithNothingAndClearForgetsProgress) {
+TEST_F(FavoritesManagerTest, ANewVersionKeepsWhatItCanReadAndClearForgetsProgress) {
   auto store = FavoritesManager::sharedManager();
   store->addTileToVideosAndAddPoint(video("v1", "s1"), 1);
   store->addTileToShows(video("v1", "s1"));
+  store->addTileToGames(game("g1"));
   AppSettings::setProgressForVideoWithProgress("v1", 120);
   store = restart();
   EXPECT_EQ(store->allTopVideos().size(), 1u) << "the same version keeps everything";
 
+  // A new version keeps favourites, points and resume positions; only the list it cannot read goes.
   AppSettings::setPreviousAppVersion("0.0.1");
+  AppSettings::setShouldDeleteFromCloud(true);  // a reset an earlier version still meant to carry over
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(platform::Bytes{9, 9}, "FavoritesTopGamesTiles");
   store = restart();
-  EXPECT_TRUE(store->allTopVideos().empty());
-  EXPECT_TRUE(store->allTopShows().empty());
-  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0) << "resume positions go with the version";
-  EXPECT_EQ(AppSettings::getShowPoints("s1"), 0);
+  EXPECT_EQ(ids(store->allTopVideos()), std::vector<std::string>{"v1"});
+  EXPECT_EQ(ids(store->allTopShows()), std::vector<std::string>{"s1"});
+  EXPECT_TRUE(store->allTopGames().empty());
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 120) << "resume positions stay";
+  EXPECT_EQ(AppSettings::getVideoData("v1")->pointCount(), 1);
+  EXPECT_EQ(AppSettings::getShowPoints("s1"), 1);
   EXPECT_EQ(AppSettings::getPreviousAppVersion(), AppSettings::getAppVersion());
-  EXPECT_TRUE(AppSettings::getShouldDeleteFromCloud()) << "no container: the reset waits for one";
+  EXPECT_FALSE(AppSettings::getShouldDeleteFromCloud()) << "an update is no reset";
+  bool unreadable = true;
+  EXPECT_TRUE(AppSettings::getFavoritesTopGamesTiles(&unreadable).empty());
+  EXPECT_FALSE(unreadable) << "the damaged list leaves storage";
 
   store->addTileToVideosAndAddPoint(video("v2"), 1);
   AppSettings::setProgressForVideoWithProgress("v2", 30);
@@ -259,6 +268,7 @@ TEST_F(FavoritesManagerTest, ANewVersionStartsWithNothingAndClearForgetsProgress
   EXPECT_TRUE(store->allTopVideos().empty());
   EXPECT_TRUE(store->topVideos()->tiles()->empty());
   EXPECT_EQ(AppSettings::getProgressForVideo("v2"), 0);
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0);
   EXPECT_TRUE(AppSettings::getFavoritesTopVideosTiles().empty());
 }
 
