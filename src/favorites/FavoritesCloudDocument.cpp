@@ -5,7 +5,6 @@
 #include "platform/foundation/FileLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/Singletons.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -180,13 +179,7 @@ namespace {
 
 std::atomic<std::size_t> gMaxDocumentBytes{FavoritesCloudDocument::kMaxBytes};
 std::atomic<bool> gDocumentsUnreadable{false};
-const bool gDocumentHooksReset = [] {
-  platform::Singletons::addResetHook([] {
-    gMaxDocumentBytes = FavoritesCloudDocument::kMaxBytes;
-    gDocumentsUnreadable = false;
-  });
-  return true;
-}();
+
 
 // The bytes of the document; the caller holds its lock.
 std::optional<platform::Bytes> readDocumentBytes(const std::string& path, FavoritesCloudDocument::ReadStatus& status) {

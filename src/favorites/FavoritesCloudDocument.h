@@ -93,7 +93,7 @@ class FavoritesCloudDocument {
   static bool writeFile(const std::string& path, CloudData data, bool merge);
 
   // Tests: a smaller size limit, and documents that cannot be read (as without permission, which a test
-  // running as root cannot otherwise see).
+  // running as root cannot otherwise see). They last until set back.
   static void setMaxBytesForTesting(std::optional<std::size_t> maxBytes);
   static void setUnreadableForTesting(bool unreadable);
 

@@ -116,6 +116,45 @@ TEST_F(FavoritesManagerTest, VideoRankingByPoints) {
   }
 }
 
+TEST_F(FavoritesManagerTest, ARankingReadsTheProgressOncePerChangeNotOncePerListedTile) {
+  auto store = FavoritesManager::sharedManager();
+  for (int i = 0; i < 8; ++i) store->addTileToVideosAndAddPoint(video("v" + std::to_string(i)), i % 3);
+  // Damaged progress says so each time it is decoded: once, however long the list.
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(platform::Bytes{7, 7, 7}, "VideoDataDictionary");
+  int decodes = 0;
+  platform::Log::setSink([&](const std::string& line) { decodes += line.find("progress cannot be read") != std::string::npos; });
+  store->addTileToVideosAndAddPoint(video("v3"), 1);
+  store->addTileToGames(game("g1"));
+  platform::Log::setSink(nullptr);
+  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(AppSettings::getVideoData("v3")->pointCount(), 1) << "the damage is replaced";
+  EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 1);
+}
+
+TEST_F(FavoritesManagerTest, ALargeHistoryIsWrittenOffTheLoopWithoutLosingAPositionStoredMeanwhile) {
+  FavoritesDataEncoder::Dictionary history;
+  for (int i = 0; i < int(FavoritesStorage::kInlineItems) + 50; ++i) {
+    auto r = std::make_shared<FavoritesDataEncoder>();
+    r->setPointCount(i % 4);
+    history.emplace_back("h" + std::to_string(i), r);
+  }
+  AppSettings::setVideoDataDictionary(history);
+  auto store = FavoritesManager::sharedManager();
+  store->addTileToVideosAndAddPoint(video("h7", "s1"), 2);
+  ASSERT_TRUE(store->isStoring()) << "encoded on the worker queue";
+  // The player stores a position before the store's write lands.
+  AppSettings::setProgressForVideoWithProgress("h7", 40);
+  store->addTileToGames(game("h9"));
+  ASSERT_TRUE(runUntil([&] { return !store->isStoring(); }));
+  auto h7 = AppSettings::getVideoData("h7");
+  EXPECT_EQ(h7->currentProgress(), 40);
+  EXPECT_EQ(h7->pointCount(), 5);
+  EXPECT_EQ(h7->showId(), "s1");
+  EXPECT_EQ(AppSettings::getVideoData("h9")->pointCount(), 2);
+  EXPECT_EQ(AppSettings::getVideoDataDictionary().size(), history.size());
+  EXPECT_EQ(ids(AppSettings::getFavoritesTopVideosTiles()), std::vector<std::string>{"h7"});
+}
+
 TEST_F(FavoritesManagerTest, AGameTappedTwiceHasTwoPointsAndGoesFirst) {
   auto store = FavoritesManager::sharedManager();
   setPoints("g-old", 2);
