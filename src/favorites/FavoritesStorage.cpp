@@ -147,7 +147,8 @@ void FavoritesStorage::write() {
     again_ = true;
     return;
   }
-  refresh();  // what the players stored since comes in under the store's fields
+  // The ranking that asks for the write has just read the stored archive; a player's write since is
+  // caught when the encoded archive is put back.
   Job job;
   std::size_t items = 0;
   bool due = false;
