@@ -432,13 +432,13 @@ void FavoritesManager::addedGameNotification(const platform::Notification& n) {
 
 // --- the cloud document ---
 
-std::shared_ptr<CloudData> FavoritesManager::currentCloudData() const {
+std::shared_ptr<CloudData> FavoritesManager::currentCloudData(bool withProgress) const {
   auto d = std::make_shared<CloudData>();
   d->topShowsTiles = *allTopShows_;
   d->topVideosTiles = *allTopVideos_;
   d->topGamesTiles = *allTopGames_;
   d->mostRecentTiles = *allMostRecent_;
-  d->videoDataDictionary = storage_->records();
+  if (withProgress) d->videoDataDictionary = storage_->records();
   d->showDataDictionary = AppSettings::getShowDataDictonary();
   auto seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
   if (seen) d->resetTimeStamp = *seen;
@@ -501,17 +501,14 @@ void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> d
   job->state.mostRecent = *allMostRecent_;
   job->state.shows = AppSettings::getShowDataDictonary();
   job->seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
-  // The stored progress is decoded on the worker, unless rankings of this run are not stored yet.
-  auto archive = std::make_shared<std::optional<platform::Bytes>>(FavoritesStorage::storedArchive());
-  bool decoded = storage_->hasUnwrittenRecords();
-  if (decoded) job->state.records = storage_->records();
+  // The progress dictionary is decoded on the worker.
+  auto progress = std::make_shared<FavoritesStorage::Snapshot>(storage_->snapshot());
+  auto archive = std::make_shared<std::optional<platform::Bytes>>(progress->base);
   auto changes = changes_;
   std::weak_ptr<FavoritesManager> weak = weak_from_this();
   ++cloudBusy_;
-  platform::WorkerQueue::global().async([weak, job, archive, decoded, changes, documents, path] {
-    if (!decoded && *archive && !(*archive)->empty()) {
-      if (auto d = FavoritesDataEncoder::unarchivedDictionary(**archive)) job->state.records = std::move(*d);
-    }
+  platform::WorkerQueue::global().async([weak, job, progress, archive, changes, documents, path] {
+    job->state.records = FavoritesStorage::resolve(*progress);
     for (const auto& d : documents) FavoritesMerge::merge(job->state, *d, job->seen);
     job->records = FavoritesDataEncoder::archivedDictionary(job->state.records);
     const FavoritesState::Tiles* lists[] = {&job->state.topShows, &job->state.topVideos, &job->state.topGames,
@@ -616,13 +613,16 @@ void FavoritesManager::writeDocument(bool isReset) {
     return;
   }
   writing_ = true;
-  auto data = currentCloudData();
+  // The progress dictionary of a long history is decoded on the worker, with the document's file work.
+  auto progress = storage_->snapshot();
+  auto data = currentCloudData(false);
   doc_->setData(data);
-  lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
+  lastProgressWritten_ = progress.base;
   std::string path = doc_->fileURL();
   std::weak_ptr<FavoritesManager> weak = weak_from_this();
   ++cloudBusy_;
-  platform::WorkerQueue::global().async([weak, path, copy = *data, isReset] {
+  platform::WorkerQueue::global().async([weak, path, copy = *data, progress, isReset]() mutable {
+    copy.videoDataDictionary = FavoritesStorage::resolve(progress);
     bool ok = FavoritesCloudDocument::writeFile(path, copy, !isReset);
     platform::RunLoop::main().postFromAnyThread([weak, ok] {
       auto self = weak.lock();

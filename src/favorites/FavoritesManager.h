@@ -69,8 +69,8 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void saveDataToCloud();
   // Asks for a write after a local change; several changes within kCloudSaveDelay make one write.
   void scheduleCloudSave();
-  // The state as a document's content.
-  std::shared_ptr<CloudData> currentCloudData() const;
+  // The state as a document's content (without the progress dictionary: the write adds it on the worker).
+  std::shared_ptr<CloudData> currentCloudData(bool withProgress = true) const;
   // Merges an opened document into the store now, on the calling thread (tests; the start merges its
   // documents on the worker queue).
   void mergeDocument(const CloudData& data);

@@ -8,8 +8,7 @@
 #include <algorithm>
 
 struct FavoritesStorage::Job {
-  std::optional<platform::Bytes> base;
-  std::optional<Dictionary> records;
+  std::optional<Snapshot> progress;
   std::uint64_t progressVersion = 0;
   std::array<std::shared_ptr<const Tiles>, kListCount> lists{};
   std::array<std::uint64_t, kListCount> listVersion{};
@@ -19,10 +18,13 @@ namespace {
 
 using Encoded = std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount>;
 
-void encodeJob(const std::optional<FavoritesStorage::Dictionary>& records,
+void encodeJob(const std::optional<FavoritesStorage::Snapshot>& snapshot,
                const std::array<std::shared_ptr<const FavoritesStorage::Tiles>, FavoritesStorage::kListCount>& lists,
-               std::optional<platform::Bytes>& progress, Encoded& encodedLists) {
-  if (records) progress = FavoritesDataEncoder::archivedDictionary(*records);
+               FavoritesStorage::Dictionary& resolved, std::optional<platform::Bytes>& progress, Encoded& encodedLists) {
+  if (snapshot) {
+    resolved = FavoritesStorage::resolve(*snapshot);
+    progress = FavoritesDataEncoder::archivedDictionary(resolved);
+  }
   for (int k = 0; k < FavoritesStorage::kListCount; ++k)
     if (lists[std::size_t(k)]) encodedLists[std::size_t(k)] = ContentRecordArchive::archivedTiles(*lists[std::size_t(k)]);
 }
@@ -43,19 +45,44 @@ std::optional<platform::Bytes> FavoritesStorage::storedArchive() {
   return platform::UserDefaults::standardUserDefaults()->dataForKey(kProgressKey);
 }
 
-void FavoritesStorage::refresh() {
-  auto stored = storedArchive();
-  if (decoded_ && stored == base_) return;
-  base_ = std::move(stored);
-  decoded_ = true;
-  records_.clear();
-  if (base_ && !base_->empty()) {
-    if (auto d = FavoritesDataEncoder::unarchivedDictionary(*base_)) records_ = std::move(*d);
+FavoritesStorage::Dictionary FavoritesStorage::resolve(const Snapshot& snapshot) {
+  Dictionary records;
+  if (snapshot.base && !snapshot.base->empty()) {
+    if (auto d = FavoritesDataEncoder::unarchivedDictionary(*snapshot.base)) records = std::move(*d);
     else platform::Log::line("Favorites: the stored viewing progress cannot be read; it counts as none");
   }
+  if (snapshot.ranked.empty()) return records;
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < records.size(); ++i) index.emplace(records[i].first, i);
+  for (const auto& [id, ranked] : snapshot.ranked) {
+    auto at = index.find(id);
+    if (at == index.end()) {
+      index.emplace(id, records.size());
+      records.emplace_back(id, std::make_shared<FavoritesDataEncoder>(*ranked));
+      continue;
+    }
+    auto copy = std::make_shared<FavoritesDataEncoder>(*records[at->second].second);
+    copy->setPointCount(ranked->pointCount());
+    copy->setShowId(ranked->showId());
+    copy->setGameId(ranked->gameId());
+    records[at->second].second = std::move(copy);
+  }
+  return records;
+}
+
+FavoritesStorage::Snapshot FavoritesStorage::snapshot() const {
+  Snapshot s;
+  s.base = storedArchive();
+  s.ranked.assign(ranked_.begin(), ranked_.end());
+  return s;
+}
+
+void FavoritesStorage::reindex() {
   index_.clear();
   for (std::size_t i = 0; i < records_.size(); ++i) index_.emplace(records_[i].first, i);
-  // The store's own fields of what it ranked and has not written yet.
+}
+
+void FavoritesStorage::overlayRanked() {
   for (const auto& [id, ranked] : ranked_) {
     auto at = index_.find(id);
     if (at == index_.end()) {
@@ -71,18 +98,29 @@ void FavoritesStorage::refresh() {
   }
 }
 
-const FavoritesStorage::Dictionary& FavoritesStorage::records() {
-  refresh();
-  return records_;
+void FavoritesStorage::ensureDecoded() {
+  if (decoded_) return;
+  decoded_ = true;
+  records_ = resolve(snapshot());
+  reindex();
+}
+
+void FavoritesStorage::adopt(Dictionary records, std::optional<platform::Bytes> base) {
+  // Only a copy of the archive as it is stored still: otherwise it is decoded again when first needed.
+  if (storedArchive() != base) return;
+  records_ = std::move(records);
+  decoded_ = true;
+  reindex();
+  overlayRanked();
 }
 
 std::shared_ptr<const FavoritesDataEncoder> FavoritesStorage::record(const std::string& id) {
-  refresh();
+  ensureDecoded();
   auto at = index_.find(id);
   return at == index_.end() ? nullptr : records_[at->second].second;
 }
 
-long FavoritesStorage::points(const std::string& id) {
+long FavoritesStorage::points(const std::string& id) const {
   if (id.empty()) return 0;
   auto at = index_.find(id);
   return at == index_.end() ? 0 : long(records_[at->second].second->pointCount());
@@ -90,9 +128,8 @@ long FavoritesStorage::points(const std::string& id) {
 
 void FavoritesStorage::setRanking(const std::string& id, const FavoritesDataEncoder& ranked) {
   if (id.empty()) return;  // a record without an id is never stored
-  refresh();
-  auto mine = std::make_shared<FavoritesDataEncoder>(ranked);
-  ranked_[id] = mine;
+  ensureDecoded();
+  ranked_[id] = std::make_shared<FavoritesDataEncoder>(ranked);
   auto at = index_.find(id);
   if (at == index_.end()) {
     index_.emplace(id, records_.size());
@@ -112,12 +149,9 @@ void FavoritesStorage::replaceRecords(Dictionary records, std::optional<platform
   if (!archive) return;  // nothing that cannot be read back is written over the stored progress
   ranked_.clear();
   records_ = std::move(records);
-  index_.clear();
-  for (std::size_t i = 0; i < records_.size(); ++i) index_.emplace(records_[i].first, i);
-  auto defaults = platform::UserDefaults::standardUserDefaults();
-  defaults->setDataForKey(*archive, kProgressKey);
-  base_ = std::move(archive);
+  reindex();
   decoded_ = true;
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(*archive, kProgressKey);
   progressWritten_ = ++progressVersion_;
   synchronizeOffTheLoop();
 }
@@ -147,14 +181,11 @@ void FavoritesStorage::write() {
     again_ = true;
     return;
   }
-  // The ranking that asks for the write has just read the stored archive; a player's write since is
-  // caught when the encoded archive is put back.
   Job job;
   std::size_t items = 0;
   bool due = false;
   if (progressVersion_ != progressWritten_) {
-    job.base = base_;
-    job.records = records_;
+    job.progress = snapshot();
     job.progressVersion = progressVersion_;
     items += records_.size();
     due = true;
@@ -168,24 +199,26 @@ void FavoritesStorage::write() {
   }
   if (!due) return;
   if (items <= kInlineItems) {
+    Dictionary resolved;
     std::optional<platform::Bytes> progress;
     Encoded lists;
-    encodeJob(job.records, job.lists, progress, lists);
-    apply(job, progress, lists);
+    encodeJob(job.progress, job.lists, resolved, progress, lists);
+    apply(job, &resolved, progress, lists);
     return;
   }
   writing_ = true;
   std::weak_ptr<FavoritesStorage> weak = weak_from_this();
   auto shared = std::make_shared<Job>(std::move(job));
   platform::WorkerQueue::global().async([weak, shared] {
+    auto resolved = std::make_shared<Dictionary>();
     auto progress = std::make_shared<std::optional<platform::Bytes>>();
     auto lists = std::make_shared<Encoded>();
-    encodeJob(shared->records, shared->lists, *progress, *lists);
-    platform::RunLoop::main().postFromAnyThread([weak, shared, progress, lists] {
+    encodeJob(shared->progress, shared->lists, *resolved, *progress, *lists);
+    platform::RunLoop::main().postFromAnyThread([weak, shared, resolved, progress, lists] {
       auto self = weak.lock();
       if (!self) return;
       self->writing_ = false;
-      self->apply(*shared, *progress, *lists);
+      self->apply(*shared, resolved.get(), *progress, *lists);
       if (self->again_) {
         self->again_ = false;
         self->write();
@@ -194,20 +227,24 @@ void FavoritesStorage::write() {
   });
 }
 
-void FavoritesStorage::apply(const Job& job, const std::optional<platform::Bytes>& progress, const Encoded& lists) {
+void FavoritesStorage::apply(const Job& job, Dictionary* resolved, const std::optional<platform::Bytes>& progress,
+                             const Encoded& lists) {
   auto defaults = platform::UserDefaults::standardUserDefaults();
   bool wrote = false;
-  if (job.records && job.progressVersion > progressWritten_) {
+  if (job.progress && job.progressVersion > progressWritten_) {
     if (!progress) {
       progressWritten_ = job.progressVersion;  // cannot be encoded: the stored progress stays as it is
-    } else if (storedArchive() != job.base) {
+    } else if (storedArchive() != job.progress->base) {
       // A player stored a position meanwhile: write again on top of it rather than over it.
       again_ = true;
     } else {
       defaults->setDataForKey(*progress, kProgressKey);
-      base_ = *progress;
       progressWritten_ = job.progressVersion;
       if (progressWritten_ == progressVersion_) ranked_.clear();
+      // The written dictionary is the current one: the store's copy takes it, positions included.
+      records_ = std::move(*resolved);
+      reindex();
+      overlayRanked();
       wrote = true;
     }
   }

@@ -3,15 +3,16 @@
 // ("VideoDataDictionary"), the fields of each viewing-progress record that the store owns (points, show,
 // game).
 //
-// The progress dictionary is decoded once per change of its stored archive, never once per tile: a ranking
-// reads and changes it in memory. What a ranking changed is written right after it: at once while the
-// lists and the dictionary are small, encoded on the worker queue when they are large, so that a long
-// viewing history never holds the main loop. The players store positions and watch times into the same
-// archive on their own; a write of ours that finds the archive changed since it was read folds the store's
-// fields into the new archive instead of writing over the players' changes.
+// The store ranks on a decoded copy of the dictionary, decoded once and then kept current by the store's
+// own writes: the players store positions and watch times into the same archive on their own, but never
+// points, so the copy's points stay right without decoding the archive again at every player's write.
+// What a ranking changed is written right after it: at once while the lists and the dictionary are small,
+// off the main loop when they are large. A write decodes the archive as it is stored then, puts the
+// store's fields over it and encodes it again, so a player's write is never lost; one that finds the
+// archive changed again when it lands starts over.
 //
 // Records are never changed in place: a change replaces the record, so that a copy of the dictionary
-// handed to a worker stays as it was. Main thread only.
+// handed to a worker stays as it was. Main thread only, apart from resolve().
 
 #include "config/TileDataModel.h"
 #include "favorites/FavoritesDataEncoder.h"
@@ -36,16 +37,29 @@ class FavoritesStorage : public std::enable_shared_from_this<FavoritesStorage> {
   static constexpr const char* kProgressKey = "VideoDataDictionary";
   static const char* listKey(ListKind kind);
 
-  // The progress dictionary as the store sees it: the stored one with the store's changes not yet written.
-  const Dictionary& records();
-  // The record of an id; nullptr when there is none.
+  // The stored archive and the store's fields not yet written into it: resolve() gives the dictionary
+  // as it stands (on any thread).
+  struct Snapshot {
+    std::optional<platform::Bytes> base;
+    std::vector<std::pair<std::string, std::shared_ptr<const FavoritesDataEncoder>>> ranked;
+  };
+  Snapshot snapshot() const;
+  static Dictionary resolve(const Snapshot& snapshot);
+  // Size of the decoded copy (0 before it is made).
+  std::size_t recordCount() const { return records_.size(); }
+
+  // The dictionary as it stands, decoded on the calling thread (small states and tests).
+  Dictionary records() const { return resolve(snapshot()); }
+  // The record of an id in the store's copy (its points, show and game are current); nullptr when none.
   std::shared_ptr<const FavoritesDataEncoder> record(const std::string& id);
-  long points(const std::string& id);
+  long points(const std::string& id) const;
   // Gives the record of `id` the points, show and game of `ranked`; its other fields stay as stored.
   void setRanking(const std::string& id, const FavoritesDataEncoder& ranked);
   // Replaces the whole dictionary and stores it now (clearing, the merge); `archive` is its encoding when
   // it was made elsewhere already.
   void replaceRecords(Dictionary records, std::optional<platform::Bytes> archive = std::nullopt);
+  // Takes a copy decoded elsewhere (the start, on the worker queue) from the archive `base`.
+  void adopt(Dictionary records, std::optional<platform::Bytes> base);
   // The stored archive of the dictionary, as the user defaults hold it now.
   static std::optional<platform::Bytes> storedArchive();
 
@@ -57,20 +71,18 @@ class FavoritesStorage : public std::enable_shared_from_this<FavoritesStorage> {
 
   // Writes what changed since the last write (see above).
   void write();
-  // True while some ranking of the store's is not in the stored archive yet.
-  bool hasUnwrittenRecords() const { return progressVersion_ != progressWritten_; }
   // True while an encoding runs on the worker queue, or one more is due.
   bool isWriting() const { return writing_; }
 
  private:
   struct Job;
-  void refresh();
-  void apply(const Job& job, const std::optional<platform::Bytes>& progress,
+  void ensureDecoded();
+  void reindex();
+  void overlayRanked();
+  void apply(const Job& job, Dictionary* resolved, const std::optional<platform::Bytes>& progress,
              const std::array<std::optional<platform::Bytes>, kListCount>& lists);
   void synchronizeOffTheLoop();
 
-  // The stored archive the dictionary was decoded from (or written as), and the decoded dictionary.
-  std::optional<platform::Bytes> base_;
   bool decoded_ = false;
   Dictionary records_;
   std::unordered_map<std::string, std::size_t> index_;
