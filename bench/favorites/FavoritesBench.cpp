@@ -1,6 +1,6 @@
 // The favourites with a long history, each figure beside a baseline measured in the same run:
 //   - RankAmongHistory: video rankings (the work on the main loop) with 5 000 watched videos, every
-//     one in top videos and most recent; its "ratio" divides it by DecodeProgressOnce, one decode of the
+//     one in top videos and most recent, each right after a player's write of the position (not timed); its "ratio" divides it by DecodeProgressOnce, one decode of the
 //     stored progress archive of those videos (what a ranking once did for every listed tile). Goal: a
 //     ranking under 5 ms, so a ratio well under 1.
 //   - MergeDocument: a cloud document of 10 000 entries (tiles in every list, a record each) merged into a
@@ -94,7 +94,12 @@ void RankAmongHistory(benchmark::State& state) {
   int n = 0;
   double seconds = 0;
   for (auto _ : state) {
-    auto tile = videoTile("video" + std::to_string((n++ * 37) % kHistory));
+    std::string id = "video" + std::to_string((n++ * 37) % kHistory);
+    auto tile = videoTile(id);
+    // As in the player, whose tick at 10 seconds stores the position right before the video is ranked.
+    state.PauseTiming();
+    AppSettings::setProgressForVideoWithProgress(id, 10);
+    state.ResumeTiming();
     auto a = std::chrono::steady_clock::now();
     store->addTileToVideosAndAddPoint(tile, 1);
     store->addTileToRecent(tile);
