@@ -140,30 +140,7 @@ void FavoritesManager::update() {
     platform::Log::line("No iCloud access");
   }
 
-  std::vector<std::string> damaged;
-  bool unreadable = false;
-  *allTopShows_ = AppSettings::getFavoritesTopShowsTiles(&unreadable);
-  if (unreadable) damaged.push_back("top shows");
-  *allTopVideos_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesTopVideosTiles(&unreadable));
-  if (unreadable) damaged.push_back("top videos");
-  *allTopGames_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesTopGamesTiles(&unreadable));
-  if (unreadable) damaged.push_back("top games");
-  *allMostRecent_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesMostRecentTiles(&unreadable));
-  if (unreadable) damaged.push_back("most recent");
-  if (!damaged.empty()) {
-    std::string names;
-    for (const auto& n : damaged) names += (names.empty() ? "" : ", ") + n;
-    platform::Log::linef("Favorites: stored lists that cannot be read start empty: %s", names.c_str());
-    if (newVersion) {
-      // What the new version cannot read leaves storage now, and only that.
-      const char* kinds[] = {"top shows", "top videos", "top games", "most recent"};
-      for (int k = 0; k < FavoritesStorage::kListCount; ++k)
-        if (std::find(damaged.begin(), damaged.end(), kinds[k]) != damaged.end())
-          storage_->setList(FavoritesStorage::ListKind(k), {});
-      storage_->write();
-    }
-  }
-  loadFavoritesTileGroupModels();
+  loadLists(newVersion);
   if (container_) {
     // Progress the players store between rankings reaches the document too.
     lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
@@ -174,7 +151,108 @@ void FavoritesManager::update() {
   }
 }
 
-FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Tiles& tiles) {
+struct FavoritesManager::Loaded {
+  std::array<Tiles, FavoritesStorage::kListCount> lists;
+  std::array<bool, FavoritesStorage::kListCount> damaged{};
+  FavoritesStorage::Snapshot progress;
+  FavoritesStorage::Dictionary records;
+  bool decoded = false;
+};
+
+namespace {
+
+// The four lists from their stored bytes; expired tiles leave all but top shows.
+void decodeFavoriteLists(const std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount>& bytes,
+                         const std::array<bool, FavoritesStorage::kListCount>& notData, double now,
+                         std::array<FavoritesManager::Tiles, FavoritesStorage::kListCount>& lists,
+                         std::array<bool, FavoritesStorage::kListCount>& damaged) {
+  for (std::size_t k = 0; k < std::size_t(FavoritesStorage::kListCount); ++k) {
+    damaged[k] = notData[k];
+    if (!bytes[k]) continue;
+    auto tiles = ContentRecordArchive::unarchivedTiles(*bytes[k]);
+    if (!tiles) {
+      damaged[k] = true;
+      continue;
+    }
+    if (k == std::size_t(FavoritesStorage::TopShows)) {
+      lists[k] = std::move(*tiles);
+      continue;
+    }
+    for (auto& t : *tiles)
+      if (t && (!t->expiryDate() || t->expiryDate()->secondsSince1970 > now)) lists[k].push_back(std::move(t));
+  }
+}
+
+}  // namespace
+
+void FavoritesManager::loadLists(bool newVersion) {
+  auto defaults = platform::UserDefaults::standardUserDefaults();
+  std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount> bytes;
+  std::array<bool, FavoritesStorage::kListCount> notData{};
+  std::size_t total = 0;
+  for (int k = 0; k < FavoritesStorage::kListCount; ++k) {
+    const char* key = FavoritesStorage::listKey(FavoritesStorage::ListKind(k));
+    bytes[std::size_t(k)] = defaults->dataForKey(key);
+    // Something stored under the key that is not data is as damaged as data that does not decode.
+    notData[std::size_t(k)] = !bytes[std::size_t(k)] && !defaults->objectForKey(key).is_null();
+    if (bytes[std::size_t(k)]) total += bytes[std::size_t(k)]->size();
+  }
+  auto progress = storage_->snapshot();
+  if (progress.base) total += progress.base->size();
+  double now = expiryReference();
+  auto loaded = std::make_shared<Loaded>();
+  if (total <= kInlineLoadBytes) {
+    decodeFavoriteLists(bytes, notData, now, loaded->lists, loaded->damaged);
+    listsLoaded(*loaded, newVersion);
+    return;
+  }
+  // A long history is decoded on the worker queue; what happens meanwhile waits for it (whileLoading_).
+  loading_ = true;
+  loaded->progress = std::move(progress);
+  std::weak_ptr<FavoritesManager> weak = weak_from_this();
+  platform::WorkerQueue::global().async([weak, loaded, bytes, notData, now, newVersion] {
+    decodeFavoriteLists(bytes, notData, now, loaded->lists, loaded->damaged);
+    loaded->records = FavoritesStorage::resolve(loaded->progress);
+    loaded->decoded = true;
+    platform::RunLoop::main().postFromAnyThread([weak, loaded, newVersion] {
+      if (auto self = weak.lock()) self->listsLoaded(*loaded, newVersion);
+    });
+  });
+}
+
+void FavoritesManager::listsLoaded(Loaded& loaded, bool newVersion) {
+  *allTopShows_ = std::move(loaded.lists[FavoritesStorage::TopShows]);
+  *allTopVideos_ = std::move(loaded.lists[FavoritesStorage::TopVideos]);
+  *allTopGames_ = std::move(loaded.lists[FavoritesStorage::TopGames]);
+  *allMostRecent_ = std::move(loaded.lists[FavoritesStorage::MostRecent]);
+  if (loaded.decoded) storage_->adopt(std::move(loaded.records), loaded.progress.base);
+  const char* names[] = {"top shows", "top videos", "top games", "most recent"};
+  std::string damaged;
+  for (int k = 0; k < FavoritesStorage::kListCount; ++k)
+    if (loaded.damaged[std::size_t(k)]) damaged += (damaged.empty() ? "" : ", ") + std::string(names[k]);
+  if (!damaged.empty()) {
+    platform::Log::linef("Favorites: stored lists that cannot be read start empty: %s", damaged.c_str());
+    if (newVersion) {
+      // What the new version cannot read leaves storage now, and only that.
+      for (int k = 0; k < FavoritesStorage::kListCount; ++k)
+        if (loaded.damaged[std::size_t(k)]) storage_->setList(FavoritesStorage::ListKind(k), {});
+      storage_->write();
+    }
+  }
+  loadFavoritesTileGroupModels();
+  loading_ = false;
+  auto waiting = std::move(whileLoading_);
+  whileLoading_.clear();
+  for (auto& op : waiting) op();
+}
+
+bool FavoritesManager::afterLoading(std::function<void()> op) {
+  if (!loading_) return false;
+  whileLoading_.push_back(std::move(op));
+  return true;
+}
+
+double FavoritesManager::expiryReference() {
   std::optional<double> reference;
   if (auto geo = AppSettings::getGeoLocationData()) {
     const platform::Value* g = platform::find(*geo, "geolocation");
@@ -183,7 +261,11 @@ FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Til
     if (t && t->is_string()) reference = DateFormatterUtility::dateFromEMString(t->get<std::string>());
   }
   // Without a server time ever stored, the device's clock is the best reference there is.
-  double now = reference ? *reference : platform::RunLoop::main().now();
+  return reference ? *reference : platform::RunLoop::main().now();
+}
+
+FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Tiles& tiles) {
+  double now = expiryReference();
   Tiles kept;
   for (const auto& t : tiles)
     if (t && (!t->expiryDate() || t->expiryDate()->secondsSince1970 > now)) kept.push_back(t);
@@ -239,6 +321,7 @@ std::vector<std::shared_ptr<TileGroupDataModel>> FavoritesManager::getTileGroupM
 // --- clearing ---
 
 void FavoritesManager::clear() {
+  if (afterLoading([this] { clear(); })) return;
   ++changes_;
   for (auto* list : {allTopShows_.get(), allTopVideos_.get(), allTopGames_.get(), allMostRecent_.get()})
     list->clear();
@@ -252,6 +335,7 @@ void FavoritesManager::clear() {
 }
 
 void FavoritesManager::clearFavorites() {
+  if (afterLoading([this] { clearFavorites(); })) return;
   clear();
   if (container_) resetCloud();
 }
@@ -264,6 +348,7 @@ void FavoritesManager::stored(FavoritesStorage::ListKind kind, const Tiles& list
 }
 
 void FavoritesManager::addTileToVideosAndAddPoint(const std::shared_ptr<TileDataModel>& tile, long points) {
+  if (afterLoading([this, tile, points] { addTileToVideosAndAddPoint(tile, points); })) return;
   if (!tile) return;
   ++changes_;
   std::string id = favoritesVideoId(*tile);
@@ -296,6 +381,7 @@ void FavoritesManager::addTileToVideosAndAddPoint(const std::shared_ptr<TileData
 }
 
 void FavoritesManager::addTileToGames(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToGames(tile); })) return;
   if (!tile) return;
   ++changes_;
   const std::string& id = tile->linkValue();
@@ -337,6 +423,7 @@ std::shared_ptr<TileDataModel> FavoritesManager::showTileFromTile(const TileData
 }
 
 void FavoritesManager::addTileToShows(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToShows(tile); })) return;
   if (!tile) return;
   auto showTile = showTileFromTile(*tile);
   if (!showTile) return;
@@ -363,6 +450,7 @@ void FavoritesManager::addTileToShows(const std::shared_ptr<TileDataModel>& tile
 }
 
 void FavoritesManager::addTileToRecent(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToRecent(tile); })) return;
   if (!tile) return;
   ++changes_;
   std::string id = favoritesVideoId(*tile);
@@ -494,6 +582,7 @@ struct FavoritesManager::MergeJob {
 };
 
 void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> documents, std::string path) {
+  if (afterLoading([this, documents, path] { mergeOffTheLoop(documents, path); })) return;
   auto job = std::make_shared<MergeJob>();
   job->state.topShows = *allTopShows_;
   job->state.topVideos = *allTopVideos_;
@@ -533,6 +622,7 @@ void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> d
 }
 
 void FavoritesManager::mergeDocument(const CloudData& data) {
+  if (afterLoading([this, copy = data] { mergeDocument(copy); })) return;
   FavoritesState state;
   state.topShows = *allTopShows_;
   state.topVideos = *allTopVideos_;
@@ -605,6 +695,7 @@ void FavoritesManager::saveDataToCloud() {
 }
 
 void FavoritesManager::writeDocument(bool isReset) {
+  if (afterLoading([this, isReset] { writeDocument(isReset); })) return;
   if (!doc_) return;
   // One write at a time, in order: a write queued behind a reset must not land before it.
   if (writing_) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,11 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   const std::shared_ptr<FavoritesCloudDocument>& doc() const { return doc_; }
   // True while a read, merge or write of the document runs on its worker.
   bool isCloudBusy() const { return cloudBusy_ > 0; }
-  // True while the store's own lists and records are being written (large ones are encoded off the loop).
-  bool isStoring() const { return storage_->isWriting(); }
+  // True while the store's own lists and records are being read at start or written (a long history is
+  // decoded and encoded off the loop; what happens meanwhile waits for the lists).
+  bool isStoring() const { return loading_ || storage_->isWriting(); }
+  // Stored lists and progress of more bytes than this are read at start on the worker queue.
+  static constexpr std::size_t kInlineLoadBytes = 256 * 1024;
 
   const Tiles& allTopShows() const { return *allTopShows_; }
   const Tiles& allTopVideos() const { return *allTopVideos_; }
@@ -98,6 +102,12 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void openDocumentAt(const std::string& path);
   void writeDocument(bool isReset);
   void checkStoredProgress();
+  struct Loaded;
+  void loadLists(bool newVersion);
+  void listsLoaded(Loaded& loaded, bool newVersion);
+  // True when the lists are still being read: `op` then runs once they are there.
+  bool afterLoading(std::function<void()> op);
+  static double expiryReference();
   // The state the merge starts from, and the merged state put back (with the lists and records encoded).
   struct MergeJob;
   void mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> documents, std::string path);
@@ -122,4 +132,6 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   int cloudBusy_ = 0;
   bool writing_ = false, pendingWrite_ = false, pendingReset_ = false;
   bool started_ = false;
+  bool loading_ = false;
+  std::vector<std::function<void()>> whileLoading_;
 };

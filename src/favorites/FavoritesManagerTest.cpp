@@ -155,6 +155,25 @@ TEST_F(FavoritesManagerTest, ALargeHistoryIsWrittenOffTheLoopWithoutLosingAPosit
   EXPECT_EQ(ids(AppSettings::getFavoritesTopVideosTiles()), std::vector<std::string>{"h7"});
 }
 
+TEST_F(FavoritesManagerTest, ALongHistoryIsReadOffTheLoopAndWhatComesMeanwhileWaitsForIt) {
+  Tiles history;
+  for (int i = 0; i < 1500; ++i) history.push_back(video("old" + std::to_string(i)));
+  AppSettings::setFavoritesTopVideosTiles(history);
+  AppSettings::setFavoritesMostRecentTiles(history);
+  ASSERT_GT(2 * ContentRecordArchive::archivedTiles(history)->size(), FavoritesManager::kInlineLoadBytes);
+  setPoints("old0", 4);
+  auto store = restart();
+  EXPECT_TRUE(store->isStoring()) << "the start does not decode the lists on the loop";
+  store->addTileToVideosAndAddPoint(video("new"), 1);
+  store->addTileToRecent(video("new"));
+  ASSERT_TRUE(runUntil([&] { return !store->isStoring(); }));
+  ASSERT_EQ(store->allTopVideos().size(), 1501u) << "the ranking made meanwhile lost nothing";
+  EXPECT_EQ(ids(*store->topVideos()->tiles()), (std::vector<std::string>{"old0", "new", "old1"}));
+  EXPECT_EQ(ids(store->allMostRecent()).front(), "new");
+  EXPECT_EQ(AppSettings::getFavoritesTopVideosTiles().size(), 1501u);
+  EXPECT_EQ(AppSettings::getVideoData("new")->pointCount(), 1);
+}
+
 TEST_F(FavoritesManagerTest, AGameTappedTwiceHasTwoPointsAndGoesFirst) {
   auto store = FavoritesManager::sharedManager();
   setPoints("g-old", 2);
