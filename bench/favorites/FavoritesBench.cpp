@@ -115,6 +115,9 @@ void RankAmongHistory(benchmark::State& state) {
   state.counters["ms_per_ranking"] = each / 2 * 1e3;
   if (decodeSeconds > 0) state.counters["ratio"] = each / 2 / decodeSeconds;
   state.counters["videos"] = kHistory;
+  // The rankings all landed: each ranked video leads top videos with its new point.
+  state.counters["listed"] = double(store->allTopVideos().size());
+  state.counters["first_points"] = double(AppSettings::getVideoData(store->allTopVideos().front()->linkValue())->pointCount());
 }
 
 struct MergeInput {
