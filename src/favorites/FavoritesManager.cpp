@@ -277,8 +277,30 @@ FavoritesManager::Tiles FavoritesManager::getTopTilesTotalTiles(const Tiles& til
   return Tiles(tiles.begin(), tiles.begin() + long(count));
 }
 
+FavoritesManager::Tiles FavoritesManager::shownTiles(const Tiles& list, long count) {
+  // The screen and the players it starts get copies: a player rewrites the video record of the tile it
+  // was started from, and the store's own tiles are encoded on the worker queue.
+  Tiles shown;
+  for (const auto& t : getTopTilesTotalTiles(list, count)) {
+    auto c = t->copy();
+    c->setLinkExternal(t->linkExternal());
+    c->setTileGroupPosition(t->tileGroupPosition());
+    c->setTilePosition(t->tilePosition());
+    shown.push_back(std::move(c));
+  }
+  return shown;
+}
+
+void FavoritesManager::refreshGroups() {
+  // All four: a tile shared between two lists carries the stamp of the last walk that visited it.
+  showGroup(topShows_, *allTopShows_, 3);
+  showGroup(topVideos_, *allTopVideos_, 3);
+  showGroup(topGames_, *allTopGames_, 3);
+  showGroup(mostRecent_, *allMostRecent_, 6);
+}
+
 void FavoritesManager::showGroup(const std::shared_ptr<TileGroupDataModel>& group, const Tiles& list, long count) {
-  group->setTiles(std::make_shared<Tiles>(getTopTilesTotalTiles(list, count)));
+  group->setTiles(std::make_shared<Tiles>(shownTiles(list, count)));
   group->setTilesTotal(group->tiles()->size());
 }
 
@@ -297,7 +319,7 @@ void FavoritesManager::loadFavoritesTileGroupModels() {
   };
   groups_.clear();
   for (auto& g : groups) {
-    *g.group = TileGroupDataModel::initWithArray(std::make_shared<Tiles>(getTopTilesTotalTiles(*g.list, g.count)));
+    *g.group = TileGroupDataModel::initWithArray(std::make_shared<Tiles>(shownTiles(*g.list, g.count)));
     (*g.group)->setModuleId("-1");
     (*g.group)->setTileType(1);
     (*g.group)->setTileGroupTitle(g.title);
@@ -375,7 +397,7 @@ void FavoritesManager::addTileToVideosAndAddPoint(const std::shared_ptr<TileData
   auto& storage = *storage_;
   insertFavoriteRanked(list, tile, long(record.pointCount()),
                        [&](const TileDataModel& t) { return storage.points(favoritesVideoId(t)); });
-  showGroup(topVideos_, list, 3);
+  refreshGroups();
   stored(FavoritesStorage::TopVideos, list);
   scheduleCloudSave();
 }
@@ -402,7 +424,7 @@ void FavoritesManager::addTileToGames(const std::shared_ptr<TileDataModel>& tile
   auto& storage = *storage_;
   insertFavoriteRanked(list, tile, long(record.pointCount()),
                        [&](const TileDataModel& t) { return storage.points(t.linkValue()); });
-  showGroup(topGames_, list, 3);
+  refreshGroups();
   stored(FavoritesStorage::TopGames, list);
   scheduleCloudSave();
 }
@@ -444,7 +466,7 @@ void FavoritesManager::addTileToShows(const std::shared_ptr<TileDataModel>& tile
     if (!t.showDataModel() || t.showDataModel()->showId().empty()) return 0L;
     return favoritesShowPoints(shows, t.showDataModel()->showId());
   });
-  showGroup(topShows_, list, 3);
+  refreshGroups();
   stored(FavoritesStorage::TopShows, list);
   scheduleCloudSave();
 }
@@ -471,7 +493,7 @@ void FavoritesManager::addTileToRecent(const std::shared_ptr<TileDataModel>& til
     ++i;
   }
   list.insert(list.begin(), tile);
-  showGroup(mostRecent_, list, 6);
+  refreshGroups();
   stored(FavoritesStorage::MostRecent, list);
   scheduleCloudSave();
 }
@@ -664,10 +686,7 @@ void FavoritesManager::applyMerged(FavoritesState state, std::optional<platform:
   storage_->replaceRecords(std::move(state.records), encoded ? encoded->records : std::nullopt);
   writeShowPoints(state.shows);
   storage_->write();
-  showGroup(topShows_, *allTopShows_, 3);
-  showGroup(topVideos_, *allTopVideos_, 3);
-  showGroup(topGames_, *allTopGames_, 3);
-  showGroup(mostRecent_, *allMostRecent_, 6);
+  refreshGroups();
 }
 
 void FavoritesManager::createCloudDoc() {

@@ -50,6 +50,8 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void addTileToRecent(const std::shared_ptr<TileDataModel>& tile);
 
   static Tiles getTopTilesTotalTiles(const Tiles& tiles, long n);
+  // Copies of the first n tiles, for the groups.
+  static Tiles shownTiles(const Tiles& list, long n);
   // Without the tiles whose expiry is not later than the server time of the stored geolocation reply.
   static Tiles filterTilesBasedOnExpiryDate(const Tiles& tiles);
   void loadFavoritesTileGroupModels();
@@ -114,6 +116,7 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void applyMerged(FavoritesState state, std::optional<platform::Date> resetSeen, const MergeJob* encoded);
   void stored(FavoritesStorage::ListKind kind, const Tiles& list);
   void showGroup(const std::shared_ptr<TileGroupDataModel>& group, const Tiles& list, long count);
+  void refreshGroups();
 
   std::shared_ptr<Tiles> allTopShows_ = std::make_shared<Tiles>();
   std::shared_ptr<Tiles> allTopVideos_ = std::make_shared<Tiles>();

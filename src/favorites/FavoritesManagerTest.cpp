@@ -205,6 +205,22 @@ TEST_F(FavoritesManagerTest, MostRecentKeepsOneEntryPerItemAndShowsSix) {
   EXPECT_EQ(AppSettings::getFavoritesMostRecentTiles().size(), 10u) << "the seventh and later stay stored";
 }
 
+TEST_F(FavoritesManagerTest, APlayerRewritingTheTileItStartedFromLeavesTheListsAlone) {
+  auto store = FavoritesManager::sharedManager();
+  auto v1 = video("v1");
+  store->addTileToVideosAndAddPoint(v1, 1);
+  store->addTileToRecent(v1);
+  // The player started from a favourites tile gives it the next episode's id at the end card.
+  auto shown = store->getTileGroupModels()[1]->tiles()->front();
+  shown->videoData()->setVideoId("v2");
+  store->addTileToRecent(video("v3"));
+  EXPECT_EQ(store->getTileGroupModels()[1]->tiles()->front()->tileGroupName(), "most recent")
+      << "a tile in two lists carries the stamp of the last walk that visited it";
+  EXPECT_EQ(ids(store->allTopVideos()), std::vector<std::string>{"v1"});
+  EXPECT_EQ(ids(store->allMostRecent()), (std::vector<std::string>{"v3", "v1"}));
+  EXPECT_EQ(ids(AppSettings::getFavoritesTopVideosTiles()), std::vector<std::string>{"v1"});
+}
+
 TEST_F(FavoritesManagerTest, VideoNotificationRanksTheVideoTheShowAndMostRecent) {
   auto store = FavoritesManager::sharedManager();
   store->addTileToVideosAndAddPoint(video("v1", "showA"), 1);
