@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -174,11 +175,54 @@ std::vector<std::string> FavoritesCloudContainer::search() const {
   return found;
 }
 
-std::shared_ptr<CloudData> FavoritesCloudDocument::readFile(const std::string& path) {
-  platform::FileLock lock(path);
-  if (!lock.held()) return nullptr;
+namespace {
+
+std::atomic<std::size_t> gMaxDocumentBytes{FavoritesCloudDocument::kMaxBytes};
+std::atomic<bool> gDocumentsUnreadable{false};
+
+
+// The bytes of the document; the caller holds its lock.
+std::optional<platform::Bytes> readDocumentBytes(const std::string& path, FavoritesCloudDocument::ReadStatus& status) {
+  using Status = FavoritesCloudDocument::ReadStatus;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    status = ec ? Status::Unreadable : Status::Missing;
+    return std::nullopt;
+  }
+  const std::size_t limit = gMaxDocumentBytes.load();
+  auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > limit) {
+    status = Status::TooLarge;
+    return std::nullopt;
+  }
+  if (gDocumentsUnreadable.load()) {
+    status = Status::Unreadable;
+    return std::nullopt;
+  }
   platform::AtomicFile::ReadResult result;
-  auto bytes = platform::AtomicFile::read(path, &result);
+  auto bytes = platform::AtomicFile::read(path, &result, limit);
+  if (bytes) status = Status::Ok;
+  else status = result == platform::AtomicFile::ReadResult::Missing ? Status::Missing : Status::Unreadable;
+  return bytes;
+}
+
+}  // namespace
+
+void FavoritesCloudDocument::setMaxBytesForTesting(std::optional<std::size_t> maxBytes) {
+  gMaxDocumentBytes = maxBytes.value_or(kMaxBytes);
+}
+
+void FavoritesCloudDocument::setUnreadableForTesting(bool unreadable) { gDocumentsUnreadable = unreadable; }
+
+std::shared_ptr<CloudData> FavoritesCloudDocument::readFile(const std::string& path, ReadStatus* status) {
+  ReadStatus ignored;
+  ReadStatus& st = status ? *status : ignored;
+  platform::FileLock lock(path);
+  if (!lock.held()) {
+    st = ReadStatus::Unreadable;
+    return nullptr;
+  }
+  auto bytes = readDocumentBytes(path, st);
   if (!bytes) return nullptr;
   auto data = CloudData::fromContents(*bytes);
   if (!data) {
@@ -194,10 +238,19 @@ bool FavoritesCloudDocument::writeFile(const std::string& path, CloudData data, 
   platform::FileLock lock(path);
   if (!lock.held()) return false;
   platform::AtomicFile::removeStaleTemporaries(path);
-  if (merge) {
-    if (auto bytes = platform::AtomicFile::read(path)) {
-      if (auto existing = CloudData::fromContents(*bytes)) data.mergeUnseenFrom(*existing);
-    }
+  ReadStatus status;
+  auto bytes = readDocumentBytes(path, status);
+  if (status == ReadStatus::Unreadable) {
+    // Writing now would lose the other devices' favourites in a document nobody could read.
+    platform::Log::linef("Favorites: the cloud document %s cannot be read; it is left as it is", path.c_str());
+    return false;
+  }
+  if (status == ReadStatus::TooLarge)
+    platform::Log::linef("Favorites: the cloud document %s is over the size limit (%zu bytes) and cannot be read; "
+                         "it is replaced by this device's favourites",
+                         path.c_str(), gMaxDocumentBytes.load());
+  if (merge && bytes) {
+    if (auto existing = CloudData::fromContents(*bytes)) data.mergeUnseenFrom(*existing);
   }
   auto contents = data.contents();
   if (!contents) return false;

@@ -79,11 +79,23 @@ class FavoritesCloudDocument {
   const std::shared_ptr<CloudData>& data() const { return data_; }
   void setData(std::shared_ptr<CloudData> d) { data_ = std::move(d); }
 
-  // The file's content; an unreadable file logs "Error reading from icloud" and reads as empty. nullptr
-  // only when the file cannot be opened at all (missing, unreadable, no lock).
-  static std::shared_ptr<CloudData> readFile(const std::string& path);
+  // A document larger than this is not read (it could exhaust memory); a write replaces it.
+  static constexpr std::size_t kMaxBytes = 64u << 20;
+  enum class ReadStatus { Ok, Missing, TooLarge, Unreadable };
+
+  // The file's content; a file that does not decode logs "Error reading from icloud" and reads as empty.
+  // nullptr when there is nothing to read: a missing file, one over kMaxBytes, one that cannot be read
+  // (no permission, no lock); `status` says which.
+  static std::shared_ptr<CloudData> readFile(const std::string& path, ReadStatus* status = nullptr);
   // Writes `data`; with `merge`, under the same lock, first folds in what another writer put there since.
+  // A document that exists but cannot be read is never written over (false); one over kMaxBytes is
+  // replaced, with a console line.
   static bool writeFile(const std::string& path, CloudData data, bool merge);
+
+  // Tests: a smaller size limit, and documents that cannot be read (as without permission, which a test
+  // running as root cannot otherwise see). They last until set back.
+  static void setMaxBytesForTesting(std::optional<std::size_t> maxBytes);
+  static void setUnreadableForTesting(bool unreadable);
 
  private:
   std::string path_;

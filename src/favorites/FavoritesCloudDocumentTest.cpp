@@ -14,7 +14,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "testing/ZelvorTest.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -59,6 +62,8 @@ class FavoritesCloudTest : public ZelvorTest {
   void TearDown() override {
     settle();
     FavoritesCloudContainer::setFolderForTesting(std::nullopt);
+    FavoritesCloudDocument::setUnreadableForTesting(false);
+    FavoritesCloudDocument::setMaxBytesForTesting(std::nullopt);
     ZelvorTest::TearDown();
   }
   // Switches to the device with that data folder, as a fresh process (the store of the last one goes, as
@@ -128,7 +133,7 @@ TEST_F(FavoritesCloudTest, FavoritesMadeOnOneDeviceAppearOnTheOtherAfterItsNextS
   EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 2);
 }
 
-TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionResetsEveryDevice) {
+TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionKeepsEveryDevicesOwn) {
   device("a");
   store_->addTileToGames(cloudGame("g1"));
   AppSettings::setVideoWithData("v1", record(120, kStartDate));
@@ -139,14 +144,14 @@ TEST_F(FavoritesCloudTest, ANewInstallationTakesOverTheFavouritesAndANewVersionR
   device("a");
   EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"}) << "the other device keeps its own";
 
-  // A new version clears the device it runs on and, through the document, the others at their next start.
+  // A new version on one device clears neither it nor, through the document, the others.
   AppSettings::setPreviousAppVersion("0.0.1");
   device("a");
-  EXPECT_TRUE(store_->allTopGames().empty());
-  EXPECT_TRUE(document()->resetTimeStamp);
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"});
+  EXPECT_FALSE(document()->resetTimeStamp);
   device("new");
-  EXPECT_TRUE(store_->allTopGames().empty());
-  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0);
+  EXPECT_EQ(cloudIds(store_->allTopGames()), std::vector<std::string>{"g1"});
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 120);
 }
 
 TEST_F(FavoritesCloudTest, TheLaterProgressWinsOnEitherDevice) {
@@ -245,6 +250,125 @@ TEST_F(FavoritesCloudTest, ConcurrentWritersKeepEachOthersRecords) {
   reset.resetTimeStamp = platform::Date{400};
   reset.mergeUnseenFrom(theirs);
   EXPECT_TRUE(reset.videoDataDictionary.empty());
+}
+
+TEST_F(FavoritesCloudTest, ADocumentThatCannotBeReadIsNeverWrittenOverAndOneTooLargeIsReplacedWithALine) {
+  device("a");
+  store_->addTileToGames(cloudGame("theirs"));
+  device("b");
+  store_->addTileToGames(cloudGame("mine"));
+  settle();
+  auto before = platform::AtomicFile::read(documentPath());
+  ASSERT_TRUE(before);
+  std::vector<std::string> logged;
+  platform::Log::setSink([&](const std::string& line) { logged.push_back(line); });
+  auto mentions = [&](const char* text) {
+    return std::count_if(logged.begin(), logged.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+
+  // Unreadable (as without permission): neither the start, nor a ranking, nor a clear writes over it.
+  FavoritesCloudDocument::setUnreadableForTesting(true);
+  device("b");
+  store_->addTileToGames(cloudGame("later"));
+  settle();
+  store_->clearFavorites();
+  settle();
+  EXPECT_EQ(platform::AtomicFile::read(documentPath()), before) << "the other devices' favourites stay";
+  EXPECT_GE(mentions("cannot be read"), 1);
+  FavoritesCloudDocument::setUnreadableForTesting(false);
+
+  // Over the size limit: replaced by this device's state, and the console says so.
+  logged.clear();
+  FavoritesCloudDocument::setMaxBytesForTesting(before->size() - 1);
+  device("a");
+  EXPECT_GE(mentions("over the size limit"), 1);
+  FavoritesCloudDocument::setMaxBytesForTesting(std::nullopt);
+  platform::Log::setSink(nullptr);
+  auto doc = document();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(cloudIds(doc->topGamesTiles), std::vector<std::string>{"theirs"});
+}
+
+using MergeResult = std::tuple<std::vector<std::string>, std::vector<std::string>, std::vector<std::string>,
+                               std::map<std::string, std::pair<long, long>>>;
+
+// The merge as the store's replays made it, one ranking per document tile (the lists from their ends),
+// then the later record and a new ranking on the merged points: the reference for the one-pass merge.
+MergeResult replayMerge(FavoritesManager& store, const CloudData& data) {
+  auto localRecords = AppSettings::getVideoDataDictionary();
+  for (auto it = data.topVideosTiles.rbegin(); it != data.topVideosTiles.rend(); ++it)
+    store.addTileToVideosAndAddPoint(*it, 1);
+  for (auto it = data.topGamesTiles.rbegin(); it != data.topGamesTiles.rend(); ++it) store.addTileToGames(*it);
+  for (auto it = data.mostRecentTiles.rbegin(); it != data.mostRecentTiles.rend(); ++it) store.addTileToRecent(*it);
+  std::map<std::string, std::shared_ptr<FavoritesDataEncoder>> merged;
+  for (const auto& [k, r] : AppSettings::getVideoDataDictionary()) merged[k] = r;
+  for (const auto& [k, r] : localRecords) merged[k] = r;
+  auto watched = [](const auto& r) { return r->lastWatchedTimeStamp() ? r->lastWatchedTimeStamp()->secondsSince1970 : -1e300; };
+  for (const auto& [k, r] : data.videoDataDictionary) {
+    bool local = std::any_of(localRecords.begin(), localRecords.end(), [&](const auto& e) { return e.first == k; });
+    if (!local || watched(r) > watched(merged[k])) merged[k] = r;
+  }
+  auto points = [&](const std::string& id) { return merged.count(id) ? long(merged[id]->pointCount()) : 0L; };
+  auto videos = store.allTopVideos();
+  auto games = store.allTopGames();
+  std::stable_sort(videos.begin(), videos.end(), [&](const auto& a, const auto& b) {
+    return points(a->videoData()->videoId()) > points(b->videoData()->videoId());
+  });
+  std::stable_sort(games.begin(), games.end(),
+                   [&](const auto& a, const auto& b) { return points(a->linkValue()) > points(b->linkValue()); });
+  std::map<std::string, std::pair<long, long>> records;
+  for (const auto& [k, r] : merged) records[k] = {long(r->currentProgress()), long(r->pointCount())};
+  return {cloudIds(videos), cloudIds(games), cloudIds(store.allMostRecent()), records};
+}
+
+TEST_F(FavoritesCloudTest, TheOnePassMergeGivesWhatTheReplaysGave) {
+  // A device's own history and a document that shares part of it, with points, ties and both sides'
+  // records watched at different times.
+  auto local = [&] {
+    store_->clear();
+    for (int i = 0; i < 60; ++i) {
+      std::string v = "v" + std::to_string(i * 2);
+      AppSettings::setVideoWithData(v, record(i, kStartDate + (i % 7) * 10, i % 5));
+      store_->addTileToVideosAndAddPoint(cloudVideo(v), 0);
+      store_->addTileToRecent(cloudVideo(v));
+      if (i % 3 == 0) store_->addTileToGames(cloudGame("g" + std::to_string(i)));
+    }
+  };
+  CloudData doc;
+  for (int i = 0; i < 80; ++i) {
+    std::string v = "v" + std::to_string(i * 3);
+    doc.topVideosTiles.push_back(cloudVideo(v));
+    doc.mostRecentTiles.push_back(i % 2 ? cloudVideo(v) : cloudGame("g" + std::to_string(i)));
+    doc.videoDataDictionary.emplace_back(v, record(1000 + i, kStartDate + (i % 5) * 13, (i * 7) % 6));
+    if (i % 4 == 0) {
+      std::string g = "g" + std::to_string(i);
+      doc.topGamesTiles.push_back(cloudGame(g));
+      doc.videoDataDictionary.emplace_back(g, record(0, kStartDate + i, i % 3));
+    }
+  }
+  auto snapshot = [&] {
+    std::map<std::string, std::pair<long, long>> records;
+    for (const auto& [k, r] : AppSettings::getVideoDataDictionary())
+      records[k] = {long(r->currentProgress()), long(r->pointCount())};
+    return MergeResult{cloudIds(store_->allTopVideos()), cloudIds(store_->allTopGames()),
+                       cloudIds(store_->allMostRecent()), records};
+  };
+  local();
+  auto expected = replayMerge(*store_, doc);
+  local();
+  store_->mergeDocument(doc);
+  ASSERT_TRUE(runUntil([&] { return !store_->isStoring(); }));
+  EXPECT_EQ(snapshot(), expected);
+
+  // A document tile that stands for no item is not added again at every merge.
+  auto before = store_->allTopVideos().size();
+  CloudData nameless;
+  nameless.topVideosTiles = {cloudVideo(""), cloudVideo("")};
+  nameless.topGamesTiles = {cloudGame("")};
+  store_->mergeDocument(nameless);
+  store_->mergeDocument(nameless);
+  EXPECT_EQ(store_->allTopVideos().size(), before);
 }
 
 TEST_F(FavoritesCloudTest, WithoutAFolderNothingIsWritten) {

@@ -2,6 +2,7 @@
 
 #include "browse/TileCellActionManager.h"
 #include "config/AppSettings.h"
+#include "config/ContentRecordArchive.h"
 #include "config/ServiceCallDM.h"
 #include "config/ServiceCallManager.h"
 #include "config/ShowDataModel.h"
@@ -28,9 +29,15 @@ bool favoritesOnTablet() { return ui::Device::currentDevice()->userInterfaceIdio
 
 std::string favoritesVideoId(const TileDataModel& t) { return t.videoData() ? t.videoData()->videoId() : std::string(); }
 
-long favoritesPoints(const std::string& id) {
-  if (id.empty()) return 0;
-  return long(AppSettings::getVideoData(id)->pointCount());
+long favoritesShowPoints(const platform::Value& shows, const std::string& showId) {
+  const platform::Value* points = platform::find(shows, showId);
+  return points && points->is_string() ? std::strtol(points->get<std::string>().c_str(), nullptr, 10) : 0;
+}
+
+// Show points reach the disk with the store's next write of its lists.
+void writeShowPoints(const platform::Value& shows) {
+  platform::UserDefaults::standardUserDefaults()->setObjectForKey(
+      shows.is_object() ? shows : platform::Value::object(), "ShowDataDictonary");
 }
 
 // Every visited tile gets the list's tracking name and its 1-based position.
@@ -53,10 +60,6 @@ std::shared_ptr<VideoModel> favoritesVideoModel(const platform::Notification& n)
   auto base = std::static_pointer_cast<QRNVideoPlayerController>(n.object);
   auto player = std::dynamic_pointer_cast<VODPlayerController>(base);
   return player ? player->videoModel() : nullptr;
-}
-
-double favoritesWatched(const std::shared_ptr<FavoritesDataEncoder>& r) {
-  return r && r->lastWatchedTimeStamp() ? r->lastWatchedTimeStamp()->secondsSince1970 : -1e300;
 }
 
 }  // namespace
@@ -111,55 +114,33 @@ void FavoritesManager::update() {
   // a reset it would wipe the favourites of every other device of the viewer's, the very ones this device
   // is meant to take over: it clears locally and then reads the document like any other start.
   bool firstStart = !previous;
-  bool reset = !firstStart && *previous != version;
+  bool newVersion = !firstStart && *previous != version;
   if (firstStart) {
     clear();
     AppSettings::setPreviousAppVersion(version);
     AppSettings::setShouldDeleteFromCloud(false);
   }
-  if (reset) {
-    // A new version starts with empty favourites, resume positions included: the records carry the
-    // points that rank the lists, and a record kept without its list entry would rank it wrongly later.
-    clear();
+  if (newVersion) {
+    // A new version keeps the favourites and resume positions it can read; what it cannot read (a damaged
+    // list, below) starts empty. A reset that an earlier version still meant to carry to the document
+    // would wipe the viewer's other devices for nothing but an update: it is dropped.
     AppSettings::setPreviousAppVersion(version);
-    if (container_) {
-      resetCloud();
-      AppSettings::setShouldDeleteFromCloud(false);
-    } else {
-      AppSettings::setShouldDeleteFromCloud(true);
-    }
+    AppSettings::setShouldDeleteFromCloud(false);
   }
   if (container_) {
     platform::Log::linef("iCloud access at %s", container_->folder().c_str());
-    if (!reset) {
-      if (AppSettings::getShouldDeleteFromCloud()) {
-        clear();
-        resetCloud();
-        AppSettings::setShouldDeleteFromCloud(false);
-      } else {
-        loadDocument();
-      }
+    if (AppSettings::getShouldDeleteFromCloud()) {
+      clear();
+      resetCloud();
+      AppSettings::setShouldDeleteFromCloud(false);
+    } else {
+      loadDocument();
     }
   } else {
     platform::Log::line("No iCloud access");
   }
 
-  std::vector<std::string> damaged;
-  bool unreadable = false;
-  *allTopShows_ = AppSettings::getFavoritesTopShowsTiles(&unreadable);
-  if (unreadable) damaged.push_back("top shows");
-  *allTopVideos_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesTopVideosTiles(&unreadable));
-  if (unreadable) damaged.push_back("top videos");
-  *allTopGames_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesTopGamesTiles(&unreadable));
-  if (unreadable) damaged.push_back("top games");
-  *allMostRecent_ = filterTilesBasedOnExpiryDate(AppSettings::getFavoritesMostRecentTiles(&unreadable));
-  if (unreadable) damaged.push_back("most recent");
-  if (!damaged.empty()) {
-    std::string names;
-    for (const auto& n : damaged) names += (names.empty() ? "" : ", ") + n;
-    platform::Log::linef("Favorites: stored lists that cannot be read start empty: %s", names.c_str());
-  }
-  loadFavoritesTileGroupModels();
+  loadLists(newVersion);
   if (container_) {
     // Progress the players store between rankings reaches the document too.
     lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
@@ -170,7 +151,108 @@ void FavoritesManager::update() {
   }
 }
 
-FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Tiles& tiles) {
+struct FavoritesManager::Loaded {
+  std::array<Tiles, FavoritesStorage::kListCount> lists;
+  std::array<bool, FavoritesStorage::kListCount> damaged{};
+  FavoritesStorage::Snapshot progress;
+  FavoritesStorage::Dictionary records;
+  bool decoded = false;
+};
+
+namespace {
+
+// The four lists from their stored bytes; expired tiles leave all but top shows.
+void decodeFavoriteLists(const std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount>& bytes,
+                         const std::array<bool, FavoritesStorage::kListCount>& notData, double now,
+                         std::array<FavoritesManager::Tiles, FavoritesStorage::kListCount>& lists,
+                         std::array<bool, FavoritesStorage::kListCount>& damaged) {
+  for (std::size_t k = 0; k < std::size_t(FavoritesStorage::kListCount); ++k) {
+    damaged[k] = notData[k];
+    if (!bytes[k]) continue;
+    auto tiles = ContentRecordArchive::unarchivedTiles(*bytes[k]);
+    if (!tiles) {
+      damaged[k] = true;
+      continue;
+    }
+    if (k == std::size_t(FavoritesStorage::TopShows)) {
+      lists[k] = std::move(*tiles);
+      continue;
+    }
+    for (auto& t : *tiles)
+      if (t && (!t->expiryDate() || t->expiryDate()->secondsSince1970 > now)) lists[k].push_back(std::move(t));
+  }
+}
+
+}  // namespace
+
+void FavoritesManager::loadLists(bool newVersion) {
+  auto defaults = platform::UserDefaults::standardUserDefaults();
+  std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount> bytes;
+  std::array<bool, FavoritesStorage::kListCount> notData{};
+  std::size_t total = 0;
+  for (int k = 0; k < FavoritesStorage::kListCount; ++k) {
+    const char* key = FavoritesStorage::listKey(FavoritesStorage::ListKind(k));
+    bytes[std::size_t(k)] = defaults->dataForKey(key);
+    // Something stored under the key that is not data is as damaged as data that does not decode.
+    notData[std::size_t(k)] = !bytes[std::size_t(k)] && !defaults->objectForKey(key).is_null();
+    if (bytes[std::size_t(k)]) total += bytes[std::size_t(k)]->size();
+  }
+  auto progress = storage_->snapshot();
+  if (progress.base) total += progress.base->size();
+  double now = expiryReference();
+  auto loaded = std::make_shared<Loaded>();
+  if (total <= kInlineLoadBytes) {
+    decodeFavoriteLists(bytes, notData, now, loaded->lists, loaded->damaged);
+    listsLoaded(*loaded, newVersion);
+    return;
+  }
+  // A long history is decoded on the worker queue; what happens meanwhile waits for it (whileLoading_).
+  loading_ = true;
+  loaded->progress = std::move(progress);
+  std::weak_ptr<FavoritesManager> weak = weak_from_this();
+  platform::WorkerQueue::global().async([weak, loaded, bytes, notData, now, newVersion] {
+    decodeFavoriteLists(bytes, notData, now, loaded->lists, loaded->damaged);
+    loaded->records = FavoritesStorage::resolve(loaded->progress);
+    loaded->decoded = true;
+    platform::RunLoop::main().postFromAnyThread([weak, loaded, newVersion] {
+      if (auto self = weak.lock()) self->listsLoaded(*loaded, newVersion);
+    });
+  });
+}
+
+void FavoritesManager::listsLoaded(Loaded& loaded, bool newVersion) {
+  *allTopShows_ = std::move(loaded.lists[FavoritesStorage::TopShows]);
+  *allTopVideos_ = std::move(loaded.lists[FavoritesStorage::TopVideos]);
+  *allTopGames_ = std::move(loaded.lists[FavoritesStorage::TopGames]);
+  *allMostRecent_ = std::move(loaded.lists[FavoritesStorage::MostRecent]);
+  if (loaded.decoded) storage_->adopt(std::move(loaded.records), loaded.progress.base);
+  const char* names[] = {"top shows", "top videos", "top games", "most recent"};
+  std::string damaged;
+  for (int k = 0; k < FavoritesStorage::kListCount; ++k)
+    if (loaded.damaged[std::size_t(k)]) damaged += (damaged.empty() ? "" : ", ") + std::string(names[k]);
+  if (!damaged.empty()) {
+    platform::Log::linef("Favorites: stored lists that cannot be read start empty: %s", damaged.c_str());
+    if (newVersion) {
+      // What the new version cannot read leaves storage now, and only that.
+      for (int k = 0; k < FavoritesStorage::kListCount; ++k)
+        if (loaded.damaged[std::size_t(k)]) storage_->setList(FavoritesStorage::ListKind(k), {});
+      storage_->write();
+    }
+  }
+  loadFavoritesTileGroupModels();
+  loading_ = false;
+  auto waiting = std::move(whileLoading_);
+  whileLoading_.clear();
+  for (auto& op : waiting) op();
+}
+
+bool FavoritesManager::afterLoading(std::function<void()> op) {
+  if (!loading_) return false;
+  whileLoading_.push_back(std::move(op));
+  return true;
+}
+
+double FavoritesManager::expiryReference() {
   std::optional<double> reference;
   if (auto geo = AppSettings::getGeoLocationData()) {
     const platform::Value* g = platform::find(*geo, "geolocation");
@@ -179,7 +261,11 @@ FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Til
     if (t && t->is_string()) reference = DateFormatterUtility::dateFromEMString(t->get<std::string>());
   }
   // Without a server time ever stored, the device's clock is the best reference there is.
-  double now = reference ? *reference : platform::RunLoop::main().now();
+  return reference ? *reference : platform::RunLoop::main().now();
+}
+
+FavoritesManager::Tiles FavoritesManager::filterTilesBasedOnExpiryDate(const Tiles& tiles) {
+  double now = expiryReference();
   Tiles kept;
   for (const auto& t : tiles)
     if (t && (!t->expiryDate() || t->expiryDate()->secondsSince1970 > now)) kept.push_back(t);
@@ -191,8 +277,30 @@ FavoritesManager::Tiles FavoritesManager::getTopTilesTotalTiles(const Tiles& til
   return Tiles(tiles.begin(), tiles.begin() + long(count));
 }
 
+FavoritesManager::Tiles FavoritesManager::shownTiles(const Tiles& list, long count) {
+  // The screen and the players it starts get copies: a player rewrites the video record of the tile it
+  // was started from, and the store's own tiles are encoded on the worker queue.
+  Tiles shown;
+  for (const auto& t : getTopTilesTotalTiles(list, count)) {
+    auto c = t->copy();
+    c->setLinkExternal(t->linkExternal());
+    c->setTileGroupPosition(t->tileGroupPosition());
+    c->setTilePosition(t->tilePosition());
+    shown.push_back(std::move(c));
+  }
+  return shown;
+}
+
+void FavoritesManager::refreshGroups() {
+  // All four: a tile shared between two lists carries the stamp of the last walk that visited it.
+  showGroup(topShows_, *allTopShows_, 3);
+  showGroup(topVideos_, *allTopVideos_, 3);
+  showGroup(topGames_, *allTopGames_, 3);
+  showGroup(mostRecent_, *allMostRecent_, 6);
+}
+
 void FavoritesManager::showGroup(const std::shared_ptr<TileGroupDataModel>& group, const Tiles& list, long count) {
-  group->setTiles(std::make_shared<Tiles>(getTopTilesTotalTiles(list, count)));
+  group->setTiles(std::make_shared<Tiles>(shownTiles(list, count)));
   group->setTilesTotal(group->tiles()->size());
 }
 
@@ -211,7 +319,7 @@ void FavoritesManager::loadFavoritesTileGroupModels() {
   };
   groups_.clear();
   for (auto& g : groups) {
-    *g.group = TileGroupDataModel::initWithArray(std::make_shared<Tiles>(getTopTilesTotalTiles(*g.list, g.count)));
+    *g.group = TileGroupDataModel::initWithArray(std::make_shared<Tiles>(shownTiles(*g.list, g.count)));
     (*g.group)->setModuleId("-1");
     (*g.group)->setTileType(1);
     (*g.group)->setTileGroupTitle(g.title);
@@ -235,36 +343,48 @@ std::vector<std::shared_ptr<TileGroupDataModel>> FavoritesManager::getTileGroupM
 // --- clearing ---
 
 void FavoritesManager::clear() {
+  if (afterLoading([this] { clear(); })) return;
+  ++changes_;
   for (auto* list : {allTopShows_.get(), allTopVideos_.get(), allTopGames_.get(), allMostRecent_.get()})
     list->clear();
   for (const auto& g : {topShows_, topVideos_, topGames_, mostRecent_}) {
     g->setTiles(std::make_shared<Tiles>());
     g->setTilesTotal(0);
   }
-  AppSettings::setFavoritesTopShowsTiles({});
-  AppSettings::setFavoritesTopVideosTiles({});
-  AppSettings::setFavoritesTopGamesTiles({});
-  AppSettings::setFavoritesMostRecentTiles({});
-  AppSettings::setVideoDataDictionary({});
-  AppSettings::setShowDataDictonary(platform::Value::object());
+  storage_->clearLists();
+  storage_->replaceRecords({});
+  writeShowPoints(platform::Value::object());
 }
 
 void FavoritesManager::clearFavorites() {
+  if (afterLoading([this] { clearFavorites(); })) return;
   clear();
   if (container_) resetCloud();
 }
 
 // --- ranking ---
 
+void FavoritesManager::stored(FavoritesStorage::ListKind kind, const Tiles& list) {
+  storage_->setList(kind, list);
+  storage_->write();
+}
+
 void FavoritesManager::addTileToVideosAndAddPoint(const std::shared_ptr<TileDataModel>& tile, long points) {
+  if (afterLoading([this, tile, points] { addTileToVideosAndAddPoint(tile, points); })) return;
   if (!tile) return;
+  ++changes_;
   std::string id = favoritesVideoId(*tile);
-  auto record = AppSettings::getVideoData(id);
-  record->setPointCount(record->pointCount() + points);
+  auto existing = storage_->record(id);
+  FavoritesDataEncoder record = existing ? *existing : FavoritesDataEncoder();
+  record.setPointCount(record.pointCount() + points);
   std::string showId = tile->showDataModel() ? tile->showDataModel()->showId() : std::string();
-  record->setShowId(showId.empty() ? std::nullopt : std::optional<std::string>(showId));
-  AppSettings::setVideoWithData(id, record);
-  if (!showId.empty()) AppSettings::setShowWithPoints(showId, AppSettings::getShowPoints(showId) + points);
+  record.setShowId(showId.empty() ? std::nullopt : std::optional<std::string>(showId));
+  storage_->setRanking(id, record);
+  if (!showId.empty()) {
+    platform::Value shows = AppSettings::getShowDataDictonary();
+    shows[showId] = std::to_string(favoritesShowPoints(shows, showId) + points);
+    writeShowPoints(shows);
+  }
 
   auto& list = *allTopVideos_;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -274,19 +394,24 @@ void FavoritesManager::addTileToVideosAndAddPoint(const std::shared_ptr<TileData
       break;
     }
   }
-  insertFavoriteRanked(list, tile, long(record->pointCount()), [](const TileDataModel& t) { return favoritesPoints(favoritesVideoId(t)); });
-  showGroup(topVideos_, list, 3);
-  AppSettings::setFavoritesTopVideosTiles(list);
+  auto& storage = *storage_;
+  insertFavoriteRanked(list, tile, long(record.pointCount()),
+                       [&](const TileDataModel& t) { return storage.points(favoritesVideoId(t)); });
+  refreshGroups();
+  stored(FavoritesStorage::TopVideos, list);
   scheduleCloudSave();
 }
 
 void FavoritesManager::addTileToGames(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToGames(tile); })) return;
   if (!tile) return;
+  ++changes_;
   const std::string& id = tile->linkValue();
-  auto record = AppSettings::getVideoData(id);
-  record->setPointCount(record->pointCount() + 1);
-  record->setGameId(id);
-  AppSettings::setVideoWithData(id, record);
+  auto existing = storage_->record(id);
+  FavoritesDataEncoder record = existing ? *existing : FavoritesDataEncoder();
+  record.setPointCount(record.pointCount() + 1);
+  record.setGameId(id);
+  storage_->setRanking(id, record);
 
   auto& list = *allTopGames_;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -296,9 +421,11 @@ void FavoritesManager::addTileToGames(const std::shared_ptr<TileDataModel>& tile
       break;
     }
   }
-  insertFavoriteRanked(list, tile, long(record->pointCount()), [](const TileDataModel& t) { return favoritesPoints(t.linkValue()); });
-  showGroup(topGames_, list, 3);
-  AppSettings::setFavoritesTopGamesTiles(list);
+  auto& storage = *storage_;
+  insertFavoriteRanked(list, tile, long(record.pointCount()),
+                       [&](const TileDataModel& t) { return storage.points(t.linkValue()); });
+  refreshGroups();
+  stored(FavoritesStorage::TopGames, list);
   scheduleCloudSave();
 }
 
@@ -318,11 +445,15 @@ std::shared_ptr<TileDataModel> FavoritesManager::showTileFromTile(const TileData
 }
 
 void FavoritesManager::addTileToShows(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToShows(tile); })) return;
   if (!tile) return;
   auto showTile = showTileFromTile(*tile);
   if (!showTile) return;
+  ++changes_;
   const std::string showId = showTile->showDataModel()->showId();
-  long points = showId.empty() ? 0 : AppSettings::getShowPoints(showId);
+  // The show points are read once per ranking, not once per listed show.
+  const platform::Value shows = AppSettings::getShowDataDictonary();
+  long points = showId.empty() ? 0 : favoritesShowPoints(shows, showId);
   auto& list = *allTopShows_;
   for (std::size_t i = 0; i < list.size(); ++i) {
     stampFavorite(*list[i], "top shows", i);
@@ -331,17 +462,19 @@ void FavoritesManager::addTileToShows(const std::shared_ptr<TileDataModel>& tile
       break;
     }
   }
-  insertFavoriteRanked(list, showTile, points, [](const TileDataModel& t) {
+  insertFavoriteRanked(list, showTile, points, [&](const TileDataModel& t) {
     if (!t.showDataModel() || t.showDataModel()->showId().empty()) return 0L;
-    return AppSettings::getShowPoints(t.showDataModel()->showId());
+    return favoritesShowPoints(shows, t.showDataModel()->showId());
   });
-  showGroup(topShows_, list, 3);
-  AppSettings::setFavoritesTopShowsTiles(list);
+  refreshGroups();
+  stored(FavoritesStorage::TopShows, list);
   scheduleCloudSave();
 }
 
 void FavoritesManager::addTileToRecent(const std::shared_ptr<TileDataModel>& tile) {
+  if (afterLoading([this, tile] { addTileToRecent(tile); })) return;
   if (!tile) return;
+  ++changes_;
   std::string id = favoritesVideoId(*tile);
   bool isVideo = tile->videoData() != nullptr;
   auto& list = *allMostRecent_;
@@ -360,8 +493,8 @@ void FavoritesManager::addTileToRecent(const std::shared_ptr<TileDataModel>& til
     ++i;
   }
   list.insert(list.begin(), tile);
-  showGroup(mostRecent_, list, 6);
-  AppSettings::setFavoritesMostRecentTiles(list);
+  refreshGroups();
+  stored(FavoritesStorage::MostRecent, list);
   scheduleCloudSave();
 }
 
@@ -409,13 +542,13 @@ void FavoritesManager::addedGameNotification(const platform::Notification& n) {
 
 // --- the cloud document ---
 
-std::shared_ptr<CloudData> FavoritesManager::currentCloudData() const {
+std::shared_ptr<CloudData> FavoritesManager::currentCloudData(bool withProgress) const {
   auto d = std::make_shared<CloudData>();
   d->topShowsTiles = *allTopShows_;
   d->topVideosTiles = *allTopVideos_;
   d->topGamesTiles = *allTopGames_;
   d->mostRecentTiles = *allMostRecent_;
-  d->videoDataDictionary = AppSettings::getVideoDataDictionary();
+  if (withProgress) d->videoDataDictionary = storage_->records();
   d->showDataDictionary = AppSettings::getShowDataDictonary();
   auto seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
   if (seen) d->resetTimeStamp = *seen;
@@ -430,9 +563,21 @@ void FavoritesManager::loadDocument() {
   platform::WorkerQueue::global().async([weak, container] {
     auto found = container.search();
     std::vector<std::shared_ptr<CloudData>> read;
-    for (const auto& path : found)
-      if (auto d = FavoritesCloudDocument::readFile(path)) read.push_back(d);
-    platform::RunLoop::main().postFromAnyThread([weak, container, found, read] {
+    bool unreadable = false;
+    for (const auto& path : found) {
+      FavoritesCloudDocument::ReadStatus status;
+      if (auto d = FavoritesCloudDocument::readFile(path, &status)) {
+        read.push_back(d);
+      } else if (status == FavoritesCloudDocument::ReadStatus::TooLarge) {
+        platform::Log::linef("Favorites: the cloud document %s is over the size limit (%zu bytes); it is not read, "
+                             "and this device's favourites replace it",
+                             path.c_str(), FavoritesCloudDocument::kMaxBytes);
+      } else if (status == FavoritesCloudDocument::ReadStatus::Unreadable) {
+        platform::Log::linef("Favorites: the cloud document %s cannot be read; it is left as it is", path.c_str());
+        unreadable = unreadable || path == container.documentPath();
+      }
+    }
+    platform::RunLoop::main().postFromAnyThread([weak, container, found, read, unreadable] {
       auto self = weak.lock();
       if (!self) return;
       --self->cloudBusy_;
@@ -440,82 +585,108 @@ void FavoritesManager::loadDocument() {
         self->createCloudDoc();
         return;
       }
+      if (unreadable) {
+        // Written over, it would lose the other devices' favourites: this run keeps to the device.
+        platform::Log::line("Favorites: the cloud document is not written in this run; favourites stay on this device");
+        return;
+      }
       // Copies a sync tool left beside each other are all merged, so that neither device's state is lost.
-      for (const auto& d : read) self->mergeDocument(*d);
+      self->mergeOffTheLoop(read, container.documentPath());
+    });
+  });
+}
+
+struct FavoritesManager::MergeJob {
+  FavoritesState state;
+  std::optional<platform::Date> seen;
+  std::optional<platform::Bytes> records;
+  std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount> lists;
+};
+
+void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> documents, std::string path) {
+  if (afterLoading([this, documents, path] { mergeOffTheLoop(documents, path); })) return;
+  auto job = std::make_shared<MergeJob>();
+  job->state.topShows = *allTopShows_;
+  job->state.topVideos = *allTopVideos_;
+  job->state.topGames = *allTopGames_;
+  job->state.mostRecent = *allMostRecent_;
+  job->state.shows = AppSettings::getShowDataDictonary();
+  job->seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
+  // The progress dictionary is decoded on the worker.
+  auto progress = std::make_shared<FavoritesStorage::Snapshot>(storage_->snapshot());
+  auto archive = std::make_shared<std::optional<platform::Bytes>>(progress->base);
+  auto changes = changes_;
+  std::weak_ptr<FavoritesManager> weak = weak_from_this();
+  ++cloudBusy_;
+  platform::WorkerQueue::global().async([weak, job, progress, archive, changes, documents, path] {
+    job->state.records = FavoritesStorage::resolve(*progress);
+    for (const auto& d : documents) FavoritesMerge::merge(job->state, *d, job->seen);
+    job->records = FavoritesDataEncoder::archivedDictionary(job->state.records);
+    const FavoritesState::Tiles* lists[] = {&job->state.topShows, &job->state.topVideos, &job->state.topGames,
+                                            &job->state.mostRecent};
+    for (int k = 0; k < FavoritesStorage::kListCount; ++k)
+      job->lists[std::size_t(k)] = ContentRecordArchive::archivedTiles(*lists[k]);
+    platform::RunLoop::main().postFromAnyThread([weak, job, archive, changes, documents, path] {
+      auto self = weak.lock();
+      if (!self) return;
+      --self->cloudBusy_;
+      if (self->changes_ != changes || FavoritesStorage::storedArchive() != *archive) {
+        // The state changed while the merge ran: merge again from the new one.
+        self->mergeOffTheLoop(documents, path);
+        return;
+      }
+      self->applyMerged(std::move(job->state), job->seen, job.get());
       platform::Log::line("iCloud document opened");
-      self->doc_ = std::make_shared<FavoritesCloudDocument>(container.documentPath());
+      self->doc_ = std::make_shared<FavoritesCloudDocument>(path);
       self->saveDataToCloud();
     });
   });
 }
 
 void FavoritesManager::mergeDocument(const CloudData& data) {
+  if (afterLoading([this, copy = data] { mergeDocument(copy); })) return;
+  FavoritesState state;
+  state.topShows = *allTopShows_;
+  state.topVideos = *allTopVideos_;
+  state.topGames = *allTopGames_;
+  state.mostRecent = *allMostRecent_;
+  state.records = storage_->records();
+  state.shows = AppSettings::getShowDataDictonary();
   auto seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
-  if (data.resetTimeStamp && (!seen || data.resetTimeStamp->secondsSince1970 > seen->secondsSince1970)) {
-    // Another device cleared its favourites since this one last looked: clear here as well, once.
-    clear();
-    platform::UserDefaults::standardUserDefaults()->setDateForKey(*data.resetTimeStamp, kFavoritesCloudResetSeenKey);
-  }
-  // The records as they were before the replays, which add points of their own.
-  auto localRecords = AppSettings::getVideoDataDictionary();
-  auto localShows = AppSettings::getShowDataDictonary();
-  for (auto it = data.topShowsTiles.rbegin(); it != data.topShowsTiles.rend(); ++it)
-    if (*it) addTileToShows(*it);
-  for (auto it = data.topVideosTiles.rbegin(); it != data.topVideosTiles.rend(); ++it)
-    if (*it) addTileToVideosAndAddPoint(*it, 1);
-  for (auto it = data.topGamesTiles.rbegin(); it != data.topGamesTiles.rend(); ++it)
-    if (*it) addTileToGames(*it);
-  for (auto it = data.mostRecentTiles.rbegin(); it != data.mostRecentTiles.rend(); ++it)
-    if (*it) addTileToRecent(*it);
+  FavoritesMerge::merge(state, data, seen);
+  applyMerged(std::move(state), seen, nullptr);
+}
 
-  // Per record, the one watched later wins; a record only one side has is kept.
-  auto merged = AppSettings::getVideoDataDictionary();
-  auto pick = [&](const std::string& key) -> std::shared_ptr<FavoritesDataEncoder> {
-    std::shared_ptr<FavoritesDataEncoder> mine, theirs;
-    for (const auto& [k, r] : localRecords)
-      if (k == key) mine = r;
-    for (const auto& [k, r] : data.videoDataDictionary)
-      if (k == key) theirs = r;
-    if (mine && theirs) return favoritesWatched(theirs) > favoritesWatched(mine) ? theirs : mine;
-    return mine ? mine : theirs;
+void FavoritesManager::applyMerged(FavoritesState state, std::optional<platform::Date> resetSeen,
+                                   const MergeJob* encoded) {
+  ++changes_;
+  auto defaults = platform::UserDefaults::standardUserDefaults();
+  auto seen = defaults->dateForKey(kFavoritesCloudResetSeenKey);
+  if (resetSeen && (!seen || seen->secondsSince1970 != resetSeen->secondsSince1970))
+    defaults->setDateForKey(*resetSeen, kFavoritesCloudResetSeenKey);
+  struct L {
+    Tiles* list;
+    Tiles* merged;
+    FavoritesStorage::ListKind kind;
+    const char* name;
+  } lists[] = {
+      {allTopShows_.get(), &state.topShows, FavoritesStorage::TopShows, "top shows"},
+      {allTopVideos_.get(), &state.topVideos, FavoritesStorage::TopVideos, "top videos"},
+      {allTopGames_.get(), &state.topGames, FavoritesStorage::TopGames, "top games"},
+      {allMostRecent_.get(), &state.mostRecent, FavoritesStorage::MostRecent, "most recent"},
   };
-  for (auto& [key, record] : merged)
-    if (auto chosen = pick(key)) record = chosen;
-  for (const auto& [key, record] : data.videoDataDictionary) {
-    bool present = std::any_of(merged.begin(), merged.end(), [&](const auto& e) { return e.first == key; });
-    if (!present) merged.emplace_back(key, record);
+  for (auto& l : lists) {
+    *l.list = std::move(*l.merged);
+    // Tiles are shared between lists: each carries the name of the last list that stamps it.
+    for (std::size_t i = 0; i < l.list->size(); ++i) stampFavorite(*(*l.list)[i], l.name, i);
+    const auto& archive = encoded ? encoded->lists[std::size_t(l.kind)] : std::nullopt;
+    if (archive) storage_->storeListArchive(l.kind, *archive);
+    else storage_->setList(l.kind, *l.list);
   }
-  AppSettings::setVideoDataDictionary(merged);
-  // Show points have no time: the larger count of the two sides stays.
-  platform::Value shows = localShows.is_object() ? localShows : platform::Value::object();
-  if (data.showDataDictionary.is_object()) {
-    for (auto it = data.showDataDictionary.begin(); it != data.showDataDictionary.end(); ++it) {
-      if (!it->is_string()) continue;
-      long theirs = std::strtol(it->get<std::string>().c_str(), nullptr, 10);
-      const platform::Value* mine = platform::find(shows, it.key());
-      long ours = mine && mine->is_string() ? std::strtol(mine->get<std::string>().c_str(), nullptr, 10) : 0;
-      if (!mine || theirs > ours) shows[it.key()] = std::to_string(theirs);
-    }
-  }
-  AppSettings::setShowDataDictonary(shows);
-  // The replays ranked with the points they added; rank once more on the merged points.
-  auto byPoints = [](Tiles& list, auto pointsOfTile) {
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const auto& a, const auto& b) { return pointsOfTile(*a) > pointsOfTile(*b); });
-  };
-  byPoints(*allTopVideos_, [](const TileDataModel& t) { return favoritesPoints(favoritesVideoId(t)); });
-  byPoints(*allTopGames_, [](const TileDataModel& t) { return favoritesPoints(t.linkValue()); });
-  byPoints(*allTopShows_, [](const TileDataModel& t) {
-    return t.showDataModel() && !t.showDataModel()->showId().empty()
-               ? AppSettings::getShowPoints(t.showDataModel()->showId())
-               : 0L;
-  });
-  AppSettings::setFavoritesTopShowsTiles(*allTopShows_);
-  AppSettings::setFavoritesTopVideosTiles(*allTopVideos_);
-  AppSettings::setFavoritesTopGamesTiles(*allTopGames_);
-  showGroup(topShows_, *allTopShows_, 3);
-  showGroup(topVideos_, *allTopVideos_, 3);
-  showGroup(topGames_, *allTopGames_, 3);
+  storage_->replaceRecords(std::move(state.records), encoded ? encoded->records : std::nullopt);
+  writeShowPoints(state.shows);
+  storage_->write();
+  refreshGroups();
 }
 
 void FavoritesManager::createCloudDoc() {
@@ -543,6 +714,7 @@ void FavoritesManager::saveDataToCloud() {
 }
 
 void FavoritesManager::writeDocument(bool isReset) {
+  if (afterLoading([this, isReset] { writeDocument(isReset); })) return;
   if (!doc_) return;
   // One write at a time, in order: a write queued behind a reset must not land before it.
   if (writing_) {
@@ -551,13 +723,16 @@ void FavoritesManager::writeDocument(bool isReset) {
     return;
   }
   writing_ = true;
-  auto data = currentCloudData();
+  // The progress dictionary of a long history is decoded on the worker, with the document's file work.
+  auto progress = storage_->snapshot();
+  auto data = currentCloudData(false);
   doc_->setData(data);
-  lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
+  lastProgressWritten_ = progress.base;
   std::string path = doc_->fileURL();
   std::weak_ptr<FavoritesManager> weak = weak_from_this();
   ++cloudBusy_;
-  platform::WorkerQueue::global().async([weak, path, copy = *data, isReset] {
+  platform::WorkerQueue::global().async([weak, path, copy = *data, progress, isReset]() mutable {
+    copy.videoDataDictionary = FavoritesStorage::resolve(progress);
     bool ok = FavoritesCloudDocument::writeFile(path, copy, !isReset);
     platform::RunLoop::main().postFromAnyThread([weak, ok] {
       auto self = weak.lock();

@@ -7,9 +7,12 @@
 #include "config/TileDataModel.h"
 #include "config/TileGroupDataModel.h"
 #include "favorites/FavoritesCloudDocument.h"
+#include "favorites/FavoritesMerge.h"
+#include "favorites/FavoritesStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +50,8 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void addTileToRecent(const std::shared_ptr<TileDataModel>& tile);
 
   static Tiles getTopTilesTotalTiles(const Tiles& tiles, long n);
+  // Copies of the first n tiles, for the groups.
+  static Tiles shownTiles(const Tiles& list, long n);
   // Without the tiles whose expiry is not later than the server time of the stored geolocation reply.
   static Tiles filterTilesBasedOnExpiryDate(const Tiles& tiles);
   void loadFavoritesTileGroupModels();
@@ -67,14 +72,20 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void saveDataToCloud();
   // Asks for a write after a local change; several changes within kCloudSaveDelay make one write.
   void scheduleCloudSave();
-  // The state as a document's content.
-  std::shared_ptr<CloudData> currentCloudData() const;
-  // Merges an opened document into the store (also the entry point of tests).
+  // The state as a document's content (without the progress dictionary: the write adds it on the worker).
+  std::shared_ptr<CloudData> currentCloudData(bool withProgress = true) const;
+  // Merges an opened document into the store now, on the calling thread (tests; the start merges its
+  // documents on the worker queue).
   void mergeDocument(const CloudData& data);
   bool hasCloudContainer() const { return container_.has_value(); }
   const std::shared_ptr<FavoritesCloudDocument>& doc() const { return doc_; }
-  // True while a read or write of the document runs on its worker.
+  // True while a read, merge or write of the document runs on its worker.
   bool isCloudBusy() const { return cloudBusy_ > 0; }
+  // True while the store's own lists and records are being read at start or written (a long history is
+  // decoded and encoded off the loop; what happens meanwhile waits for the lists).
+  bool isStoring() const { return loading_ || storage_->isWriting(); }
+  // Stored lists and progress of more bytes than this are read at start on the worker queue.
+  static constexpr std::size_t kInlineLoadBytes = 256 * 1024;
 
   const Tiles& allTopShows() const { return *allTopShows_; }
   const Tiles& allTopVideos() const { return *allTopVideos_; }
@@ -93,7 +104,19 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   void openDocumentAt(const std::string& path);
   void writeDocument(bool isReset);
   void checkStoredProgress();
+  struct Loaded;
+  void loadLists(bool newVersion);
+  void listsLoaded(Loaded& loaded, bool newVersion);
+  // True when the lists are still being read: `op` then runs once they are there.
+  bool afterLoading(std::function<void()> op);
+  static double expiryReference();
+  // The state the merge starts from, and the merged state put back (with the lists and records encoded).
+  struct MergeJob;
+  void mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> documents, std::string path);
+  void applyMerged(FavoritesState state, std::optional<platform::Date> resetSeen, const MergeJob* encoded);
+  void stored(FavoritesStorage::ListKind kind, const Tiles& list);
   void showGroup(const std::shared_ptr<TileGroupDataModel>& group, const Tiles& list, long count);
+  void refreshGroups();
 
   std::shared_ptr<Tiles> allTopShows_ = std::make_shared<Tiles>();
   std::shared_ptr<Tiles> allTopVideos_ = std::make_shared<Tiles>();
@@ -102,6 +125,9 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   std::shared_ptr<TileGroupDataModel> topShows_, topVideos_, topGames_, mostRecent_;
   std::vector<std::shared_ptr<TileGroupDataModel>> groups_;
 
+  std::shared_ptr<FavoritesStorage> storage_ = std::make_shared<FavoritesStorage>();
+  // Counts the local changes, so that a merge made off the loop is put back only over the state it began from.
+  std::uint64_t changes_ = 0;
   std::optional<FavoritesCloudContainer> container_;
   std::shared_ptr<FavoritesCloudDocument> doc_;
   std::shared_ptr<platform::Timer> saveTimer_, progressCheckTimer_;
@@ -109,4 +135,6 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   int cloudBusy_ = 0;
   bool writing_ = false, pendingWrite_ = false, pendingReset_ = false;
   bool started_ = false;
+  bool loading_ = false;
+  std::vector<std::function<void()>> whileLoading_;
 };

@@ -116,6 +116,64 @@ TEST_F(FavoritesManagerTest, VideoRankingByPoints) {
   }
 }
 
+TEST_F(FavoritesManagerTest, ARankingReadsTheProgressOncePerChangeNotOncePerListedTile) {
+  auto store = FavoritesManager::sharedManager();
+  for (int i = 0; i < 8; ++i) store->addTileToVideosAndAddPoint(video("v" + std::to_string(i)), i % 3);
+  // Damaged progress says so each time it is decoded: once, however long the list.
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(platform::Bytes{7, 7, 7}, "VideoDataDictionary");
+  int decodes = 0;
+  platform::Log::setSink([&](const std::string& line) { decodes += line.find("progress cannot be read") != std::string::npos; });
+  store->addTileToVideosAndAddPoint(video("v3"), 1);
+  store->addTileToGames(game("g1"));
+  platform::Log::setSink(nullptr);
+  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(AppSettings::getVideoData("v3")->pointCount(), 1) << "the damage is replaced";
+  EXPECT_EQ(AppSettings::getVideoData("g1")->pointCount(), 1);
+}
+
+TEST_F(FavoritesManagerTest, ALargeHistoryIsWrittenOffTheLoopWithoutLosingAPositionStoredMeanwhile) {
+  FavoritesDataEncoder::Dictionary history;
+  for (int i = 0; i < int(FavoritesStorage::kInlineItems) + 50; ++i) {
+    auto r = std::make_shared<FavoritesDataEncoder>();
+    r->setPointCount(i % 4);
+    history.emplace_back("h" + std::to_string(i), r);
+  }
+  AppSettings::setVideoDataDictionary(history);
+  auto store = FavoritesManager::sharedManager();
+  store->addTileToVideosAndAddPoint(video("h7", "s1"), 2);
+  ASSERT_TRUE(store->isStoring()) << "encoded on the worker queue";
+  // The player stores a position before the store's write lands.
+  AppSettings::setProgressForVideoWithProgress("h7", 40);
+  store->addTileToGames(game("h9"));
+  ASSERT_TRUE(runUntil([&] { return !store->isStoring(); }));
+  auto h7 = AppSettings::getVideoData("h7");
+  EXPECT_EQ(h7->currentProgress(), 40);
+  EXPECT_EQ(h7->pointCount(), 5);
+  EXPECT_EQ(h7->showId(), "s1");
+  EXPECT_EQ(AppSettings::getVideoData("h9")->pointCount(), 2);
+  EXPECT_EQ(AppSettings::getVideoDataDictionary().size(), history.size());
+  EXPECT_EQ(ids(AppSettings::getFavoritesTopVideosTiles()), std::vector<std::string>{"h7"});
+}
+
+TEST_F(FavoritesManagerTest, ALongHistoryIsReadOffTheLoopAndWhatComesMeanwhileWaitsForIt) {
+  Tiles history;
+  for (int i = 0; i < 1500; ++i) history.push_back(video("old" + std::to_string(i)));
+  AppSettings::setFavoritesTopVideosTiles(history);
+  AppSettings::setFavoritesMostRecentTiles(history);
+  ASSERT_GT(2 * ContentRecordArchive::archivedTiles(history)->size(), FavoritesManager::kInlineLoadBytes);
+  setPoints("old0", 4);
+  auto store = restart();
+  EXPECT_TRUE(store->isStoring()) << "the start does not decode the lists on the loop";
+  store->addTileToVideosAndAddPoint(video("new"), 1);
+  store->addTileToRecent(video("new"));
+  ASSERT_TRUE(runUntil([&] { return !store->isStoring(); }));
+  ASSERT_EQ(store->allTopVideos().size(), 1501u) << "the ranking made meanwhile lost nothing";
+  EXPECT_EQ(ids(*store->topVideos()->tiles()), (std::vector<std::string>{"old0", "new", "old1"}));
+  EXPECT_EQ(ids(store->allMostRecent()).front(), "new");
+  EXPECT_EQ(AppSettings::getFavoritesTopVideosTiles().size(), 1501u);
+  EXPECT_EQ(AppSettings::getVideoData("new")->pointCount(), 1);
+}
+
 TEST_F(FavoritesManagerTest, AGameTappedTwiceHasTwoPointsAndGoesFirst) {
   auto store = FavoritesManager::sharedManager();
   setPoints("g-old", 2);
@@ -145,6 +203,22 @@ TEST_F(FavoritesManagerTest, MostRecentKeepsOneEntryPerItemAndShowsSix) {
             (std::vector<std::string>{"", "sh", "g1", "v3", "v7", "v6", "v5", "v4", "v2", "v1"}));
   EXPECT_EQ(store->mostRecent()->tiles()->size(), 6u);
   EXPECT_EQ(AppSettings::getFavoritesMostRecentTiles().size(), 10u) << "the seventh and later stay stored";
+}
+
+TEST_F(FavoritesManagerTest, APlayerRewritingTheTileItStartedFromLeavesTheListsAlone) {
+  auto store = FavoritesManager::sharedManager();
+  auto v1 = video("v1");
+  store->addTileToVideosAndAddPoint(v1, 1);
+  store->addTileToRecent(v1);
+  // The player started from a favourites tile gives it the next episode's id at the end card.
+  auto shown = store->getTileGroupModels()[1]->tiles()->front();
+  shown->videoData()->setVideoId("v2");
+  store->addTileToRecent(video("v3"));
+  EXPECT_EQ(store->getTileGroupModels()[1]->tiles()->front()->tileGroupName(), "most recent")
+      << "a tile in two lists carries the stamp of the last walk that visited it";
+  EXPECT_EQ(ids(store->allTopVideos()), std::vector<std::string>{"v1"});
+  EXPECT_EQ(ids(store->allMostRecent()), (std::vector<std::string>{"v3", "v1"}));
+  EXPECT_EQ(ids(AppSettings::getFavoritesTopVideosTiles()), std::vector<std::string>{"v1"});
 }
 
 TEST_F(FavoritesManagerTest, VideoNotificationRanksTheVideoTheShowAndMostRecent) {
@@ -236,22 +310,31 @@ TEST_F(FavoritesManagerTest, GroupsCarryTheirTitlesAndFlow) {
   }
 }
 
-TEST_F(FavoritesManagerTest, ANewVersionStartsWithNothingAndClearForgetsProgress) {
+TEST_F(FavoritesManagerTest, ANewVersionKeepsWhatItCanReadAndClearForgetsProgress) {
   auto store = FavoritesManager::sharedManager();
   store->addTileToVideosAndAddPoint(video("v1", "s1"), 1);
   store->addTileToShows(video("v1", "s1"));
+  store->addTileToGames(game("g1"));
   AppSettings::setProgressForVideoWithProgress("v1", 120);
   store = restart();
   EXPECT_EQ(store->allTopVideos().size(), 1u) << "the same version keeps everything";
 
+  // A new version keeps favourites, points and resume positions; only the list it cannot read goes.
   AppSettings::setPreviousAppVersion("0.0.1");
+  AppSettings::setShouldDeleteFromCloud(true);  // a reset an earlier version still meant to carry over
+  platform::UserDefaults::standardUserDefaults()->setDataForKey(platform::Bytes{9, 9}, "FavoritesTopGamesTiles");
   store = restart();
-  EXPECT_TRUE(store->allTopVideos().empty());
-  EXPECT_TRUE(store->allTopShows().empty());
-  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0) << "resume positions go with the version";
-  EXPECT_EQ(AppSettings::getShowPoints("s1"), 0);
+  EXPECT_EQ(ids(store->allTopVideos()), std::vector<std::string>{"v1"});
+  EXPECT_EQ(ids(store->allTopShows()), std::vector<std::string>{"s1"});
+  EXPECT_TRUE(store->allTopGames().empty());
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 120) << "resume positions stay";
+  EXPECT_EQ(AppSettings::getVideoData("v1")->pointCount(), 1);
+  EXPECT_EQ(AppSettings::getShowPoints("s1"), 1);
   EXPECT_EQ(AppSettings::getPreviousAppVersion(), AppSettings::getAppVersion());
-  EXPECT_TRUE(AppSettings::getShouldDeleteFromCloud()) << "no container: the reset waits for one";
+  EXPECT_FALSE(AppSettings::getShouldDeleteFromCloud()) << "an update is no reset";
+  bool unreadable = true;
+  EXPECT_TRUE(AppSettings::getFavoritesTopGamesTiles(&unreadable).empty());
+  EXPECT_FALSE(unreadable) << "the damaged list leaves storage";
 
   store->addTileToVideosAndAddPoint(video("v2"), 1);
   AppSettings::setProgressForVideoWithProgress("v2", 30);
@@ -259,6 +342,7 @@ TEST_F(FavoritesManagerTest, ANewVersionStartsWithNothingAndClearForgetsProgress
   EXPECT_TRUE(store->allTopVideos().empty());
   EXPECT_TRUE(store->topVideos()->tiles()->empty());
   EXPECT_EQ(AppSettings::getProgressForVideo("v2"), 0);
+  EXPECT_EQ(AppSettings::getProgressForVideo("v1"), 0);
   EXPECT_TRUE(AppSettings::getFavoritesTopVideosTiles().empty());
 }
 
