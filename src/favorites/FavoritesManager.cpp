@@ -255,10 +255,14 @@ bool FavoritesManager::afterLoading(std::function<void()> op) {
 double FavoritesManager::expiryReference() {
   std::optional<double> reference;
   if (auto geo = AppSettings::getGeoLocationData()) {
+    // The service's reply holds "server" at its top level; a reply wrapped in "geolocation" is read too.
     const platform::Value* g = platform::find(*geo, "geolocation");
-    const platform::Value* s = g ? platform::find(*g, "server") : nullptr;
-    const platform::Value* t = s ? platform::find(*s, "time") : nullptr;
-    if (t && t->is_string()) reference = DateFormatterUtility::dateFromEMString(t->get<std::string>());
+    for (const platform::Value* root : {static_cast<const platform::Value*>(&*geo), g}) {
+      const platform::Value* s = root && root->is_object() ? platform::find(*root, "server") : nullptr;
+      const platform::Value* t = s && s->is_object() ? platform::find(*s, "time") : nullptr;
+      if (t && t->is_string()) reference = DateFormatterUtility::dateFromEMString(t->get<std::string>());
+      if (reference) break;
+    }
   }
   // Without a server time ever stored, the device's clock is the best reference there is.
   return reference ? *reference : platform::RunLoop::main().now();

@@ -252,8 +252,9 @@ TEST_F(FavoritesManagerTest, GameTapNotificationRanksTheTappedTile) {
 
 TEST_F(FavoritesManagerTest, ExpiredTilesLeaveAtStartAgainstTheStoredServerTime) {
   // The stored server time is a day before the device's clock: a tile expiring between the two stays.
+  // The reply as the service sends it: "server" at the top level (the stored copy keeps it).
   AppSettings::setGeoLocationData(
-      platform::Value::parse(R"({"geolocation":{"server":{"time":"Sun, 31 May 2026 12:00:00 GMT "}}})"));
+      platform::Value::parse(R"({"server":{"time":"Sun, 31 May 2026 12:00:00 GMT "},"user":{"allowed":"true"}})"));
   double serverTime = kStartDate - 86400;
   auto store = FavoritesManager::sharedManager();
   store->addTileToVideosAndAddPoint(video("gone", "showA", serverTime - 10), 1);
