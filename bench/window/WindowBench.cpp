@@ -59,7 +59,7 @@ struct Scene {
       whyNot = "no display: " + web::Display::reason();
       return;
     }
-    desktop.reset(zelvor_desktop_window("Window bench", nullptr, whyNot));
+    desktop.reset(zelvor_desktop_window("Window bench", nullptr, nullptr, whyNot));
     if (!desktop) return;
     // Shown, laid out and drawn once.
     auto& loop = platform::RunLoop::main();
