@@ -10,6 +10,7 @@
 #include "platform/cast/DeviceManager.h"
 #include "platform/cast/DeviceScanner.h"
 #include "platform/cast/MediaControlChannel.h"
+#include "platform/foundation/Log.h"
 #include "testing/ZelvorTest.h"
 
 #include <csignal>
@@ -305,6 +306,79 @@ TEST_F(CastClientTest, ReceiverFaultsEndInAClearErrorWithTheConnectionClosed) {
     manager_.reset();
     receiver_.setFaults({});
   }
+}
+
+struct MediaRecorder : cast::MediaControlChannelDelegate {
+  int statuses = 0;
+  int failures = 0;
+  void mediaControlChannelDidUpdateStatus(cast::MediaControlChannel&) override { ++statuses; }
+  void mediaControlChannelRequestDidFail(cast::MediaControlChannel&, const platform::Error&) override { ++failures; }
+};
+
+TEST_F(CastClientTest, AMessageWithAMemberOfAnotherTypeIsDroppedAndTheConnectionGoesOn) {
+  std::vector<std::string> console;
+  platform::Log::setSink([&](const std::string& line) { console.push_back(line); });
+  ASSERT_TRUE(launched());
+  ASSERT_TRUE(sawEvent("application"));
+  auto media = std::make_shared<cast::MediaControlChannel>();
+  auto mediaRecorder = std::make_shared<MediaRecorder>();
+  media->setDelegate(mediaRecorder);
+  manager_->addChannel(media);
+  const auto receiverNs = cast::kNamespaceReceiver, mediaNs = cast::kNamespaceMedia;
+  const std::string app = std::string(R"({"appId":"ZLVR0001","sessionId":")") + recorder_->sessionId + R"(",)";
+  struct Case {
+    const char* name;
+    const char* nameSpace;
+    std::string payload;
+  } cases[] = {
+      {"volume level as text", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"volume":{"level":"loud"}}})"},
+      {"muted as a number", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"volume":{"level":0.5,"muted":1}}})"},
+      {"type as a number", receiverNs, R"({"type":7,"status":{}})"},
+      {"type as an array", receiverNs, R"({"type":["RECEIVER_STATUS"]})"},
+      {"type as an object on the connection namespace", cast::kNamespaceConnection, R"({"type":{"CLOSE":true}})"},
+      {"request id as text", receiverNs, R"({"type":"RECEIVER_STATUS","requestId":"1","status":{}})"},
+      {"application id as a number", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":5}]}})"},
+      {"session as an object", receiverNs,
+       R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":"ZLVR0001","sessionId":{"id":1}}]}})"},
+      {"transport as a number", receiverNs,
+       R"({"type":"RECEIVER_STATUS","status":{"applications":[)" + app + R"("transportId":9}]}})"},
+      {"application list as an object", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":{}}})"},
+      {"application as text", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":["ZLVR0001"]}})"},
+      {"status as an array", receiverNs, R"({"type":"RECEIVER_STATUS","status":[]})"},
+      {"refusal reason as a number", receiverNs, R"({"type":"LAUNCH_ERROR","reason":42})"},
+      {"media request id as text", mediaNs, R"({"type":"MEDIA_STATUS","requestId":"3","status":[{"playerState":"PLAYING"}]})"},
+      {"media type as a number", mediaNs, R"({"type":1,"status":[]})"},
+      {"player state as a number", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"playerState":3}]})"},
+      {"media session as text", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"mediaSessionId":"one"}]})"},
+      {"position as text", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"currentTime":"12"}]})"},
+      {"media entry as text", mediaNs, R"({"type":"MEDIA_STATUS","status":["PLAYING"]})"},
+      {"media information as an array", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"media":[]}]})"},
+      {"content id as a number", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"media":{"contentId":4}}]})"},
+      {"media status list as an object", mediaNs, R"({"type":"MEDIA_STATUS","status":{}})"},
+      {"load refusal reason as an array", mediaNs, R"({"type":"LOAD_FAILED","reason":["x"]})"},
+  };
+  double volume = 0.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.clear();
+    const int statuses = mediaRecorder->statuses;
+    const int failures = mediaRecorder->failures;
+    receiver_.sendRawMessage(c.nameSpace, c.payload);
+    // Answered after the faulty message on the same connection: once it arrives the faulty one was read.
+    volume = volume == 0.5 ? 0.75 : 0.5;
+    manager_->setDeviceVolume(volume);
+    media->requestStatus();
+    ASSERT_TRUE(runUntil([&] { return recorder_->volume == volume && mediaRecorder->statuses > statuses; }));
+    runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(mediaRecorder->statuses, statuses + 1) << "the faulty message was taken as a media status";
+    EXPECT_EQ(mediaRecorder->failures, failures);
+    EXPECT_TRUE(manager_->isConnectedToApplication());
+    EXPECT_EQ(recorder_->events.back(), "application");
+    EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                            [](const std::string& l) { return l.find("unexpected type") != std::string::npos; }),
+              1);
+  }
+  platform::Log::setSink({});
 }
 
 TEST_F(CastClientTest, TheReceiverProgramServesOnAFreePort) {

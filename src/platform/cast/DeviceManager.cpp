@@ -3,6 +3,7 @@
 #include "platform/cast/CastErrors.h"
 #include "platform/cast/CertificatePins.h"
 #include "platform/cast/Channel.h"
+#include "platform/cast/MessageFields.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadName.h"
@@ -27,6 +28,32 @@ SSL_CTX* clientContext() {
 }
 
 platform::Value typed(const char* type) { return platform::Value{{"type", type}}; }
+
+// The first member read from a connection, receiver or media message that has another type than expected; empty
+// when the message can be read. Media messages are read by the media channel, which checks its own members.
+std::string mistypedMember(const std::string& nameSpace, const platform::Value& payload) {
+  std::string wrong = mistypedField(payload, {{"type", FieldKind::String}, {"requestId", FieldKind::Number}});
+  if (!wrong.empty() || nameSpace != kNamespaceReceiver) return wrong;
+  wrong = mistypedField(payload, {{"status", FieldKind::Object}, {"reason", FieldKind::String}});
+  const platform::Value* status = platform::find(payload, "status");
+  if (!wrong.empty() || !status) return wrong;
+  wrong = mistypedField(*status, {{"volume", FieldKind::Object}, {"applications", FieldKind::Array}}, "status.");
+  if (!wrong.empty()) return wrong;
+  if (const platform::Value* volume = platform::find(*status, "volume"); volume && volume->is_object()) {
+    wrong = mistypedField(*volume, {{"level", FieldKind::Number}, {"muted", FieldKind::Boolean}}, "status.volume.");
+    if (!wrong.empty()) return wrong;
+  }
+  if (const platform::Value* apps = platform::find(*status, "applications"); apps && apps->is_array()) {
+    for (const auto& app : *apps) {
+      if (!app.is_object()) return "status.applications";
+      wrong = mistypedField(app, {{"appId", FieldKind::String}, {"sessionId", FieldKind::String},
+                                  {"transportId", FieldKind::String}},
+                            "status.applications.");
+      if (!wrong.empty()) return wrong;
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -265,8 +292,17 @@ void DeviceManager::received(const Message& message) {
       return;
     }
   }
+  if (protocolNamespace) {
+    const std::string wrong = mistypedMember(message.nameSpace, *payload);
+    if (!wrong.empty()) {
+      // A faulty receiver's message: dropped whole, the connection goes on.
+      platform::Log::line("Cast: dropped a message on " + message.nameSpace + " whose \"" + wrong +
+                          "\" is of an unexpected type.");
+      return;
+    }
+  }
   if (message.nameSpace == kNamespaceConnection) {
-    if (payload->value("type", "") == "CLOSE") {
+    if (textField(*payload, "type") == "CLOSE") {
       if (message.sourceId == kPlatformReceiverId) {
         linkEnded(TlsLink::End::PeerClosed, "The receiver closed the connection.", false, kErrorClosedByReceiver);
       } else if (message.sourceId == transportId_) {
@@ -276,13 +312,13 @@ void DeviceManager::received(const Message& message) {
     return;
   }
   if (message.nameSpace == kNamespaceReceiver && message.sourceId == kPlatformReceiverId) {
-    const std::string type = payload->value("type", "");
+    const std::string type = textField(*payload, "type");
     if (type == "RECEIVER_STATUS") {
       if (auto* status = platform::find(*payload, "status"); status && status->is_object()) receiverStatus(*status);
     } else if (type == "LAUNCH_ERROR" || type == "INVALID_REQUEST") {
       if (pending_ != Pending::None) {
         failPending(castError(kErrorApplicationNotRunning,
-                              "The receiver refused to start the application (" + payload->value("reason", type) + ")."));
+                              "The receiver refused to start the application (" + textField(*payload, "reason", type) + ")."));
       }
     }
     return;
@@ -310,8 +346,8 @@ void DeviceManager::applicationGone(const platform::Error& error) {
 
 void DeviceManager::receiverStatus(const platform::Value& status) {
   if (auto* v = platform::find(status, "volume"); v && v->is_object()) {
-    const double level = v->value("level", volume_);
-    const bool muted = v->value("muted", muted_);
+    const double level = numberField(*v, "level", volume_);
+    const bool muted = booleanField(*v, "muted", muted_);
     if (level != volume_ || muted != muted_) {
       volume_ = level;
       muted_ = muted;
@@ -321,9 +357,9 @@ void DeviceManager::receiverStatus(const platform::Value& status) {
   const platform::Value* ours = nullptr;
   if (auto* apps = platform::find(status, "applications"); apps && apps->is_array()) {
     for (auto& app : *apps) {
-      if (!app.is_object() || app.value("appId", "") != appId_) continue;
-      if (pending_ == Pending::Join && app.value("sessionId", "") != sessionId_) continue;
-      if (pending_ == Pending::None && !transportId_.empty() && app.value("sessionId", "") != sessionId_) continue;
+      if (!app.is_object() || textField(app, "appId") != appId_) continue;
+      if (pending_ == Pending::Join && textField(app, "sessionId") != sessionId_) continue;
+      if (pending_ == Pending::None && !transportId_.empty() && textField(app, "sessionId") != sessionId_) continue;
       ours = &app;
       break;
     }
@@ -336,8 +372,8 @@ void DeviceManager::receiverStatus(const platform::Value& status) {
         failPending(castError(kErrorApplicationNotRunning, "The receiver application session to join is not running."));
       return;
     }
-    const std::string transport = ours->value("transportId", "");
-    const std::string session = ours->value("sessionId", "");
+    const std::string transport = textField(*ours, "transportId");
+    const std::string session = textField(*ours, "sessionId");
     if (transport.empty() || session.empty()) return;
     if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
     pendingTimer_ = 0;
