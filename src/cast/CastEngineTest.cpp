@@ -116,6 +116,8 @@ class CastEngineTest : public BackendTest {
 TEST_F(CastEngineTest, CastsAnOnDemandVideoAndFollowsItToItsEnd) {
   ASSERT_TRUE(connectToReceiver());
   EXPECT_EQ(receiver_.snapshot().launches, 1);
+  // Configured receivers are not probed again while one is connected.
+  EXPECT_FALSE(manager()->chromecastService()->connectionController()->deviceScanner()->isReprobing());
   const std::string session = receiver_.snapshot().sessionId;
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults()->stringForKey("ChromecastSessionId"), session);
   // The receiver application reported the address it sees for itself; the manifest is asked for that one.

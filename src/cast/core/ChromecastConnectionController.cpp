@@ -76,6 +76,10 @@ void ChromecastConnectionController::statusDidChange(ChromecastConnectionState s
   auto self = shared_from_this();
   if (auto d = delegate_.lock()) d->connectionControllerDidChangeConnectionState(*this, s);
   if (currentConnectionState_ != s) currentConnectionState_ = s;
+  // Configured receivers are looked at again only while none is connected: a connection of its own tells
+  // when its receiver goes.
+  if (deviceScanner_)
+    deviceScanner_->setReprobing(s == ChromecastConnectionStateDisconnected || s == ChromecastConnectionStateNoDevices);
   if (auto d = delegate_.lock()) d->connectionControllerDidChangeCurrentDevice(*this, currentDevice_);
 }
 

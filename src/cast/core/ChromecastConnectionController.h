@@ -46,6 +46,7 @@ class ChromecastConnectionController : public cast::DeviceScannerListener,
                                        public ChromecastChannelControllerDelegate,
                                        public std::enable_shared_from_this<ChromecastConnectionController> {
  public:
+  const std::shared_ptr<cast::DeviceScanner>& deviceScanner() const { return deviceScanner_; }
   static std::shared_ptr<ChromecastConnectionController> initWithMediaControlChannel(
       std::shared_ptr<cast::MediaControlChannel> channel, std::weak_ptr<ChromecastConnectionControllerDelegate> delegate = {});
   ~ChromecastConnectionController() override;

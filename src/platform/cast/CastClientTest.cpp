@@ -92,6 +92,9 @@ struct Recorder : cast::DeviceManagerDelegate, cast::DeviceScannerListener {
   std::string sessionId;
   double volume = -1;
   std::vector<cast::Device> online;
+  int offline = 0, changed = 0;
+  void deviceDidGoOffline(const cast::Device&) override { ++offline; }
+  void deviceDidChange(const cast::Device&) override { ++changed; }
   void deviceManagerDidConnect(cast::DeviceManager&) override { events.push_back("connected"); }
   void deviceManagerDidConnectToApplication(cast::DeviceManager&, const std::string& s) override {
     sessionId = s;
@@ -174,6 +177,58 @@ TEST_F(CastClientTest, ScannerListsConfiguredReceiversThatCanRunTheApplication) 
   otherScanner->startScan();
   runUntil([] { return false; }, 0.5);
   EXPECT_TRUE(other->online.empty());
+}
+
+TEST_F(CastClientTest, ConfiguredReceiversAreProbedAgainWhileReprobingIsOn) {
+  // A port with no receiver yet: the receiver is switched on, off and on again behind the address.
+  receiver_.stop();
+  backend::ReceiverOptions ro;
+  ro.port = receiver_.port();
+  const std::string address = "127.0.0.1:" + std::to_string(ro.port);
+  cast::DeviceScannerOptions options;
+  options.staticReceivers = {address};
+  options.dnsSd = false;
+  options.pins = pins_;
+  options.reprobeInterval = 10;
+  auto scanner = std::make_shared<cast::DeviceScanner>(kApp, options);
+  scanner->addListener(recorder_);
+  scanner->startScan();
+  auto settle = [&] { runUntil([] { return false; }, 0.3); };
+  settle();
+  EXPECT_TRUE(recorder_->online.empty());
+
+  auto later = std::make_unique<backend::CastReceiver>(ro);
+  ASSERT_TRUE(later->start());
+  settle();
+  EXPECT_TRUE(recorder_->online.empty()) << "probed before its interval";
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->online.size() == 1; }));
+  EXPECT_EQ(recorder_->online[0].deviceId, address);
+
+  // Probed again while it answers as before: no news.
+  advance(10);
+  settle();
+  advance(10);
+  settle();
+  EXPECT_EQ(recorder_->online.size(), 1u);
+  EXPECT_EQ(recorder_->changed, 0);
+
+  later.reset();  // switched off
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->offline == 1; }));
+  EXPECT_TRUE(scanner->devices().empty());
+
+  // While re-probing is off (a receiver is connected) nothing is asked.
+  scanner->setReprobing(false);
+  later = std::make_unique<backend::CastReceiver>(ro);
+  ASSERT_TRUE(later->start());
+  advance(30);
+  settle();
+  EXPECT_EQ(recorder_->online.size(), 1u);
+  scanner->setReprobing(true);
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->online.size() == 2; }));
+  scanner->stopScan();
 }
 
 TEST_F(CastClientTest, DnsSdBrowsingIsSkippedCleanlyWithoutADaemon) {
