@@ -492,6 +492,13 @@ void TileCellActionManager::onPlayManifestReady(const platform::Value& playManif
                                         double(AppSettings::getProgressForVideo(videoId)));
 }
 
+void TileCellActionManager::onChromecastDataFailed(const platform::Error&, std::function<void()> tell) {
+  // Nothing goes to the receiver: the cast data is no longer on its way, and the viewer is told why.
+  chromecastDataModel_.reset();
+  ChromecastManager::sharedInstance()->setLoadingCastData(false);
+  if (tell) tell();
+}
+
 // --- Screens and flows this manager started ---
 
 void TileCellActionManager::vodViewControllerWillAppear(const std::shared_ptr<ui::ViewController>&) {

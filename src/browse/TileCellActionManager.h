@@ -72,6 +72,7 @@ class TileCellActionManager : public VODViewControllerDelegate,
   void onVideoReady(const platform::Value& reply) override;
   void onShowlistReady() override;
   void onPlayManifestReady(const platform::Value& playManifest) override;
+  void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) override;
   // The cast request chain of the last video tap made while a receiver was connected.
   const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
   // Video screen.

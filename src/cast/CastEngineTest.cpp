@@ -9,6 +9,7 @@
 #include "cast/progress/ChromecastVideoProgressManager.h"
 #include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
+#include "config/VideoDataModel.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "playback/VODViewController.h"
@@ -237,6 +238,55 @@ TEST_F(CastEngineTest, ReceiverFaultsEndInTheErrorPath) {
     platform::NotificationCenter::defaultCenter()->removeObserver(stateToken);
     receiver_.setFaults({});
   }
+}
+
+TEST_F(CastEngineTest, AHandOffThatFailsClosesTheScreenAndThenTellsWhy) {
+  ui::Application::sharedApplication()->becomeActive();
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  window->setRootViewController(std::make_shared<ui::ViewController>());
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(connectToReceiver());
+  struct Case {
+    const char* name;
+    const char* route;
+    backend::Fault fault;
+  } cases[] = {
+      {"the play manifest request failed", "/entitlement/playmanifest", {.kind = backend::Fault::Status, .status = 500}},
+      {"an entitlement error", "/entitlement/playmanifest",
+       {.kind = backend::Fault::Body,
+        .body = R"({"playmanifest":{"entitlement":{"errors":{"error":{"@code":"403","message":"Not here"}}}}})"}},
+      {"the video record cannot be read", "/videos", {.kind = backend::Fault::Malformed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    services().setFault(c.route, c.fault);
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId(kVideo);
+    auto screen = VODViewController::initWithTileDataModel(tile);
+    window->rootViewController()->presentViewControllerAnimatedCompletion(screen, false, nullptr);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(screen->chromecastPlayerControls());
+    screen->startCastingVideo();
+    // Not left on the loading controls: the screen closes, and the error shows over what is left.
+    auto closedAndTold = [&] {
+      return !screen->presentingViewController() && UniversalAlert::isAlertVisible();
+    };
+    for (int i = 0; i < 100 && !closedAndTold(); ++i) {
+      runUntil(closedAndTold, 0.1);
+      advance(0.1);  // the screen's slide out
+    }
+    ASSERT_TRUE(closedAndTold());
+    EXPECT_EQ(UniversalAlert::visibleAlert()->presentingViewController(), window->rootViewController());
+    EXPECT_TRUE(screen->isPlayerClosing());
+    EXPECT_TRUE(receiver_.snapshot().contentId.empty());
+    auto alert = UniversalAlert::visibleAlert();
+    alert->tapAction(alert->actions().at(0));
+    runUntil([] { return false; }, 0.5);
+    advance(0.5);
+  }
+  services().clearFaults();
 }
 
 TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosition) {

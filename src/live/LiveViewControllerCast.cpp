@@ -140,14 +140,24 @@ std::optional<std::string> LiveViewController::castStreamURLForPlayManifest(cons
   return liveCastAssetText(platform::findPath(reply, "playmanifest.video.assets.asset"));
 }
 
+void LiveViewController::endCastHandOff() {
+  // The hand-off ends as an idle receiver ends it: the play button is back, and a new tap may try again.
+  shouldPreventDoubleTapOnCastButton_ = false;
+  if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->setHidden(true);
+  presentPlayButton();
+}
+
+void LiveViewController::onChromecastDataFailed(const platform::Error&, std::function<void()> tell) {
+  auto keep = self();
+  endCastHandOff();
+  if (tell) tell();
+}
+
 void LiveViewController::onPlayManifestReady(const platform::Value& reply) {
   auto url = castStreamURLForPlayManifest(reply);
   if (!url) {
-    // Nothing to load: the hand-off ends as an idle receiver ends it, and a new tap may try again.
     platform::Log::line("LiveViewController: the live play manifest names no stream; nothing is cast");
-    shouldPreventDoubleTapOnCastButton_ = false;
-    if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->setHidden(true);
-    presentPlayButton();
+    endCastHandOff();
     return;
   }
   auto video = VideoManager::instance();

@@ -13,6 +13,7 @@
 #include "playback/PlaybackTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeviceUtility.h"
+#include "shell/UniversalAlert.h"
 
 namespace {
 
@@ -185,6 +186,36 @@ TEST_F(LiveViewControllerCastTest, TheLiveManifestsStreamAddress) {
   EXPECT_TRUE(screen->liveChromecastPlayerControls()->isHidden());
   EXPECT_TRUE(playButtonShown());
   EXPECT_FALSE(screen->shouldPreventDoubleTapOnCastButton());
+}
+
+TEST_F(LiveViewControllerCastTest, AHandOffThatFailsEndsInItsErrorWithThePlayButtonBack) {
+  using backend::Fault;
+  struct Case {
+    const char* name;
+    const char* route;
+    Fault fault;
+    bool alert;  // the viewer is told here (a failed geolocation request tells by itself)
+  } cases[] = {
+      {"geolocation refused", "/geo", {.kind = Fault::Body, .body = R"({"user":{"allowed":"false"}})"}, true},
+      {"geolocation request failed", "/geo", {.kind = Fault::Status, .status = 500}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    services().setFault(c.route, c.fault);
+    handOffUnderWay();
+    screen->requestLivePlayManifest();
+    ASSERT_TRUE(runUntil([&] { return playButtonShown(); }, 10));
+    EXPECT_TRUE(screen->liveChromecastPlayerControls()->isHidden());
+    EXPECT_FALSE(screen->shouldPreventDoubleTapOnCastButton());
+    runUntil([] { return false; }, 0.3);
+    if (c.alert) {
+      ASSERT_TRUE(UniversalAlert::isAlertVisible());
+      auto alert = UniversalAlert::visibleAlert();
+      alert->tapAction(alert->actions().at(0));
+      advance(0.5);
+    }
+  }
 }
 
 TEST_F(LiveViewControllerCastTest, TheCoachMarkPointsAtThePlayersCastButtonFollowsFullScreenAndGoesOnOK) {

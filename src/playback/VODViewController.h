@@ -153,6 +153,7 @@ class VODViewController : public ui::ViewController,
   void onVideoReady(const platform::Value& reply) override;
   void onShowlistReady() override;
   void onPlayManifestReady(const platform::Value& reply) override;
+  void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) override;
 
   // Expanded cast controls.
   std::string currentRatingForChromecastPlayerControls(ChromecastVODPlayerControls&) override;
