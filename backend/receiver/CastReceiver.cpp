@@ -661,6 +661,12 @@ void CastReceiver::sendRawMessage(const std::string& nameSpace, const std::strin
   }
 }
 
+void CastReceiver::dropConnections() {
+  std::lock_guard lock(impl_->mutex);
+  for (auto& c : impl_->connections)
+    if (!c->done) c->link->shutdown();
+}
+
 void CastReceiver::sendCustomMessage(const platform::Value& message) {
   std::lock_guard lock(impl_->mutex);
   impl_->broadcastApp(impl_->options.customNamespace, message.dump());

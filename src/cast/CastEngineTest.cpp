@@ -240,6 +240,36 @@ TEST_F(CastEngineTest, ReceiverFaultsEndInTheErrorPath) {
   }
 }
 
+TEST_F(CastEngineTest, AReceiverThatKeepsDroppingIsReconnectedAfterAGrowingWaitThenLeftToTheViewer) {
+  ASSERT_TRUE(connectToReceiver());
+  auto controller = manager()->chromecastService()->connectionController();
+  auto listedAgain = [&] { return state() == ChromecastConnectionStateDisconnected && !controller->chromecastDeviceList().empty(); };
+  // The waits before each reconnect: the first at once, then growing.
+  for (double wait : {0.0, 2.0, 4.0}) {
+    SCOPED_TRACE(wait);
+    receiver_.dropConnections();
+    ASSERT_TRUE(runUntil([&] { return state() != ChromecastConnectionStateConnected; }));
+    if (wait > 0) {
+      ASSERT_TRUE(runUntil(listedAgain, 10));
+      runUntil([] { return false; }, 0.3);
+      EXPECT_EQ(state(), ChromecastConnectionStateDisconnected) << "reconnected before its wait";
+      advance(wait);
+    }
+    ASSERT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10));
+  }
+  // One drop too many: the receiver stays listed for the viewer, and nothing reconnects by itself.
+  receiver_.dropConnections();
+  ASSERT_TRUE(runUntil(listedAgain, 10));
+  advance(60);
+  runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(state(), ChromecastConnectionStateDisconnected);
+  EXPECT_EQ(controller->dropsInARow(), ChromecastConnectionController::kMaxReconnects + 1);
+  // The viewer's own choice connects at once and starts the count again.
+  manager()->chromecastMenuViewControllerDidSelectDevice(controller->chromecastDeviceList()[0]);
+  ASSERT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10));
+  EXPECT_EQ(controller->dropsInARow(), 0);
+}
+
 TEST_F(CastEngineTest, AHandOffThatFailsClosesTheScreenAndThenTellsWhy) {
   ui::Application::sharedApplication()->becomeActive();
   auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
@@ -333,8 +363,14 @@ TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosi
   // The receiver is still there: the sender finds it again and rejoins. Leave with the screen gone and the
   // connection settled.
   receiver_.setFaults({});
-  // The rejoin: the new local player hands the video to the receiver again.
-  EXPECT_TRUE(runUntil([&] { return screen->chromecastPlayerControls() != nullptr; }, 15));
+  // The rejoin, after the wait of a second drop in a row (the receiver may have dropped the video it was handed
+  // again before its fault was cleared): the new local player hands the video to the receiver again.
+  auto rejoined = [&] { return screen->chromecastPlayerControls() != nullptr; };
+  for (int i = 0; i < 150 && !rejoined(); ++i) {
+    runUntil(rejoined, 0.1);
+    advance(0.1);
+  }
+  EXPECT_TRUE(rejoined());
   EXPECT_TRUE(runUntil([&] { return receiver_.snapshot().playerState == "PLAYING"; }, 15));
   screen->dismiss();
   runUntil([] { return false; }, 0.5);
