@@ -13,9 +13,11 @@
 #include "platform/foundation/Log.h"
 #include "testing/ZelvorTest.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -434,6 +436,62 @@ TEST_F(CastClientTest, AMessageWithAMemberOfAnotherTypeIsDroppedAndTheConnection
               1);
   }
   platform::Log::setSink({});
+}
+
+TEST_F(CastClientTest, AFloodOfStatusesReachesTheMainLoopAsTheLatestOfEachKind) {
+  ASSERT_TRUE(launched());
+  ASSERT_TRUE(sawEvent("application"));
+  auto media = std::make_shared<cast::MediaControlChannel>();
+  auto mediaRecorder = std::make_shared<MediaRecorder>();
+  media->setDelegate(mediaRecorder);
+  manager_->addChannel(media);
+  // The application's first message (its geolocation record) has come: nothing else is on its way.
+  auto custom = std::make_shared<TextChannel>(kCustom);
+  manager_->addChannel(custom);
+  ASSERT_TRUE(runUntil([&] { return !custom->received.empty(); }));
+  runUntil([] { return false; }, 0.2);
+  const std::size_t before = manager_->messagesRead();
+  const int statusesBefore = mediaRecorder->statuses;
+  const std::string receiverStatus = R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":"ZLVR0001","sessionId":")" +
+                                     recorder_->sessionId + R"("}],"volume":{"level":0.4}}})";
+  // Statuses of 60 KiB each, sent faster than the main loop (which does not run meanwhile) could read them.
+  const std::string padding(60 * 1024, 'x');
+  constexpr int kStatuses = 120;
+  for (int i = 1; i <= kStatuses; ++i) {
+    platform::Value status{{"type", "MEDIA_STATUS"},
+                           {"status", {{{"mediaSessionId", 1}, {"playerState", "PLAYING"}, {"currentTime", i},
+                                        {"customData", {{"padding", padding}}}}}}};
+    receiver_.sendRawMessage(cast::kNamespaceMedia, status.dump());
+    if (i == kStatuses / 2)  // another kind in between keeps its place
+      receiver_.sendRawMessage(cast::kNamespaceReceiver, receiverStatus);
+  }
+  // Waits on the link's thread's count, not on the main loop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (manager_->messagesRead() < before + kStatuses + 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_EQ(manager_->messagesRead(), before + kStatuses + 1);
+  ASSERT_TRUE(runUntil([&] { return mediaRecorder->statuses > statusesBefore && recorder_->volume == 0.4; }));
+  runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(mediaRecorder->statuses, statusesBefore + 1);
+  ASSERT_TRUE(media->mediaStatus());
+  EXPECT_DOUBLE_EQ(media->mediaStatus()->streamPosition, kStatuses);
+  EXPECT_TRUE(manager_->isConnectedToApplication());
+
+  // A status that answers a request is never folded into another.
+  media->requestStatus();
+  ASSERT_TRUE(runUntil([&] { return mediaRecorder->statuses == statusesBefore + 2; }));
+
+  // Messages of other kinds pile up only to a bound: past it the receiver is faulty and the connection ends.
+  const std::size_t read = manager_->messagesRead();
+  const std::size_t flood = cast::DeviceManager::kMaxPendingMessages + 10;
+  for (std::size_t i = 0; i < flood; ++i) receiver_.sendCustomMessage({{"n", i}});
+  const auto floodDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (manager_->messagesRead() < read + flood && std::chrono::steady_clock::now() < floodDeadline)
+    std::this_thread::yield();
+  ASSERT_TRUE(runUntil([&] { return recorder_->error.has_value(); }));
+  EXPECT_EQ(recorder_->events.back(), "disconnected-application");
+  EXPECT_EQ(recorder_->error->code, cast::kErrorReceiverFault);
+  EXPECT_LE(custom->received.size(), 1 + cast::DeviceManager::kMaxPendingMessages);
 }
 
 TEST_F(CastClientTest, TheReceiverProgramServesOnAFreePort) {

@@ -154,6 +154,16 @@ void MediaControlChannel::didReceiveTextMessage(const std::string& t) {
   limits.maxDepth = kMaxJsonDepth;
   auto j = platform::parseJson(t, limits);
   if (!j || !j->is_object()) return;  // the device manager closes the connection on these
+  handle(*j);
+}
+
+void MediaControlChannel::didReceiveMessage(const std::string& text, const platform::Value* parsed) {
+  if (!parsed) return didReceiveTextMessage(text);
+  if (parsed->is_object()) handle(*parsed);
+}
+
+void MediaControlChannel::handle(const platform::Value& message) {
+  const platform::Value* j = &message;
   if (const std::string wrong = mistypedMember(*j); !wrong.empty()) {
     platform::Log::line("Cast: dropped a media message whose \"" + wrong + "\" is of an unexpected type.");
     return;
