@@ -13,6 +13,9 @@
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "playback/VODViewController.h"
+#include "browse/TileCellActionManager.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/NavigationController.h"
 #include "playback/VideoManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -316,6 +319,43 @@ TEST_F(CastEngineTest, AHandOffThatFailsClosesTheScreenAndThenTellsWhy) {
     runUntil([] { return false; }, 0.5);
     advance(0.5);
   }
+  services().clearFaults();
+}
+
+TEST_F(CastEngineTest, ATappedVideoWhoseCastFailsClosesItsScreenAndThenTellsWhy) {
+  ui::Application::sharedApplication()->becomeActive();
+  net::Reachability::sharedManager()->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  auto nav = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(connectToReceiver());
+  auto dispatcher = TileCellActionManager::initWithNavigationControllerMenuModelType(nav, "home");
+  services().setFault("/entitlement/playmanifest", {.kind = backend::Fault::Status, .status = 500});
+  auto tile = std::make_shared<TileDataModel>();
+  tile->setType(TileTypeVideo);
+  tile->setVideoData(std::make_shared<VideoDataModel>());
+  tile->videoData()->setVideoId(kVideo);
+  dispatcher->handleTileTapBypassVideoAuthentication(tile, true);
+  // The screen opened for the cast does not wait on its loading controls: it closes, then the error shows.
+  std::shared_ptr<VODViewController> screen;
+  auto closedAndTold = [&] {
+    if (!screen) screen = dispatcher->castScreen();
+    if (!screen) screen = std::dynamic_pointer_cast<VODViewController>(nav->presentedViewController());
+    return screen && !screen->presentingViewController() && UniversalAlert::isAlertVisible();
+  };
+  for (int i = 0; i < 150 && !closedAndTold(); ++i) {
+    runUntil(closedAndTold, 0.1);
+    advance(0.1);
+  }
+  ASSERT_TRUE(closedAndTold());
+  EXPECT_TRUE(screen->isPlayerClosing());
+  EXPECT_FALSE(manager()->isLoadingCastData());
+  EXPECT_TRUE(receiver_.snapshot().contentId.empty());
+  auto alert = UniversalAlert::visibleAlert();
+  alert->tapAction(alert->actions().at(0));
+  runUntil([] { return false; }, 0.3);
+  advance(0.5);
   services().clearFaults();
 }
 

@@ -67,6 +67,8 @@ class VODViewController : public ui::ViewController,
 
   void dismiss() { dismissWithCompletionBlock(nullptr); }
   void dismissWithCompletionBlock(std::function<void()> block);
+  // Closes the screen for good (as its close button does), then runs `then` once it is gone.
+  void closeThen(std::function<void()> then);
   void createVODPlayer();
   void recreateVODPlayer();
   void recreatePlayerBasedOnAirplayStatus(bool enabled);
