@@ -58,6 +58,12 @@ bool makeCertificate(SSL_CTX* ctx) {
   return ok;
 }
 
+// A sender's number member, 0 when absent or of another type (a sender's message may hold anything).
+long integerMember(const platform::Value& v, const char* key) {
+  const platform::Value* p = platform::find(v, key);
+  return p && p->is_number() ? static_cast<long>(std::clamp(p->get<double>(), -1e15, 1e15)) : 0;
+}
+
 }  // namespace
 
 struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
@@ -232,7 +238,7 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
 
   void load(const platform::Value& request) {
     ++loads;
-    const long requestId = request.value("requestId", 0L);
+    const long requestId = integerMember(request, "requestId");
     auto* m = platform::find(request, "media");
     auto info = m ? cast::MediaControlChannel::mediaInformationFromJson(*m) : std::nullopt;
     if (!info || info->contentId.empty()) {
@@ -305,9 +311,9 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void command(const std::string& type, const platform::Value& request) {
-    const long requestId = request.value("requestId", 0L);
+    const long requestId = integerMember(request, "requestId");
     if (type == "GET_STATUS") return broadcastMediaStatus(requestId);
-    if (!media || request.value("mediaSessionId", 0L) != mediaSessionId) {
+    if (!media || integerMember(request, "mediaSessionId") != mediaSessionId) {
       broadcastApp(cast::kNamespaceMedia, platform::Value{{"type", "INVALID_REQUEST"}, {"requestId", requestId},
                                                           {"reason", "INVALID_MEDIA_SESSION_ID"}}.dump());
       return;
@@ -427,8 +433,8 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     if (!payload || !payload->is_object()) return;
-    const std::string type = payload->value("type", "");
-    const long requestId = payload->value("requestId", 0L);
+    const std::string type = platform::stringOr(*payload, "type");
+    const long requestId = integerMember(*payload, "requestId");
     if (m.nameSpace == cast::kNamespaceConnection) {
       if (type == "CONNECT" && m.destinationId == transportId && running) {
         c.joinedApplication = true;
@@ -456,7 +462,7 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
                platform::Value{{"responseType", "GET_APP_AVAILABILITY"}, {"requestId", requestId},
                                {"availability", availability}}.dump());
       } else if (type == "LAUNCH") {
-        if (faults.refuseLaunch || payload->value("appId", "") != options.applicationId) {
+        if (faults.refuseLaunch || platform::stringOr(*payload, "appId") != options.applicationId) {
           sendTo(c, cast::kPlatformReceiverId, m.sourceId, cast::kNamespaceReceiver,
                  platform::Value{{"type", "LAUNCH_ERROR"}, {"requestId", requestId},
                                  {"reason", faults.refuseLaunch ? "NOT_ALLOWED" : "NOT_FOUND"}}.dump());
@@ -470,7 +476,7 @@ struct CastReceiver::Impl : std::enable_shared_from_this<Impl> {
         }
         broadcastReceiverStatus(requestId);
       } else if (type == "STOP") {
-        if (payload->value("sessionId", "") == sessionId) {
+        if (platform::stringOr(*payload, "sessionId") == sessionId) {
           dropPipeline();
           media.reset();
           playerState = "IDLE";
@@ -643,6 +649,22 @@ CastReceiver::Snapshot CastReceiver::snapshot() const {
   s.loadToFirstFrame = i.loadToFirstFrame;
   s.customMessages = i.customMessages;
   return s;
+}
+
+void CastReceiver::sendRawMessage(const std::string& nameSpace, const std::string& payload) {
+  std::lock_guard lock(impl_->mutex);
+  auto& i = *impl_;
+  const bool platformNamespace = nameSpace == cast::kNamespaceConnection || nameSpace == cast::kNamespaceReceiver;
+  for (auto& c : i.connections) {
+    if (c->done || (!platformNamespace && !c->joinedApplication)) continue;
+    i.sendTo(*c, platformNamespace ? cast::kPlatformReceiverId : i.transportId, "*", nameSpace, payload);
+  }
+}
+
+void CastReceiver::dropConnections() {
+  std::lock_guard lock(impl_->mutex);
+  for (auto& c : impl_->connections)
+    if (!c->done) c->link->shutdown();
 }
 
 void CastReceiver::sendCustomMessage(const platform::Value& message) {

@@ -73,6 +73,12 @@ class CastReceiver {
   Snapshot snapshot() const;
   // Sends a message on the custom namespace to every sender of the application.
   void sendCustomMessage(const platform::Value& message);
+  // Sends any text as it is on a namespace: from the platform receiver to every sender on the connection and
+  // receiver namespaces, from the application to its joined senders on the others (a faulty receiver's messages).
+  void sendRawMessage(const std::string& nameSpace, const std::string& payload);
+  // Closes every sender's connection at once, as a receiver that drops off the network does; the application
+  // session stays.
+  void dropConnections();
 
  private:
   struct Impl;

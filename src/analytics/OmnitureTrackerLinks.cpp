@@ -2,10 +2,12 @@
 // that report as links with success events.
 
 #include "analytics/OmnitureTracker.h"
+#include "cast/ui/ChromecastManager.h"
 
 #include "config/AppSettings.h"
 #include "config/VideoModel.h"
 #include "platform/ui/Screen.h"
+#include "playback/AirPlayDetector.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDevice.h"
 #include "shell/StringUtility.h"
@@ -166,8 +168,17 @@ void OmnitureTracker::populateVideoLink(Trackable& t) const {
   both(t, 56, record ? orNone(StringUtility::URLifyString(record->showTitle())) : "none");
   both(t, 57, titleSlug);
   both(t, 59, clip);
-  // Casting and external-display output are not built: the video always plays on the device.
-  both(t, 73, "native");
+  // Where the video is shown: the value the player gave, else asked now (a receiver, the television route, the
+  // device itself).
+  std::string display;
+  if (auto given = t.context("displayDevice")) {
+    display = *given;
+  } else if (ChromecastManager::sharedInstance()->isChromecastCasting()) {
+    display = "chromecast";
+  } else {
+    display = AirPlayDetector::defaultDetector()->isAirPlayTVOutput() ? "airplay" : "native";
+  }
+  both(t, 73, display);
 }
 
 void OmnitureTracker::populateSlideLink(Trackable& t) const {

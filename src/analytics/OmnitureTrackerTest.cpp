@@ -4,6 +4,7 @@
 
 #include "analytics/TrackingManager.h"
 #include "analytics/WebAnalyticsClient.h"
+#include "platform/media/DesktopAudioRoute.h"
 #include "shell/DeepLinkManager.h"
 #include "testing/BackendFixture.h"
 
@@ -224,6 +225,33 @@ TEST_F(OmnitureTrackerTest, LinkNamesByPageType) {
       EXPECT_EQ(got[i]["props"]["33"], "true");
     }
     ++i;
+  }
+}
+
+TEST_F(OmnitureTrackerTest, AVideoLinkSaysWhereTheVideoIsShown) {
+  media::DesktopAudioRoute::startWithout("test");
+  struct Case {
+    std::optional<std::string> given;  // the player's value
+    const char* route;                 // the external route, "off" for none
+    const char* display;
+  } cases[] = {
+      {"chromecast", "off", "chromecast"},
+      {"airplay", "Den TV", "airplay"},
+      {std::nullopt, "Den TV", "airplay"},
+      {std::nullopt, "off", "native"},
+  };
+  for (const auto& c : cases) {
+    media::DesktopAudioRoute::setExternalRoute(c.route);
+    Value context{{"pagetype", "video"}};
+    if (c.given) context["displayDevice"] = *c.given;
+    tracker->trackLinkNameTrackable("o", "tap", payload(context));
+  }
+  media::DesktopAudioRoute::stop();
+  auto got = waitForHits(std::size(cases));
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i]["props"]["73"], cases[i].display) << i;
+    EXPECT_EQ(got[i]["eVars"]["73"], cases[i].display) << i;
   }
 }
 

@@ -222,6 +222,7 @@ void TileCellActionManager::launchVODPlayer() {
   screen->setDelegate(std::static_pointer_cast<VODViewControllerDelegate>(shared_from_this()));
   std::string videoId = tileDataModel_->videoData() ? tileDataModel_->videoData()->videoId() : std::string();
   screen->setBeingResumed(AppSettings::getProgressForVideo(videoId) > 0);
+  castScreen_ = chromecastDataModel_ && ChromecastManager::sharedInstance()->isLoadingCastData() ? screen : nullptr;
   if (auto nav = navigationController()) nav->presentViewControllerAnimatedCompletion(screen, true, nullptr);
 }
 
@@ -496,6 +497,21 @@ void TileCellActionManager::onPlayManifestReady(const platform::Value& playManif
   // The saved progress is content time; the loader turns it into the stitched stream's time.
   ChromecastVideoLoader::loadOnReceiver(*chromecastDataModel_, playManifest, title,
                                         double(AppSettings::getProgressForVideo(videoId)));
+}
+
+void TileCellActionManager::onChromecastDataFailed(const platform::Error&, std::function<void()> tell) {
+  // Nothing goes to the receiver: the cast data is no longer on its way. The screen opened for it would wait on
+  // its loading controls for good: it closes, and the viewer is told why once it is gone.
+  auto keep = shared_from_this();
+  chromecastDataModel_.reset();
+  ChromecastManager::sharedInstance()->setLoadingCastData(false);
+  auto screen = castScreen_.lock();
+  castScreen_.reset();
+  if (screen && screen->presentingViewController() && !screen->isPlayerClosing()) {
+    screen->closeThen(std::move(tell));
+    return;
+  }
+  if (tell) tell();
 }
 
 // --- Screens and flows this manager started ---

@@ -25,6 +25,7 @@
 
 class TileDataModel;
 class SlideDataModel;
+class VODViewController;
 
 namespace ui {
 class NavigationController;
@@ -72,6 +73,7 @@ class TileCellActionManager : public VODViewControllerDelegate,
   void onVideoReady(const platform::Value& reply) override;
   void onShowlistReady() override;
   void onPlayManifestReady(const platform::Value& playManifest) override;
+  void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) override;
   // The cast request chain of the last video tap made while a receiver was connected.
   const std::shared_ptr<ChromecastDataModel>& chromecastDataModel() const { return chromecastDataModel_; }
   // Video screen.
@@ -88,6 +90,9 @@ class TileCellActionManager : public VODViewControllerDelegate,
 
   // Held weakly: the screen that owns this manager is itself held by the navigation controller.
   std::shared_ptr<ui::NavigationController> navigationController() const { return navigationController_.lock(); }
+  // The on-demand screen opened for the video whose cast requests are under way (its expanded controls wait
+  // for the receiver).
+  std::shared_ptr<VODViewController> castScreen() const { return castScreen_.lock(); }
   void setNavigationController(const std::shared_ptr<ui::NavigationController>& v) { navigationController_ = v; }
   const std::shared_ptr<TileDataModel>& tileDataModel() const { return tileDataModel_; }
   void setTileDataModel(std::shared_ptr<TileDataModel> v) { tileDataModel_ = std::move(v); }
@@ -141,4 +146,5 @@ class TileCellActionManager : public VODViewControllerDelegate,
   platform::ObserverToken geoFailedToken_{};
   std::shared_ptr<platform::Timer> gameLaunchTimer_;
   std::shared_ptr<ChromecastDataModel> chromecastDataModel_;
+  std::weak_ptr<VODViewController> castScreen_;
 };

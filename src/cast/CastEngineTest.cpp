@@ -9,9 +9,13 @@
 #include "cast/progress/ChromecastVideoProgressManager.h"
 #include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
+#include "config/VideoDataModel.h"
 #include "config/ServiceCallManager.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "playback/VODViewController.h"
+#include "browse/TileCellActionManager.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/NavigationController.h"
 #include "playback/VideoManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -116,6 +120,8 @@ class CastEngineTest : public BackendTest {
 TEST_F(CastEngineTest, CastsAnOnDemandVideoAndFollowsItToItsEnd) {
   ASSERT_TRUE(connectToReceiver());
   EXPECT_EQ(receiver_.snapshot().launches, 1);
+  // Configured receivers are not probed again while one is connected.
+  EXPECT_FALSE(manager()->chromecastService()->connectionController()->deviceScanner()->isReprobing());
   const std::string session = receiver_.snapshot().sessionId;
   EXPECT_EQ(platform::UserDefaults::standardUserDefaults()->stringForKey("ChromecastSessionId"), session);
   // The receiver application reported the address it sees for itself; the manifest is asked for that one.
@@ -237,6 +243,122 @@ TEST_F(CastEngineTest, ReceiverFaultsEndInTheErrorPath) {
   }
 }
 
+TEST_F(CastEngineTest, AReceiverThatKeepsDroppingIsReconnectedAfterAGrowingWaitThenLeftToTheViewer) {
+  ASSERT_TRUE(connectToReceiver());
+  auto controller = manager()->chromecastService()->connectionController();
+  auto listedAgain = [&] { return state() == ChromecastConnectionStateDisconnected && !controller->chromecastDeviceList().empty(); };
+  // The waits before each reconnect: the first at once, then growing.
+  for (double wait : {0.0, 2.0, 4.0}) {
+    SCOPED_TRACE(wait);
+    receiver_.dropConnections();
+    ASSERT_TRUE(runUntil([&] { return state() != ChromecastConnectionStateConnected; }));
+    if (wait > 0) {
+      ASSERT_TRUE(runUntil(listedAgain, 10));
+      runUntil([] { return false; }, 0.3);
+      EXPECT_EQ(state(), ChromecastConnectionStateDisconnected) << "reconnected before its wait";
+      advance(wait);
+    }
+    ASSERT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10));
+  }
+  // One drop too many: the receiver stays listed for the viewer, and nothing reconnects by itself.
+  receiver_.dropConnections();
+  ASSERT_TRUE(runUntil(listedAgain, 10));
+  advance(60);
+  runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(state(), ChromecastConnectionStateDisconnected);
+  EXPECT_EQ(controller->dropsInARow(), ChromecastConnectionController::kMaxReconnects + 1);
+  // The viewer's own choice connects at once and starts the count again.
+  manager()->chromecastMenuViewControllerDidSelectDevice(controller->chromecastDeviceList()[0]);
+  ASSERT_TRUE(runUntil([&] { return state() == ChromecastConnectionStateConnected; }, 10));
+  EXPECT_EQ(controller->dropsInARow(), 0);
+}
+
+TEST_F(CastEngineTest, AHandOffThatFailsClosesTheScreenAndThenTellsWhy) {
+  ui::Application::sharedApplication()->becomeActive();
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  window->setRootViewController(std::make_shared<ui::ViewController>());
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(connectToReceiver());
+  struct Case {
+    const char* name;
+    const char* route;
+    backend::Fault fault;
+  } cases[] = {
+      {"the play manifest request failed", "/entitlement/playmanifest", {.kind = backend::Fault::Status, .status = 500}},
+      {"an entitlement error", "/entitlement/playmanifest",
+       {.kind = backend::Fault::Body,
+        .body = R"({"playmanifest":{"entitlement":{"errors":{"error":{"@code":"403","message":"Not here"}}}}})"}},
+      {"the video record cannot be read", "/videos", {.kind = backend::Fault::Malformed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    services().setFault(c.route, c.fault);
+    auto tile = std::make_shared<TileDataModel>();
+    tile->setVideoData(std::make_shared<VideoDataModel>());
+    tile->videoData()->setVideoId(kVideo);
+    auto screen = VODViewController::initWithTileDataModel(tile);
+    window->rootViewController()->presentViewControllerAnimatedCompletion(screen, false, nullptr);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(screen->chromecastPlayerControls());
+    screen->startCastingVideo();
+    // Not left on the loading controls: the screen closes, and the error shows over what is left.
+    auto closedAndTold = [&] {
+      return !screen->presentingViewController() && UniversalAlert::isAlertVisible();
+    };
+    for (int i = 0; i < 100 && !closedAndTold(); ++i) {
+      runUntil(closedAndTold, 0.1);
+      advance(0.1);  // the screen's slide out
+    }
+    ASSERT_TRUE(closedAndTold());
+    EXPECT_EQ(UniversalAlert::visibleAlert()->presentingViewController(), window->rootViewController());
+    EXPECT_TRUE(screen->isPlayerClosing());
+    EXPECT_TRUE(receiver_.snapshot().contentId.empty());
+    auto alert = UniversalAlert::visibleAlert();
+    alert->tapAction(alert->actions().at(0));
+    runUntil([] { return false; }, 0.5);
+    advance(0.5);
+  }
+  services().clearFaults();
+}
+
+TEST_F(CastEngineTest, ATappedVideoWhoseCastFailsClosesItsScreenAndThenTellsWhy) {
+  ui::Application::sharedApplication()->becomeActive();
+  net::Reachability::sharedManager()->setNetworkReachabilityStatus(net::NetworkReachabilityStatus::ReachableViaWiFi);
+  auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+  auto nav = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  ASSERT_TRUE(connectToReceiver());
+  auto dispatcher = TileCellActionManager::initWithNavigationControllerMenuModelType(nav, "home");
+  services().setFault("/entitlement/playmanifest", {.kind = backend::Fault::Status, .status = 500});
+  auto tile = std::make_shared<TileDataModel>();
+  tile->setType(TileTypeVideo);
+  tile->setVideoData(std::make_shared<VideoDataModel>());
+  tile->videoData()->setVideoId(kVideo);
+  dispatcher->handleTileTapBypassVideoAuthentication(tile, true);
+  // The screen opened for the cast does not wait on its loading controls: it closes, then the error shows.
+  std::shared_ptr<VODViewController> screen;
+  auto closedAndTold = [&] {
+    if (!screen) screen = dispatcher->castScreen();
+    if (!screen) screen = std::dynamic_pointer_cast<VODViewController>(nav->presentedViewController());
+    return screen && !screen->presentingViewController() && UniversalAlert::isAlertVisible();
+  };
+  for (int i = 0; i < 150 && !closedAndTold(); ++i) {
+    runUntil(closedAndTold, 0.1);
+    advance(0.1);
+  }
+  ASSERT_TRUE(closedAndTold());
+  EXPECT_TRUE(screen->isPlayerClosing());
+  EXPECT_FALSE(manager()->isLoadingCastData());
+  EXPECT_TRUE(receiver_.snapshot().contentId.empty());
+  auto alert = UniversalAlert::visibleAlert();
+  alert->tapAction(alert->actions().at(0));
+  runUntil([] { return false; }, 0.3);
+  advance(0.5);
+  services().clearFaults();
+}
+
 TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosition) {
   ui::Application::sharedApplication()->becomeActive();
   auto window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
@@ -281,8 +403,14 @@ TEST_F(CastEngineTest, AReceiverLostMidPlayHandsTheVideoBackToTheScreenAtItsPosi
   // The receiver is still there: the sender finds it again and rejoins. Leave with the screen gone and the
   // connection settled.
   receiver_.setFaults({});
-  // The rejoin: the new local player hands the video to the receiver again.
-  EXPECT_TRUE(runUntil([&] { return screen->chromecastPlayerControls() != nullptr; }, 15));
+  // The rejoin, after the wait of a second drop in a row (the receiver may have dropped the video it was handed
+  // again before its fault was cleared): the new local player hands the video to the receiver again.
+  auto rejoined = [&] { return screen->chromecastPlayerControls() != nullptr; };
+  for (int i = 0; i < 150 && !rejoined(); ++i) {
+    runUntil(rejoined, 0.1);
+    advance(0.1);
+  }
+  EXPECT_TRUE(rejoined());
   EXPECT_TRUE(runUntil([&] { return receiver_.snapshot().playerState == "PLAYING"; }, 15));
   screen->dismiss();
   runUntil([] { return false; }, 0.5);

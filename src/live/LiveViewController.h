@@ -188,6 +188,8 @@ class LiveViewController : public ui::ViewController,
   void requestLivePlayManifest();
   void setupClosedCaptionButton();
   void onPlayManifestReady(const platform::Value& reply) override;
+  void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) override;
+  void endCastHandOff();
   // The stream address of a live play manifest; none when it names no stream.
   static std::optional<std::string> castStreamURLForPlayManifest(const platform::Value& reply);
   void videoPlayerDidLaunchChromecastAtTime(QRNVideoPlayerController& player, const media::MediaTime& time) override;

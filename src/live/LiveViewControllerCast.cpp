@@ -5,6 +5,7 @@
 #include "cast/ui/ChromecastManager.h"
 #include "config/AppSettings.h"
 #include "live/LiveViewController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
@@ -140,14 +141,42 @@ std::optional<std::string> LiveViewController::castStreamURLForPlayManifest(cons
   return liveCastAssetText(platform::findPath(reply, "playmanifest.video.assets.asset"));
 }
 
+void LiveViewController::endCastHandOff() {
+  // The hand-off ends as an idle receiver ends it: the play button is back, and a new tap may try again.
+  shouldPreventDoubleTapOnCastButton_ = false;
+  if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->setHidden(true);
+  presentPlayButton();
+}
+
+void LiveViewController::onChromecastDataFailed(const platform::Error&, std::function<void()> tell) {
+  auto keep = self();
+  endCastHandOff();
+  if (!tell) return;
+  // The hand-off may fail while the cast menu that started it is still on its way out: an alert presented then
+  // would not take the viewer's taps. It is shown once nothing is presented over this screen any more (a few
+  // seconds at most).
+  std::weak_ptr<LiveViewController> weak = self();
+  auto covered = [weak] {
+    auto s = weak.lock();
+    return s && s->rootAncestor()->presentedViewController() != nullptr;
+  };
+  if (!covered()) {
+    tell();
+    return;
+  }
+  auto tries = std::make_shared<int>(0);
+  platform::Timer::scheduled(0.1, true, [covered, tell = std::move(tell), tries](platform::Timer& timer) {
+    if (covered() && ++*tries < 50) return;
+    timer.invalidate();
+    tell();
+  });
+}
+
 void LiveViewController::onPlayManifestReady(const platform::Value& reply) {
   auto url = castStreamURLForPlayManifest(reply);
   if (!url) {
-    // Nothing to load: the hand-off ends as an idle receiver ends it, and a new tap may try again.
     platform::Log::line("LiveViewController: the live play manifest names no stream; nothing is cast");
-    shouldPreventDoubleTapOnCastButton_ = false;
-    if (liveChromecastPlayerControls_) liveChromecastPlayerControls_->setHidden(true);
-    presentPlayButton();
+    endCastHandOff();
     return;
   }
   auto video = VideoManager::instance();

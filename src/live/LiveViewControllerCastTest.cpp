@@ -13,6 +13,7 @@
 #include "playback/PlaybackTest.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeviceUtility.h"
+#include "shell/UniversalAlert.h"
 
 namespace {
 
@@ -185,6 +186,50 @@ TEST_F(LiveViewControllerCastTest, TheLiveManifestsStreamAddress) {
   EXPECT_TRUE(screen->liveChromecastPlayerControls()->isHidden());
   EXPECT_TRUE(playButtonShown());
   EXPECT_FALSE(screen->shouldPreventDoubleTapOnCastButton());
+}
+
+TEST_F(LiveViewControllerCastTest, AHandOffThatFailsEndsInItsErrorWithThePlayButtonBack) {
+  using backend::Fault;
+  struct Case {
+    const char* name;
+    const char* route;
+    Fault fault;
+    bool alert;  // the viewer is told here (a failed geolocation request tells by itself)
+    bool menuUp;  // a screen (the cast menu on its way out) is still presented over the live screen
+  } cases[] = {
+      {"geolocation refused", "/geo", {.kind = Fault::Body, .body = R"({"user":{"allowed":"false"}})"}, true, false},
+      {"geolocation request failed", "/geo", {.kind = Fault::Status, .status = 500}, false, false},
+      {"geolocation refused under the menu", "/geo", {.kind = Fault::Body, .body = R"({"user":{"allowed":"false"}})"},
+       true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services().clearFaults();
+    services().setFault(c.route, c.fault);
+    handOffUnderWay();
+    auto menu = std::make_shared<ui::ViewController>();
+    if (c.menuUp) screen->presentViewControllerAnimatedCompletion(menu, false, nullptr);
+    screen->requestLivePlayManifest();
+    ASSERT_TRUE(runUntil([&] { return playButtonShown(); }, 10));
+    EXPECT_TRUE(screen->liveChromecastPlayerControls()->isHidden());
+    EXPECT_FALSE(screen->shouldPreventDoubleTapOnCastButton());
+    runUntil([] { return false; }, 0.3);
+    if (c.menuUp) {
+      // Not over the menu, where it would go with it: once the menu has gone.
+      advance(0.3);
+      EXPECT_FALSE(UniversalAlert::isAlertVisible());
+      screen->dismissViewControllerAnimatedCompletion(false, nullptr);
+      advance(0.2);
+    }
+    if (c.alert) {
+      ASSERT_TRUE(UniversalAlert::isAlertVisible());
+    }
+    // Whatever told the viewer (the refusal here, the failed request's own alert) is answered.
+    if (auto alert = UniversalAlert::visibleAlert(); alert && !alert->actions().empty()) {
+      alert->tapAction(alert->actions().at(0));
+      advance(0.5);
+    }
+  }
 }
 
 TEST_F(LiveViewControllerCastTest, TheCoachMarkPointsAtThePlayersCastButtonFollowsFullScreenAndGoesOnOK) {

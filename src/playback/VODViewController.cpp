@@ -395,6 +395,18 @@ void VODViewController::onPlayManifestReady(const platform::Value& reply) {
                                         double(AppSettings::getProgressForVideo(videoIdOfTile(tileDataModel_))));
 }
 
+void VODViewController::closeThen(std::function<void()> then) {
+  playerClosing_ = true;
+  dismissWithCompletionBlock(std::move(then));
+}
+
+void VODViewController::onChromecastDataFailed(const platform::Error&, std::function<void()> tell) {
+  // Nothing reached the receiver, and while it is connected this screen has no local player to go back to:
+  // the screen closes, then the viewer is told why (an alert shown before would go with the screen).
+  chromecastDataModel_.reset();
+  closeThen(std::move(tell));
+}
+
 void VODViewController::displayExpandedControls() {
   if (chromecastPlayerControls_) return;
   if (expandedControlsTrackingDelegate_) expandedControlsTrackingDelegate_->expandedControlsDidAppear();

@@ -67,6 +67,8 @@ class VODViewController : public ui::ViewController,
 
   void dismiss() { dismissWithCompletionBlock(nullptr); }
   void dismissWithCompletionBlock(std::function<void()> block);
+  // Closes the screen for good (as its close button does), then runs `then` once it is gone.
+  void closeThen(std::function<void()> then);
   void createVODPlayer();
   void recreateVODPlayer();
   void recreatePlayerBasedOnAirplayStatus(bool enabled);
@@ -153,6 +155,7 @@ class VODViewController : public ui::ViewController,
   void onVideoReady(const platform::Value& reply) override;
   void onShowlistReady() override;
   void onPlayManifestReady(const platform::Value& reply) override;
+  void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) override;
 
   // Expanded cast controls.
   std::string currentRatingForChromecastPlayerControls(ChromecastVODPlayerControls&) override;

@@ -3,6 +3,7 @@
 #include "platform/cast/CastErrors.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Singletons.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -76,6 +77,10 @@ void ChromecastConnectionController::statusDidChange(ChromecastConnectionState s
   auto self = shared_from_this();
   if (auto d = delegate_.lock()) d->connectionControllerDidChangeConnectionState(*this, s);
   if (currentConnectionState_ != s) currentConnectionState_ = s;
+  // Configured receivers are looked at again only while none is connected: a connection of its own tells
+  // when its receiver goes.
+  if (deviceScanner_)
+    deviceScanner_->setReprobing(s == ChromecastConnectionStateDisconnected || s == ChromecastConnectionStateNoDevices);
   if (auto d = delegate_.lock()) d->connectionControllerDidChangeCurrentDevice(*this, currentDevice_);
 }
 
@@ -119,13 +124,47 @@ void ChromecastConnectionController::restoreSessionIfNeeded(const std::shared_pt
   if (stored.empty() || currentConnectionState_ == ChromecastConnectionStateConnected) return;
   if (!d || !d->deviceCast() || d->deviceCast()->deviceId != stored) return;
   if (currentDevice_ && !d->isEqual(*currentDevice_)) return;
+  if (dropsInARow_ > kMaxReconnects) return;
+  const double wait = restoreNotBefore_ - platform::RunLoop::main().now();
+  if (wait > 0) {
+    scheduleRestore(wait);
+    return;
+  }
+  restoring_ = true;
   didConnectSelectedDevice(d);
+  restoring_ = false;
+}
+
+double ChromecastConnectionController::reconnectDelay() const {
+  // 0 s after the first drop, then 2 s, 4 s, ...
+  return dropsInARow_ <= 1 ? 0 : 2.0 * double(1 << std::min(dropsInARow_ - 2, 8));
+}
+
+void ChromecastConnectionController::scheduleRestore(double delay) {
+  if (restoreTimer_ && restoreTimer_->isValid()) return;
+  std::weak_ptr<ChromecastConnectionController> weak = weak_from_this();
+  restoreTimer_ = platform::Timer::scheduled(delay, false, [weak](platform::Timer&) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->restoreTimer_.reset();
+    const std::string stored = self->chromecastDeviceId();
+    for (const auto& d : std::vector(self->deviceList_))
+      if (d->deviceCast() && d->deviceCast()->deviceId == stored) {
+        self->restoreSessionIfNeeded(d);
+        break;
+      }
+  });
 }
 
 void ChromecastConnectionController::didConnectSelectedDevice(const std::shared_ptr<ChromecastDevice>& d) {
   if (!d || !d->deviceCast()) {
     statusDidChange(ChromecastConnectionStateNoDevices);
     return;
+  }
+  if (!restoring_) {
+    // The viewer's own choice: the count of drops starts again.
+    dropsInARow_ = 0;
+    restoreNotBefore_ = 0;
   }
   currentDevice_ = d;
   setChromecastDeviceIdConnected(d->deviceCast()->deviceId);
@@ -154,6 +193,7 @@ void ChromecastConnectionController::deviceManagerDidConnectToApplication(cast::
   if (&m != deviceManager_.get()) return;
   platform::Log::linef("Chromecast took %f seconds to connect.", platform::Date::now().timeIntervalSince(startedConnectingDate_));
   setChromecastSessionId(sessionId);
+  connectedAt_ = platform::RunLoop::main().now();
   m.addChannel(mediaControlChannel_);
   mediaControlChannel_->requestStatus();
   channelController_ = std::make_shared<ChromecastChannelController>();
@@ -183,6 +223,17 @@ void ChromecastConnectionController::deviceDisconnectedWithErrorDevice(const std
     case cast::kErrorConnectionLost:
     case cast::kErrorReceiverFault: {
       throwErrorCast(*error);
+      if (isCurrent && error->code == cast::kErrorConnectionLost) {
+        const double now = platform::RunLoop::main().now();
+        if (connectedAt_ >= 0 && now - connectedAt_ >= kSteadyConnection) dropsInARow_ = 0;
+        connectedAt_ = -1;
+        ++dropsInARow_;
+        restoreNotBefore_ = now + reconnectDelay();
+        if (dropsInARow_ > kMaxReconnects)
+          platform::Log::linef("Cast: the receiver dropped the connection %d times in a row; it is not reconnected "
+                               "until it is chosen again",
+                               dropsInARow_);
+      }
       if (isCurrent) {
         if (error->code == cast::kErrorConnectionLost) {
           std::erase_if(deviceList_, [&](const auto& e) { return e->isEqual(*currentDevice_); });

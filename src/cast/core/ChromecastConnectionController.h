@@ -46,6 +46,7 @@ class ChromecastConnectionController : public cast::DeviceScannerListener,
                                        public ChromecastChannelControllerDelegate,
                                        public std::enable_shared_from_this<ChromecastConnectionController> {
  public:
+  const std::shared_ptr<cast::DeviceScanner>& deviceScanner() const { return deviceScanner_; }
   static std::shared_ptr<ChromecastConnectionController> initWithMediaControlChannel(
       std::shared_ptr<cast::MediaControlChannel> channel, std::weak_ptr<ChromecastConnectionControllerDelegate> delegate = {});
   ~ChromecastConnectionController() override;
@@ -108,4 +109,22 @@ class ChromecastConnectionController : public cast::DeviceScannerListener,
   std::shared_ptr<cast::MediaControlChannel> mediaControlChannel_;
   std::vector<std::shared_ptr<ChromecastDevice>> deviceList_;
   platform::Date startedConnectingDate_;
+
+  // Reconnecting by itself after the receiver dropped: the first at once, the next ones after a growing wait,
+  // and none after kMaxReconnects drops in a row, so that a receiver that keeps dropping cannot keep the viewer
+  // in a loop (the viewer may still pick it from the menu). A connection that held for kSteadyConnection resets
+  // the count.
+ public:
+  static constexpr int kMaxReconnects = 3;
+  static constexpr double kSteadyConnection = 30;
+  int dropsInARow() const { return dropsInARow_; }
+
+ private:
+  double reconnectDelay() const;
+  void scheduleRestore(double delay);
+  int dropsInARow_ = 0;
+  double connectedAt_ = -1;     // the run loop's clock when the application session began; -1: none
+  double restoreNotBefore_ = 0; // the run loop's clock before which no restore runs by itself
+  bool restoring_ = false;
+  std::shared_ptr<platform::Timer> restoreTimer_;
 };

@@ -7,11 +7,13 @@
 #include "config/ServiceCallManager.h"
 #include "config/ValueReading.h"
 #include "config/VideoDataModel.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "playback/VideoManager.h"
 #include "shell/ErrorManager.h"
 #include "shell/UniversalAlert.h"
 #include "signin/AdobePassController.h"
+#include "signin/SignInNotifications.h"
 
 #include <arpa/inet.h>
 
@@ -30,7 +32,7 @@ ChromecastDataModel::~ChromecastDataModel() { stopObserving(); }
 
 void ChromecastDataModel::stopObserving() {
   auto center = platform::NotificationCenter::defaultCenter();
-  for (auto* t : {&geoToken_, &geoFailedToken_, &tokenToken_}) {
+  for (auto* t : {&geoToken_, &geoFailedToken_, &tokenToken_, &tokenFailedToken_}) {
     if (*t) center->removeObserver(*t);
     *t = 0;
   }
@@ -71,9 +73,12 @@ void ChromecastDataModel::makeGeoRequest() {
   geoToken_ = center->addObserverForName(kGeolocationDataReady, nullptr, [weak](const platform::Notification&) {
     if (auto self = weak.lock()) self->onGeoReady();
   });
-  // A geolocation request that fails sends no reply: the chain ends instead of waiting for one.
+  // A geolocation request that fails sends no reply: the chain ends instead of waiting for one. The failed
+  // geolocation request shows its own alert: the chain only ends.
   geoFailedToken_ = center->addObserverForName(kGeolocationRequestFailed, nullptr, [weak](const platform::Notification&) {
-    if (auto self = weak.lock()) self->stopObserving();
+    if (auto self = weak.lock())
+      self->failChain(platform::Error::make("ChromecastData", kGeolocationNotAuthorizedCode, "The geolocation request failed."),
+                      nullptr);
   });
   GeoLocationManager::instance()->makeGeoRequest();
 }
@@ -82,15 +87,24 @@ void ChromecastDataModel::onGeoReady() {
   stopObserving();
   if (!GeoLocationManager::instance()->geoLocationAuthorized()) {
     // Refused here: nothing may send the manifest later, and the viewer is told, as for a tile tap.
-    ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
-        kGeolocationNotAuthorizedCode, "ChromecastData", "videoId=" + vidId_.value_or(""), nullptr);
+    const std::string context = "videoId=" + vidId_.value_or("");
+    failChain(platform::Error::make("ChromecastData", kGeolocationNotAuthorizedCode, "The geolocation was refused."),
+              [context] {
+                ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
+                    kGeolocationNotAuthorizedCode, "ChromecastData", context, nullptr);
+              });
     return;
   }
   std::weak_ptr<ChromecastDataModel> weak = std::static_pointer_cast<ChromecastDataModel>(shared_from_this());
-  tokenToken_ = platform::NotificationCenter::defaultCenter()->addObserverForName(
-      kAdobePassTokenComplete, nullptr, [weak](const platform::Notification&) {
-        if (auto self = weak.lock()) self->onAdobePassAuthorized();
-      });
+  auto center = platform::NotificationCenter::defaultCenter();
+  tokenToken_ = center->addObserverForName(kAdobePassTokenComplete, nullptr, [weak](const platform::Notification&) {
+    if (auto self = weak.lock()) self->onAdobePassAuthorized();
+  });
+  // A refused authorisation is told by the playback facade (its alert): the chain only ends.
+  tokenFailedToken_ = center->addObserverForName(kAdobePassTokenFailed, nullptr, [weak](const platform::Notification&) {
+    if (auto self = weak.lock())
+      self->failChain(platform::Error::make("ChromecastData", 6000, "The authorisation was refused."), nullptr);
+  });
   auto video = VideoManager::instance();
   video->setIsMakingVideoServiceCall(!video->isLiveVideo());
   video->adobePassController()->checkAuthorization();
@@ -143,11 +157,35 @@ void ChromecastDataModel::sendPlayManifest(unsigned long kind, const std::option
                                                                     playManifestParameters(kind, videoId), headers);
 }
 
+void ChromecastDataModel::failChain(const platform::Error& error, std::function<void()> tell) {
+  auto self = shared_from_this();
+  stopObserving();
+  if (auto d = chromecastDataModelDelegate_.lock())
+    d->onChromecastDataFailed(error, std::move(tell));
+  else if (tell)
+    tell();
+}
+
+void ChromecastDataModel::showlistUnreadable() {
+  // A show list that cannot be read goes the way of a failed one: the receiver only goes without pictures.
+  castingThumb_ = nullptr;
+  castingImage_ = nullptr;
+  if (auto d = chromecastDataModelDelegate_.lock()) d->onShowlistReady();
+}
+
 void ChromecastDataModel::onDataReadyResponseRequestId(const net::ResponseObject& data,
                                                        const std::optional<platform::HttpUrlResponse>&, ServiceRequestId requestId) {
   auto self = shared_from_this();
   auto d = chromecastDataModelDelegate_.lock();
   const platform::Value* reply = data.json();
+  if (requestId == kShowlistRequest) {
+    const platform::Value* shows = reply ? platform::find(*reply, "show") : nullptr;
+    if (!shows || !shows->is_array() || shows->empty() || !(*shows)[0].is_object()) {
+      platform::Log::line("ChromecastDataModel: the show list cannot be read; the video is cast without its pictures");
+      showlistUnreadable();
+      return;
+    }
+  }
   try {
     if (!reply) throw std::invalid_argument("reply is not JSON");
     if (requestId == kPlayManifestRequest || requestId == kPlayManifestAuthorized) {
@@ -157,20 +195,21 @@ void ChromecastDataModel::onDataReadyResponseRequestId(const net::ResponseObject
         return;
       }
       const platform::Value* list = platform::find(*errors, "error");
-      const platform::Value* first = list && list->is_array() ? &list->at(0) : list;
+      const platform::Value* first = list && list->is_array() ? (list->empty() ? nullptr : &(*list)[0]) : list;
       if (!first || !first->is_object()) throw std::invalid_argument("errors without an error");
       auto* msg = platform::find(*first, "message");
       const std::string message = msg && msg->is_string() ? msg->get<std::string>() : std::string();
       const long code = ValueReading::integerValue(platform::find(*first, "@code"));
       ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(
           code, "ChromecastEntitlement", "videoId=" + vidId_.value_or("") + "|chromecastSDKErrorMessage=" + message);
-      UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
-          std::string("Error"), message, std::string("OK"), std::nullopt, {}, nullptr);
+      failChain(platform::Error::make("ChromecastData", code, message), [message] {
+        UniversalAlert::showAlertWithTitleMessageCancelButtonTitleDestructiveButtonTitleOtherButtonTitlesTapBlock(
+            std::string("Error"), message, std::string("OK"), std::nullopt, {}, nullptr);
+      });
     } else if (requestId == kVideoRequest) {
       if (d) d->onVideoReady(*reply);
     } else if (requestId == kShowlistRequest) {
       const platform::Value* shows = platform::find(*reply, "show");
-      if (!shows || !shows->is_array() || shows->empty()) throw std::invalid_argument("empty show list");
       const platform::Value* images = platform::findPath((*shows)[0], "images.image");
       if (images && images->is_array()) {
         for (const auto& image : *images) {
@@ -184,22 +223,34 @@ void ChromecastDataModel::onDataReadyResponseRequestId(const net::ResponseObject
     }
   } catch (const std::exception&) {
     platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+    // An unreadable video record or play manifest ends the chain as a failed request does.
+    failChain(platform::Error::make("ChromecastData", platform::kUrlErrorBadServerResponse, "The reply cannot be read."),
+              [vid = vidId_] {
+                ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(
+                    404, "ChromecastData", vid ? std::optional<std::string>("videoId=" + *vid) : std::nullopt, nullptr);
+              });
   }
 }
 
 void ChromecastDataModel::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) {
-  ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(
-      error.code, "ChromecastData", vidId_ ? std::optional<std::string>("videoId=" + *vidId_) : std::nullopt);
-  if (requestId != kShowlistRequest) return;
-  // The show list only gives the receiver its pictures: without them the video is cast all the same, and the
-  // viewer is not alerted for a picture. The alert of this failure is decided on a later turn of the loop;
-  // the next request's failures alert again after it.
+  auto self = shared_from_this();
+  const auto context = vidId_ ? std::optional<std::string>("videoId=" + *vidId_) : std::nullopt;
+  // The alert of this failure is decided on a later turn of the loop: it is left out here, and the next
+  // request's failures alert again after it. The show list only gives the receiver its pictures: without them
+  // the video is cast all the same, and the viewer is not alerted for a picture. Any other request ends the
+  // chain, and its alert is shown when the delegate's screen is ready for it.
   setIgnoreErrorAlert(true);
   std::weak_ptr<ChromecastDataModel> weak = std::static_pointer_cast<ChromecastDataModel>(shared_from_this());
   platform::RunLoop::main().post([weak] {
     if (auto self = weak.lock()) self->setIgnoreErrorAlert(false);
   });
-  castingThumb_ = nullptr;
-  castingImage_ = nullptr;
-  if (auto d = chromecastDataModelDelegate_.lock()) d->onShowlistReady();
+  if (requestId == kShowlistRequest) {
+    ErrorManager::sendErrorWithCodeEventNameAdditionalContextInfo(error.code, "ChromecastData", context);
+    showlistUnreadable();
+    return;
+  }
+  const long code = error.code == platform::kUrlErrorBadServerResponse ? 404 : error.code;
+  failChain(error, [code, context] {
+    ErrorManager::showErrorWithCodeEventNameAdditionalContextInfoButtonAction(code, "ChromecastData", context, nullptr);
+  });
 }

@@ -6,6 +6,7 @@
 #include "config/TileDataModel.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,13 @@ class ChromecastDataModelDelegate {
   virtual void onPlayManifestReady(const platform::Value& reply) = 0;
   virtual void onVideoReady(const platform::Value& reply) {}
   virtual void onShowlistReady() {}
+  // The chain ended without a play manifest: a refused or failed geolocation, a refused authorisation, an
+  // entitlement error, a failed video or play-manifest request, or a reply that cannot be read. `tell` shows
+  // the viewer the error (it may be empty when the viewer was told already); the delegate runs it once its
+  // screen is usable again, at once by default.
+  virtual void onChromecastDataFailed(const platform::Error& error, std::function<void()> tell) {
+    if (tell) tell();
+  }
 };
 
 class ChromecastDataModel : public BaseDataModel, public BaseDataModelDelegate {
@@ -51,6 +59,8 @@ class ChromecastDataModel : public BaseDataModel, public BaseDataModelDelegate {
   void onAdobePassAuthorized();
   void stopObserving();
   void sendPlayManifest(unsigned long kind, const std::optional<std::string>& videoId);
+  void failChain(const platform::Error& error, std::function<void()> tell);
+  void showlistUnreadable();
 
   std::weak_ptr<ChromecastDataModelDelegate> chromecastDataModelDelegate_;
   std::shared_ptr<TileDataModel> tileDataModel_;
@@ -58,5 +68,5 @@ class ChromecastDataModel : public BaseDataModel, public BaseDataModelDelegate {
   unsigned long reqId_ = 0;
   std::optional<std::string> vidId_;
   bool isAdobePassAuthMade_ = false;
-  platform::ObserverToken geoToken_ = 0, geoFailedToken_ = 0, tokenToken_ = 0;
+  platform::ObserverToken geoToken_ = 0, geoFailedToken_ = 0, tokenToken_ = 0, tokenFailedToken_ = 0;
 };

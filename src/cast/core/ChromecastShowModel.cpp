@@ -27,3 +27,8 @@ void ChromecastShowModel::onDataReadyResponseRequestId(const net::ResponseObject
   }
   if (auto d = delegate_.lock()) d->chromecastShowModelDidReceiveData(*this);
 }
+
+void ChromecastShowModel::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId) {
+  auto self = shared_from_this();
+  if (auto d = delegate_.lock()) d->chromecastShowModelDidFail(*this);
+}

@@ -15,6 +15,8 @@ class ChromecastShowModelDelegate {
  public:
   virtual ~ChromecastShowModelDelegate() = default;
   virtual void chromecastShowModelDidReceiveData(ChromecastShowModel& model) = 0;
+  // The request failed or its reply could not be read: no record comes.
+  virtual void chromecastShowModelDidFail(ChromecastShowModel& model) {}
 };
 
 class ChromecastShowModel : public BaseDataModelDelegate, public std::enable_shared_from_this<ChromecastShowModel> {
@@ -27,6 +29,7 @@ class ChromecastShowModel : public BaseDataModelDelegate, public std::enable_sha
 
   void onDataReadyResponseRequestId(const net::ResponseObject& data, const std::optional<platform::HttpUrlResponse>& response,
                                     ServiceRequestId requestId) override;
+  void onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId requestId) override;
 
  private:
   std::shared_ptr<VideoChannelDataModel> dataModel_;

@@ -75,7 +75,7 @@ void ChromecastVideoProgressManager::chromecastPlayerStateDidChangeNotificationR
   auto payload = chromecastPayload(n);
   std::shared_ptr<ChromecastMedia> m = payload ? payload->media : nullptr;
   if (m) {
-    if (mediaData_ && mediaData_->videoId() != m->videoId()) chromecastShowModel_.reset();
+    if (mediaData_ && mediaData_->videoId() != m->videoId()) setChromecastShowModel(nullptr);
     if (m->mediaType == 0 && !isRequestingShowModel_ && !chromecastShowModel_) {
       chromecastShowModel_ = ChromecastShowModel::init();
       chromecastShowModel_->setDelegate(weak_from_this());
@@ -84,7 +84,7 @@ void ChromecastVideoProgressManager::chromecastPlayerStateDidChangeNotificationR
     }
   }
   if (!(m && m->mediaType == 0) && m && m->mediaType == 1) {
-    chromecastShowModel_.reset();
+    setChromecastShowModel(nullptr);
     VideoManager::instance()->setTileDataModel(nullptr);
   }
   mediaData_ = m;
@@ -239,7 +239,7 @@ void ChromecastVideoProgressManager::releaseProgressMonitor() {
   isAdPlaying_ = false;
   chromecastAdController_.reset();
   mediaData_.reset();
-  chromecastShowModel_.reset();
+  setChromecastShowModel(nullptr);
   VideoManager::instance()->setTileDataModel(nullptr);
 }
 
@@ -287,6 +287,13 @@ void ChromecastVideoProgressManager::chromecastVideoAdControllerDidFinishPlayAd(
     if (auto d = delegate_.lock()) d->chromecastVideoProgressManagerDidStartPlayingVOD(*this);
     isAdPlaying_ = false;
   }
+}
+
+void ChromecastVideoProgressManager::chromecastShowModelDidFail(ChromecastShowModel& model) {
+  // A failed request leaves no record: the next status of the video asks again.
+  if (&model != chromecastShowModel_.get()) return;
+  auto self = shared_from_this();
+  setChromecastShowModel(nullptr);
 }
 
 void ChromecastVideoProgressManager::chromecastShowModelDidReceiveData(ChromecastShowModel& model) {

@@ -53,7 +53,12 @@ class ChromecastVideoProgressManager : public ChromecastVideoAdControllerDelegat
   std::optional<std::vector<std::shared_ptr<PlaymanifestAdGroupModel>>> adCueList() const;
   double streamDuration() const { return streamDuration_; }
   double streamPosition() const { return streamPosition_; }
-  void setChromecastShowModel(std::shared_ptr<ChromecastShowModel> m) { chromecastShowModel_ = std::move(m); }
+  // A record replaced or dropped takes its request with it: the request no longer counts as under way.
+  void setChromecastShowModel(std::shared_ptr<ChromecastShowModel> m) {
+    chromecastShowModel_ = std::move(m);
+    isRequestingShowModel_ = false;
+  }
+  bool isRequestingShowModel() const { return isRequestingShowModel_; }
   std::shared_ptr<ChromecastShowModel> chromecastShowModel() const { return chromecastShowModel_; }
   std::shared_ptr<ChromecastMedia> mediaData() const { return mediaData_; }
   std::shared_ptr<ChromecastVideoAdController> chromecastAdController() const { return chromecastAdController_; }
@@ -71,6 +76,7 @@ class ChromecastVideoProgressManager : public ChromecastVideoAdControllerDelegat
   void chromecastVideoAdControllerDidFinishPlayAd(ChromecastVideoAdController&) override;
   // ChromecastShowModelDelegate
   void chromecastShowModelDidReceiveData(ChromecastShowModel& model) override;
+  void chromecastShowModelDidFail(ChromecastShowModel& model) override;
 
  private:
   void addNofiticationCenter();

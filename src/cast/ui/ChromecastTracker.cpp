@@ -4,6 +4,7 @@
 #include "analytics/TrackingManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Screen.h"
+#include "playback/AirPlayDetector.h"
 #include "shell/AppDevice.h"
 
 namespace {
@@ -34,8 +35,12 @@ void ChromecastTracker::addDeviceNameTracking(Trackable& t) {
 }
 
 void ChromecastTracker::addDisplayDeviceTracking(Trackable& t) {
-  // No television route other than casting exists on this platform, so the other answer is the device itself.
-  t.addContextForKeyValue("displayDevice", ChromecastManager::sharedInstance()->isChromecastCasting() ? "chromecast" : "native");
+  std::string display = "native";
+  if (ChromecastManager::sharedInstance()->isChromecastCasting())
+    display = "chromecast";
+  else if (AirPlayDetector::defaultDetector()->isAirPlayTVOutput())
+    display = "airplay";
+  t.addContextForKeyValue("displayDevice", display);
 }
 
 std::shared_ptr<Trackable> ChromecastTracker::menuTrackableWithCommonValues() { return withPageType("chromecastmenu"); }

@@ -1,6 +1,7 @@
 // The cast tracking payloads as the analytics hub receives them.
 
 #include "cast/ui/ChromecastTracker.h"
+#include "platform/media/DesktopAudioRoute.h"
 #include "testing/ZelvorTest.h"
 
 namespace {
@@ -62,6 +63,23 @@ TEST_F(ChromecastTrackerTest, MenuAndControlsPayloads) {
     // Only the coach-mark calls say where the video is shown.
     EXPECT_EQ(t["contextData"].contains("displayDevice"), std::string(c.pageType) == "chromecast introduction screen");
   }
+}
+
+TEST_F(ChromecastTrackerTest, TheCoachMarkSaysWhereTheVideoIsShown) {
+  media::DesktopAudioRoute::startWithout("test");
+  struct Case {
+    const char* route;  // the external route's name, "off" for the device's own screen
+    const char* display;
+  } cases[] = {{"off", "native"}, {"Den TV", "airplay"}, {"off", "native"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    media::DesktopAudioRoute::setExternalRoute(c.route);
+    links_.clear();
+    ChromecastTracker::trackChromecastOverlayDismissedWithCTA("OK");
+    ASSERT_EQ(links_.size(), 1u);
+    EXPECT_EQ(links_[0]["trackable"]["contextData"]["displayDevice"], c.display);
+  }
+  media::DesktopAudioRoute::stop();
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "platform/cast/DeviceManager.h"
 #include "platform/cast/DeviceScanner.h"
 #include "platform/cast/MediaControlChannel.h"
+#include "platform/foundation/Log.h"
 #include "testing/ZelvorTest.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +94,9 @@ struct Recorder : cast::DeviceManagerDelegate, cast::DeviceScannerListener {
   std::string sessionId;
   double volume = -1;
   std::vector<cast::Device> online;
+  int offline = 0, changed = 0;
+  void deviceDidGoOffline(const cast::Device&) override { ++offline; }
+  void deviceDidChange(const cast::Device&) override { ++changed; }
   void deviceManagerDidConnect(cast::DeviceManager&) override { events.push_back("connected"); }
   void deviceManagerDidConnectToApplication(cast::DeviceManager&, const std::string& s) override {
     sessionId = s;
@@ -173,6 +179,58 @@ TEST_F(CastClientTest, ScannerListsConfiguredReceiversThatCanRunTheApplication) 
   otherScanner->startScan();
   runUntil([] { return false; }, 0.5);
   EXPECT_TRUE(other->online.empty());
+}
+
+TEST_F(CastClientTest, ConfiguredReceiversAreProbedAgainWhileReprobingIsOn) {
+  // A port with no receiver yet: the receiver is switched on, off and on again behind the address.
+  receiver_.stop();
+  backend::ReceiverOptions ro;
+  ro.port = receiver_.port();
+  const std::string address = "127.0.0.1:" + std::to_string(ro.port);
+  cast::DeviceScannerOptions options;
+  options.staticReceivers = {address};
+  options.dnsSd = false;
+  options.pins = pins_;
+  options.reprobeInterval = 10;
+  auto scanner = std::make_shared<cast::DeviceScanner>(kApp, options);
+  scanner->addListener(recorder_);
+  scanner->startScan();
+  auto settle = [&] { runUntil([] { return false; }, 0.3); };
+  settle();
+  EXPECT_TRUE(recorder_->online.empty());
+
+  auto later = std::make_unique<backend::CastReceiver>(ro);
+  ASSERT_TRUE(later->start());
+  settle();
+  EXPECT_TRUE(recorder_->online.empty()) << "probed before its interval";
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->online.size() == 1; }));
+  EXPECT_EQ(recorder_->online[0].deviceId, address);
+
+  // Probed again while it answers as before: no news.
+  advance(10);
+  settle();
+  advance(10);
+  settle();
+  EXPECT_EQ(recorder_->online.size(), 1u);
+  EXPECT_EQ(recorder_->changed, 0);
+
+  later.reset();  // switched off
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->offline == 1; }));
+  EXPECT_TRUE(scanner->devices().empty());
+
+  // While re-probing is off (a receiver is connected) nothing is asked.
+  scanner->setReprobing(false);
+  later = std::make_unique<backend::CastReceiver>(ro);
+  ASSERT_TRUE(later->start());
+  advance(30);
+  settle();
+  EXPECT_EQ(recorder_->online.size(), 1u);
+  scanner->setReprobing(true);
+  advance(10);
+  ASSERT_TRUE(runUntil([&] { return recorder_->online.size() == 2; }));
+  scanner->stopScan();
 }
 
 TEST_F(CastClientTest, DnsSdBrowsingIsSkippedCleanlyWithoutADaemon) {
@@ -305,6 +363,135 @@ TEST_F(CastClientTest, ReceiverFaultsEndInAClearErrorWithTheConnectionClosed) {
     manager_.reset();
     receiver_.setFaults({});
   }
+}
+
+struct MediaRecorder : cast::MediaControlChannelDelegate {
+  int statuses = 0;
+  int failures = 0;
+  void mediaControlChannelDidUpdateStatus(cast::MediaControlChannel&) override { ++statuses; }
+  void mediaControlChannelRequestDidFail(cast::MediaControlChannel&, const platform::Error&) override { ++failures; }
+};
+
+TEST_F(CastClientTest, AMessageWithAMemberOfAnotherTypeIsDroppedAndTheConnectionGoesOn) {
+  std::vector<std::string> console;
+  platform::Log::setSink([&](const std::string& line) { console.push_back(line); });
+  ASSERT_TRUE(launched());
+  ASSERT_TRUE(sawEvent("application"));
+  auto media = std::make_shared<cast::MediaControlChannel>();
+  auto mediaRecorder = std::make_shared<MediaRecorder>();
+  media->setDelegate(mediaRecorder);
+  manager_->addChannel(media);
+  const auto receiverNs = cast::kNamespaceReceiver, mediaNs = cast::kNamespaceMedia;
+  const std::string app = std::string(R"({"appId":"ZLVR0001","sessionId":")") + recorder_->sessionId + R"(",)";
+  struct Case {
+    const char* name;
+    const char* nameSpace;
+    std::string payload;
+  } cases[] = {
+      {"volume level as text", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"volume":{"level":"loud"}}})"},
+      {"muted as a number", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"volume":{"level":0.5,"muted":1}}})"},
+      {"type as a number", receiverNs, R"({"type":7,"status":{}})"},
+      {"type as an array", receiverNs, R"({"type":["RECEIVER_STATUS"]})"},
+      {"type as an object on the connection namespace", cast::kNamespaceConnection, R"({"type":{"CLOSE":true}})"},
+      {"request id as text", receiverNs, R"({"type":"RECEIVER_STATUS","requestId":"1","status":{}})"},
+      {"application id as a number", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":5}]}})"},
+      {"session as an object", receiverNs,
+       R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":"ZLVR0001","sessionId":{"id":1}}]}})"},
+      {"transport as a number", receiverNs,
+       R"({"type":"RECEIVER_STATUS","status":{"applications":[)" + app + R"("transportId":9}]}})"},
+      {"application list as an object", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":{}}})"},
+      {"application as text", receiverNs, R"({"type":"RECEIVER_STATUS","status":{"applications":["ZLVR0001"]}})"},
+      {"status as an array", receiverNs, R"({"type":"RECEIVER_STATUS","status":[]})"},
+      {"refusal reason as a number", receiverNs, R"({"type":"LAUNCH_ERROR","reason":42})"},
+      {"media request id as text", mediaNs, R"({"type":"MEDIA_STATUS","requestId":"3","status":[{"playerState":"PLAYING"}]})"},
+      {"media type as a number", mediaNs, R"({"type":1,"status":[]})"},
+      {"player state as a number", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"playerState":3}]})"},
+      {"media session as text", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"mediaSessionId":"one"}]})"},
+      {"position as text", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"currentTime":"12"}]})"},
+      {"media entry as text", mediaNs, R"({"type":"MEDIA_STATUS","status":["PLAYING"]})"},
+      {"media information as an array", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"media":[]}]})"},
+      {"content id as a number", mediaNs, R"({"type":"MEDIA_STATUS","status":[{"media":{"contentId":4}}]})"},
+      {"media status list as an object", mediaNs, R"({"type":"MEDIA_STATUS","status":{}})"},
+      {"load refusal reason as an array", mediaNs, R"({"type":"LOAD_FAILED","reason":["x"]})"},
+  };
+  double volume = 0.5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.clear();
+    const int statuses = mediaRecorder->statuses;
+    const int failures = mediaRecorder->failures;
+    receiver_.sendRawMessage(c.nameSpace, c.payload);
+    // Answered after the faulty message on the same connection: once it arrives the faulty one was read.
+    volume = volume == 0.5 ? 0.75 : 0.5;
+    manager_->setDeviceVolume(volume);
+    media->requestStatus();
+    ASSERT_TRUE(runUntil([&] { return recorder_->volume == volume && mediaRecorder->statuses > statuses; }));
+    runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(mediaRecorder->statuses, statuses + 1) << "the faulty message was taken as a media status";
+    EXPECT_EQ(mediaRecorder->failures, failures);
+    EXPECT_TRUE(manager_->isConnectedToApplication());
+    EXPECT_EQ(recorder_->events.back(), "application");
+    EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                            [](const std::string& l) { return l.find("unexpected type") != std::string::npos; }),
+              1);
+  }
+  platform::Log::setSink({});
+}
+
+TEST_F(CastClientTest, AFloodOfStatusesReachesTheMainLoopAsTheLatestOfEachKind) {
+  ASSERT_TRUE(launched());
+  ASSERT_TRUE(sawEvent("application"));
+  auto media = std::make_shared<cast::MediaControlChannel>();
+  auto mediaRecorder = std::make_shared<MediaRecorder>();
+  media->setDelegate(mediaRecorder);
+  manager_->addChannel(media);
+  // The application's first message (its geolocation record) has come: nothing else is on its way.
+  auto custom = std::make_shared<TextChannel>(kCustom);
+  manager_->addChannel(custom);
+  ASSERT_TRUE(runUntil([&] { return !custom->received.empty(); }));
+  runUntil([] { return false; }, 0.2);
+  const std::size_t before = manager_->messagesRead();
+  const int statusesBefore = mediaRecorder->statuses;
+  const std::string receiverStatus = R"({"type":"RECEIVER_STATUS","status":{"applications":[{"appId":"ZLVR0001","sessionId":")" +
+                                     recorder_->sessionId + R"("}],"volume":{"level":0.4}}})";
+  // Statuses of 60 KiB each, sent faster than the main loop (which does not run meanwhile) could read them.
+  const std::string padding(60 * 1024, 'x');
+  constexpr int kStatuses = 120;
+  for (int i = 1; i <= kStatuses; ++i) {
+    platform::Value status{{"type", "MEDIA_STATUS"},
+                           {"status", {{{"mediaSessionId", 1}, {"playerState", "PLAYING"}, {"currentTime", i},
+                                        {"customData", {{"padding", padding}}}}}}};
+    receiver_.sendRawMessage(cast::kNamespaceMedia, status.dump());
+    if (i == kStatuses / 2)  // another kind in between keeps its place
+      receiver_.sendRawMessage(cast::kNamespaceReceiver, receiverStatus);
+  }
+  // Waits on the link's thread's count, not on the main loop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (manager_->messagesRead() < before + kStatuses + 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_EQ(manager_->messagesRead(), before + kStatuses + 1);
+  ASSERT_TRUE(runUntil([&] { return mediaRecorder->statuses > statusesBefore && recorder_->volume == 0.4; }));
+  runUntil([] { return false; }, 0.2);
+  EXPECT_EQ(mediaRecorder->statuses, statusesBefore + 1);
+  ASSERT_TRUE(media->mediaStatus());
+  EXPECT_DOUBLE_EQ(media->mediaStatus()->streamPosition, kStatuses);
+  EXPECT_TRUE(manager_->isConnectedToApplication());
+
+  // A status that answers a request is never folded into another.
+  media->requestStatus();
+  ASSERT_TRUE(runUntil([&] { return mediaRecorder->statuses == statusesBefore + 2; }));
+
+  // Messages of other kinds pile up only to a bound: past it the receiver is faulty and the connection ends.
+  const std::size_t read = manager_->messagesRead();
+  const std::size_t flood = cast::DeviceManager::kMaxPendingMessages + 10;
+  for (std::size_t i = 0; i < flood; ++i) receiver_.sendCustomMessage({{"n", i}});
+  const auto floodDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (manager_->messagesRead() < read + flood && std::chrono::steady_clock::now() < floodDeadline)
+    std::this_thread::yield();
+  ASSERT_TRUE(runUntil([&] { return recorder_->error.has_value(); }));
+  EXPECT_EQ(recorder_->events.back(), "disconnected-application");
+  EXPECT_EQ(recorder_->error->code, cast::kErrorReceiverFault);
+  EXPECT_LE(custom->received.size(), 1 + cast::DeviceManager::kMaxPendingMessages);
 }
 
 TEST_F(CastClientTest, TheReceiverProgramServesOnAFreePort) {

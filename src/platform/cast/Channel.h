@@ -4,6 +4,7 @@
 // namespace. Everything runs on the main thread.
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
   bool isConnected() const;
 
   virtual void didReceiveTextMessage(const std::string& text) {}
+  // A message as read; `parsed` is its JSON, read off the main loop, on the protocol namespaces (else null).
+  virtual void didReceiveMessage(const std::string& text, const platform::Value* parsed) { didReceiveTextMessage(text); }
   virtual void didConnect() {}
   virtual void didDisconnect() {}
 

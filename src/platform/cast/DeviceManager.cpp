@@ -3,6 +3,7 @@
 #include "platform/cast/CastErrors.h"
 #include "platform/cast/CertificatePins.h"
 #include "platform/cast/Channel.h"
+#include "platform/cast/MessageFields.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadName.h"
@@ -11,6 +12,10 @@
 #include <openssl/ssl.h>
 
 #include <unistd.h>
+
+#include <deque>
+#include <mutex>
+#include <utility>
 
 namespace cast {
 namespace {
@@ -28,7 +33,84 @@ SSL_CTX* clientContext() {
 
 platform::Value typed(const char* type) { return platform::Value{{"type", type}}; }
 
+// The first member read from a connection, receiver or media message that has another type than expected; empty
+// when the message can be read. Media messages are read by the media channel, which checks its own members.
+std::string mistypedMember(const std::string& nameSpace, const platform::Value& payload) {
+  std::string wrong = mistypedField(payload, {{"type", FieldKind::String}, {"requestId", FieldKind::Number}});
+  if (!wrong.empty() || nameSpace != kNamespaceReceiver) return wrong;
+  wrong = mistypedField(payload, {{"status", FieldKind::Object}, {"reason", FieldKind::String}});
+  const platform::Value* status = platform::find(payload, "status");
+  if (!wrong.empty() || !status) return wrong;
+  wrong = mistypedField(*status, {{"volume", FieldKind::Object}, {"applications", FieldKind::Array}}, "status.");
+  if (!wrong.empty()) return wrong;
+  if (const platform::Value* volume = platform::find(*status, "volume"); volume && volume->is_object()) {
+    wrong = mistypedField(*volume, {{"level", FieldKind::Number}, {"muted", FieldKind::Boolean}}, "status.volume.");
+    if (!wrong.empty()) return wrong;
+  }
+  if (const platform::Value* apps = platform::find(*status, "applications"); apps && apps->is_array()) {
+    for (const auto& app : *apps) {
+      if (!app.is_object()) return "status.applications";
+      wrong = mistypedField(app, {{"appId", FieldKind::String}, {"sessionId", FieldKind::String},
+                                  {"transportId", FieldKind::String}},
+                            "status.applications.");
+      if (!wrong.empty()) return wrong;
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+// What the link's thread read, parsed there (JSON of the protocol namespaces), waiting for the main loop.
+struct DeviceManager::Inbox {
+  struct Item {
+    Message message;
+    std::optional<platform::Value> payload;  // parsed JSON object of a protocol namespace; empty when not JSON
+    std::string kind;                        // "namespace type" of a status that only its successor replaces
+  };
+  std::mutex mutex;
+  std::deque<Item> items;
+  bool drainPosted = false;
+  bool overflow = false;
+
+  static bool isProtocolNamespace(const std::string& ns) {
+    return ns == kNamespaceConnection || ns == kNamespaceReceiver || ns == kNamespaceMedia;
+  }
+
+  // On the link's thread. True when the main loop is to be asked to drain.
+  bool put(const Message& message) {
+    Item item{message, std::nullopt, {}};
+    if (isProtocolNamespace(message.nameSpace)) {
+      platform::JsonLimits limits;
+      limits.maxDepth = kMaxJsonDepth;
+      item.payload = platform::parseJson(message.payload, limits);
+      if (item.payload && item.payload->is_object()) {
+        const std::string type = platform::stringOr(*item.payload, "type");
+        const platform::Value* request = platform::find(*item.payload, "requestId");
+        const bool answersRequest = request && request->is_number() && request->get<double>() != 0;
+        if ((type == "MEDIA_STATUS" || type == "RECEIVER_STATUS") && !answersRequest)
+          item.kind = message.nameSpace + " " + message.sourceId + " " + type;
+      }
+    }
+    std::lock_guard lock(mutex);
+    if (!item.kind.empty())
+      std::erase_if(items, [&](const Item& waiting) { return waiting.kind == item.kind; });
+    if (items.size() >= kMaxPendingMessages)
+      overflow = true;
+    else
+      items.push_back(std::move(item));
+    if (drainPosted) return false;
+    drainPosted = true;
+    return true;
+  }
+
+  std::deque<Item> take(bool& overflowed) {
+    std::lock_guard lock(mutex);
+    drainPosted = false;
+    overflowed = overflow;
+    return std::exchange(items, {});
+  }
+};
 
 bool parseReceiverAddress(const std::string& text, std::string& host, int& port) {
   std::string h = text;
@@ -77,6 +159,7 @@ void DeviceManager::closeLink() {
   if (thread_.joinable()) thread_.join();
   link_.reset();
   cancel_.reset();
+  inbox_.reset();
   connected_ = false;
   transportId_.clear();
 }
@@ -86,7 +169,10 @@ void DeviceManager::connect() {
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   cancel_ = cancel;
   std::weak_ptr<DeviceManager> weak = shared_from_this();
-  auto linkSlot = std::make_shared<std::shared_ptr<TlsLink>>();
+  auto inbox = std::make_shared<Inbox>();
+  inbox_ = inbox;
+  auto read = std::make_shared<std::atomic<std::size_t>>(0);
+  messagesRead_ = read;
   const Device device = device_;
   const auto options = options_;
   auto post = [cancel, weak](std::function<void(DeviceManager&)> f) {
@@ -97,7 +183,7 @@ void DeviceManager::connect() {
   };
   // The link is made on the thread and handed over with the "connected" report; the manager keeps it from
   // then on so that sends from the main thread reach it.
-  thread_ = std::thread([cancel, post, device, options] {
+  thread_ = std::thread([cancel, post, device, options, inbox, read] {
     platform::nameThisThread("cast-link");
     std::string errorText;
     int fd = connectTcp(device.host, device.port, options.connectTimeout, errorText, cancel.get());
@@ -138,8 +224,10 @@ void DeviceManager::connect() {
       m.send(kPlatformReceiverId, kNamespaceReceiver, {{"type", "GET_STATUS"}, {"requestId", m.nextRequestId()}});
       if (auto d = m.delegate_.lock()) d->deviceManagerDidConnect(m);
     });
-    auto end = link->run([post](const Message& message) {
-      post([message](DeviceManager& m) { m.received(message); });
+    auto end = link->run([post, inbox, read](const Message& message) {
+      const bool drain = inbox->put(message);
+      ++*read;  // once the message waits in the inbox
+      if (drain) post([](DeviceManager& m) { m.drainInbox(); });
     });
     if (end == TlsLink::End::Closed) return;
     const long code = end == TlsLink::End::TooLarge || end == TlsLink::End::Malformed ? kErrorReceiverFault
@@ -249,14 +337,25 @@ void DeviceManager::setDeviceVolume(double volume) {
        {{"type", "SET_VOLUME"}, {"volume", {{"level", volume}}}, {"requestId", nextRequestId()}});
 }
 
-void DeviceManager::received(const Message& message) {
-  const bool protocolNamespace = message.nameSpace == kNamespaceConnection || message.nameSpace == kNamespaceReceiver ||
-                                 message.nameSpace == kNamespaceMedia;
-  std::optional<platform::Value> payload;
+void DeviceManager::drainInbox() {
+  if (!inbox_) return;
+  auto keep = shared_from_this();
+  const auto inbox = inbox_;
+  bool overflowed = false;
+  auto items = inbox->take(overflowed);
+  for (auto& item : items) {
+    // A message may end the link (and so this inbox): what is left belongs to a connection that is gone.
+    if (inbox_ != inbox) return;
+    received(item.message, item.payload);
+  }
+  if (overflowed && inbox_ == inbox)
+    linkEnded(TlsLink::End::Malformed, "The receiver sent messages faster than they can be read.", false,
+              kErrorReceiverFault);
+}
+
+void DeviceManager::received(const Message& message, const std::optional<platform::Value>& payload) {
+  const bool protocolNamespace = Inbox::isProtocolNamespace(message.nameSpace);
   if (protocolNamespace) {
-    platform::JsonLimits limits;
-    limits.maxDepth = kMaxJsonDepth;
-    payload = platform::parseJson(message.payload, limits);
     if (!payload || !payload->is_object()) {
       linkEnded(TlsLink::End::Malformed,
                 "The receiver sent a message that is not JSON, or nested deeper than allowed, on " + message.nameSpace +
@@ -265,8 +364,17 @@ void DeviceManager::received(const Message& message) {
       return;
     }
   }
+  if (protocolNamespace) {
+    const std::string wrong = mistypedMember(message.nameSpace, *payload);
+    if (!wrong.empty()) {
+      // A faulty receiver's message: dropped whole, the connection goes on.
+      platform::Log::line("Cast: dropped a message on " + message.nameSpace + " whose \"" + wrong +
+                          "\" is of an unexpected type.");
+      return;
+    }
+  }
   if (message.nameSpace == kNamespaceConnection) {
-    if (payload->value("type", "") == "CLOSE") {
+    if (textField(*payload, "type") == "CLOSE") {
       if (message.sourceId == kPlatformReceiverId) {
         linkEnded(TlsLink::End::PeerClosed, "The receiver closed the connection.", false, kErrorClosedByReceiver);
       } else if (message.sourceId == transportId_) {
@@ -276,13 +384,13 @@ void DeviceManager::received(const Message& message) {
     return;
   }
   if (message.nameSpace == kNamespaceReceiver && message.sourceId == kPlatformReceiverId) {
-    const std::string type = payload->value("type", "");
+    const std::string type = textField(*payload, "type");
     if (type == "RECEIVER_STATUS") {
       if (auto* status = platform::find(*payload, "status"); status && status->is_object()) receiverStatus(*status);
     } else if (type == "LAUNCH_ERROR" || type == "INVALID_REQUEST") {
       if (pending_ != Pending::None) {
         failPending(castError(kErrorApplicationNotRunning,
-                              "The receiver refused to start the application (" + payload->value("reason", type) + ")."));
+                              "The receiver refused to start the application (" + textField(*payload, "reason", type) + ")."));
       }
     }
     return;
@@ -290,7 +398,8 @@ void DeviceManager::received(const Message& message) {
   if (message.sourceId != transportId_ || transportId_.empty()) return;
   for (auto& w : std::vector<std::weak_ptr<Channel>>(channels_)) {
     auto c = w.lock();
-    if (c && c->protocolNamespace() == message.nameSpace) c->didReceiveTextMessage(message.payload);
+    if (c && c->protocolNamespace() == message.nameSpace)
+      c->didReceiveMessage(message.payload, protocolNamespace ? &*payload : nullptr);
   }
 }
 
@@ -310,8 +419,8 @@ void DeviceManager::applicationGone(const platform::Error& error) {
 
 void DeviceManager::receiverStatus(const platform::Value& status) {
   if (auto* v = platform::find(status, "volume"); v && v->is_object()) {
-    const double level = v->value("level", volume_);
-    const bool muted = v->value("muted", muted_);
+    const double level = numberField(*v, "level", volume_);
+    const bool muted = booleanField(*v, "muted", muted_);
     if (level != volume_ || muted != muted_) {
       volume_ = level;
       muted_ = muted;
@@ -321,9 +430,9 @@ void DeviceManager::receiverStatus(const platform::Value& status) {
   const platform::Value* ours = nullptr;
   if (auto* apps = platform::find(status, "applications"); apps && apps->is_array()) {
     for (auto& app : *apps) {
-      if (!app.is_object() || app.value("appId", "") != appId_) continue;
-      if (pending_ == Pending::Join && app.value("sessionId", "") != sessionId_) continue;
-      if (pending_ == Pending::None && !transportId_.empty() && app.value("sessionId", "") != sessionId_) continue;
+      if (!app.is_object() || textField(app, "appId") != appId_) continue;
+      if (pending_ == Pending::Join && textField(app, "sessionId") != sessionId_) continue;
+      if (pending_ == Pending::None && !transportId_.empty() && textField(app, "sessionId") != sessionId_) continue;
       ours = &app;
       break;
     }
@@ -336,8 +445,8 @@ void DeviceManager::receiverStatus(const platform::Value& status) {
         failPending(castError(kErrorApplicationNotRunning, "The receiver application session to join is not running."));
       return;
     }
-    const std::string transport = ours->value("transportId", "");
-    const std::string session = ours->value("sessionId", "");
+    const std::string transport = textField(*ours, "transportId");
+    const std::string session = textField(*ours, "sessionId");
     if (transport.empty() || session.empty()) return;
     if (pendingTimer_) platform::RunLoop::main().cancelRealTimeout(pendingTimer_);
     pendingTimer_ = 0;

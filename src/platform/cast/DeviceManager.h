@@ -62,13 +62,23 @@ class DeviceManager : public std::enable_shared_from_this<DeviceManager> {
   bool isConnected() const { return connected_; }
   bool isConnectedToApplication() const { return !transportId_.empty(); }
   const std::string& applicationSessionId() const { return sessionId_; }
+  // Messages read from the receiver so far, counted on the link's thread (for tests of what reaches the main loop).
+  std::size_t messagesRead() const { return messagesRead_ ? messagesRead_->load() : 0; }
+
+  // Messages read but not yet handled on the main loop. Statuses the receiver sends by itself (media and
+  // receiver statuses answering no request) are kept only as the latest of each kind, so that a receiver that
+  // floods them costs the main loop one status per turn; beyond this many others the receiver is taken as
+  // faulty and the connection ends.
+  static constexpr std::size_t kMaxPendingMessages = 256;
 
  private:
   friend class Channel;
   bool sendToApplication(const std::string& nameSpace, const std::string& text);
   void send(const std::string& destination, const std::string& nameSpace, const platform::Value& payload);
   void linkEnded(TlsLink::End end, const std::string& text, bool duringConnect, long code);
-  void received(const Message& message);
+  struct Inbox;
+  void received(const Message& message, const std::optional<platform::Value>& payload);
+  void drainInbox();
   void receiverStatus(const platform::Value& status);
   void applicationGone(const platform::Error& error);
   void failPending(const platform::Error& error);
@@ -85,6 +95,8 @@ class DeviceManager : public std::enable_shared_from_this<DeviceManager> {
   std::shared_ptr<TlsLink> link_;
   std::thread thread_;
   std::shared_ptr<std::atomic<bool>> cancel_;
+  std::shared_ptr<Inbox> inbox_;
+  std::shared_ptr<std::atomic<std::size_t>> messagesRead_;
   bool connected_ = false;
   double volume_ = 0;
   bool muted_ = false;

@@ -92,10 +92,58 @@ void DeviceScanner::joinProbes() {
   // after its cancel is dropped (it checks the flag, and the generation has moved on).
   std::thread([probes = std::move(probes_)]() mutable {
     platform::nameThisThread("cast-probe-end");
-    for (auto& t : probes)
-      if (t.joinable()) t.join();
+    for (auto& p : probes)
+      if (p.thread.joinable()) p.thread.join();
   }).detach();
   probes_.clear();
+  probing_.clear();
+}
+
+void DeviceScanner::reapProbes() {
+  // A probe that said it is done has returned from its work: joining it takes no time.
+  std::erase_if(probes_, [](Probe& p) {
+    if (!*p.done) return false;
+    if (p.thread.joinable()) p.thread.join();
+    return true;
+  });
+}
+
+void DeviceScanner::setReprobing(bool on) {
+  if (reprobing_ == on) return;
+  reprobing_ = on;
+  updateReprobeTimer();
+}
+
+void DeviceScanner::updateReprobeTimer() {
+  const bool wanted = scanning_ && reprobing_ && options_.reprobeInterval > 0 && !options_.staticReceivers.empty();
+  if (!wanted) {
+    if (reprobeTimer_) reprobeTimer_->invalidate();
+    reprobeTimer_.reset();
+    return;
+  }
+  if (reprobeTimer_) return;
+  std::weak_ptr<DeviceScanner> weak = shared_from_this();
+  reprobeTimer_ = platform::Timer::scheduled(options_.reprobeInterval, true, [weak](platform::Timer&) {
+    if (auto self = weak.lock()) self->reprobe();
+  });
+}
+
+void DeviceScanner::reprobe() {
+  if (!scanning_ || !reprobing_) return;
+  reapProbes();
+  probeConfiguredReceivers(true);
+}
+
+void DeviceScanner::probeConfiguredReceivers(bool again) {
+  for (const auto& entry : options_.staticReceivers) {
+    Device d;
+    if (!parseReceiverAddress(entry, d.host, d.port)) continue;
+    d.deviceId = entry;
+    d.friendlyName = entry;
+    // A receiver that does not answer keeps its probe for up to the time-out: it is not asked twice at once.
+    if (std::find(probing_.begin(), probing_.end(), d.deviceId) != probing_.end()) continue;
+    probe(d, again);
+  }
 }
 
 void DeviceScanner::startScan() {
@@ -104,15 +152,13 @@ void DeviceScanner::startScan() {
   ++generation_;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   for (const auto& entry : options_.staticReceivers) {
-    Device d;
-    if (!parseReceiverAddress(entry, d.host, d.port)) {
+    std::string host;
+    int port = 0;
+    if (!parseReceiverAddress(entry, host, port))
       platform::Log::line("Cast: a configured receiver is not an address:port entry and is skipped");
-      continue;
-    }
-    d.deviceId = entry;
-    d.friendlyName = entry;
-    probe(d);
   }
+  probeConfiguredReceivers(false);
+  updateReprobeTimer();
   if (options_.dnsSd) {
     browser_ = std::make_unique<DnsSdBrowser>();
     std::weak_ptr<DeviceScanner> weak = shared_from_this();
@@ -159,31 +205,38 @@ void DeviceScanner::endBrowser() {
 
 void DeviceScanner::stopScan() {
   scanning_ = false;
+  updateReprobeTimer();
   ++generation_;
   dnsSdKnown_ = dnsSdAvailable_ = false;
   endBrowser();
   joinProbes();
 }
 
-void DeviceScanner::probe(const Device& candidate) {
+void DeviceScanner::probe(const Device& candidate, bool again) {
   std::weak_ptr<DeviceScanner> weak = shared_from_this();
   const unsigned generation = generation_;
   auto cancel = cancel_;
   auto pins = options_.pins;
   const auto app = applicationId_;
   const double timeout = options_.probeTimeout;
-  probes_.emplace_back([=] {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  probing_.push_back(candidate.deviceId);
+  std::thread thread([=] {
     platform::nameThisThread("cast-probe");
     const bool available = probeApplicationAvailability(candidate, app, timeout, *pins, cancel.get());
-    if (*cancel) return;
-    platform::RunLoop::main().postFromAnyThread([weak, candidate, available, generation] {
-      if (auto self = weak.lock()) self->probed(candidate, available, generation);
-    });
+    if (!*cancel) {
+      platform::RunLoop::main().postFromAnyThread([weak, candidate, available, generation, again] {
+        if (auto self = weak.lock()) self->probed(candidate, available, generation, again);
+      });
+    }
+    *done = true;
   });
+  probes_.push_back({std::move(thread), std::move(done)});
 }
 
-void DeviceScanner::probed(const Device& device, bool available, unsigned generation) {
+void DeviceScanner::probed(const Device& device, bool available, unsigned generation, bool again) {
   if (generation != generation_ || !scanning_) return;
+  if (auto p = std::find(probing_.begin(), probing_.end(), device.deviceId); p != probing_.end()) probing_.erase(p);
   auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return d.deviceId == device.deviceId; });
   auto listeners = listeners_;
   if (!available) {
@@ -195,6 +248,10 @@ void DeviceScanner::probed(const Device& device, bool available, unsigned genera
     return;
   }
   const bool known = it != devices_.end();
+  // A receiver probed again that answers as before is no news.
+  if (again && known && it->friendlyName == device.friendlyName && it->modelName == device.modelName && it->host == device.host &&
+      it->port == device.port)
+    return;
   if (known)
     *it = device;
   else

@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+namespace platform {
+class Timer;
+}
+
 namespace cast {
 
 class CertificatePins;
@@ -30,6 +34,9 @@ struct DeviceScannerOptions {
   std::vector<std::string> staticReceivers;
   bool dnsSd = true;
   double probeTimeout = 5.0;
+  // Configured receivers are probed again this often (seconds, on the run loop's clock) while re-probing is
+  // on, so that one switched on later is listed and one switched off is dropped; 0: only when a scan starts.
+  double reprobeInterval = 15.0;
   std::shared_ptr<CertificatePins> pins;  // the data directory's store when null
 };
 
@@ -43,6 +50,10 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   void startScan();
   void stopScan();
   bool isScanning() const { return scanning_; }
+  // Whether configured receivers are probed again at the interval while scanning (on by default); the
+  // connection turns it off while a receiver is connected.
+  void setReprobing(bool on);
+  bool isReprobing() const { return reprobing_; }
   const std::vector<Device>& devices() const { return devices_; }
 
   // Whether a DNS-SD daemon answered when the scan started; known a moment later (it is asked off the main
@@ -51,8 +62,13 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   bool dnsSdAvailable() const { return dnsSdAvailable_; }
 
  private:
-  void probe(const Device& candidate);
-  void probed(const Device& device, bool available, unsigned generation);
+  // `again`: a configured receiver probed again within the scan, which reports only what changed.
+  void probe(const Device& candidate, bool again = false);
+  void probeConfiguredReceivers(bool again);
+  void reprobe();
+  void updateReprobeTimer();
+  void reapProbes();
+  void probed(const Device& device, bool available, unsigned generation, bool again);
   void lost(const std::string& deviceId, unsigned generation);
   void joinProbes();
   void browserStarted(bool available, unsigned generation);
@@ -62,7 +78,14 @@ class DeviceScanner : public std::enable_shared_from_this<DeviceScanner> {
   DeviceScannerOptions options_;
   std::vector<std::weak_ptr<DeviceScannerListener>> listeners_;
   std::vector<Device> devices_;
-  std::vector<std::thread> probes_;
+  struct Probe {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Probe> probes_;
+  std::vector<std::string> probing_;  // device ids whose probe has not reported yet
+  std::shared_ptr<platform::Timer> reprobeTimer_;
+  bool reprobing_ = true;
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::unique_ptr<DnsSdBrowser> browser_;
   unsigned generation_ = 0;

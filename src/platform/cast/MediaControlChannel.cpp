@@ -2,8 +2,12 @@
 
 #include "platform/cast/CastErrors.h"
 #include "platform/cast/CastFrame.h"
+#include "platform/cast/MessageFields.h"
 #include "platform/cast/TlsLink.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
 
 namespace cast {
 namespace {
@@ -19,6 +23,27 @@ std::optional<std::string> text(const platform::Value& v, const char* key) {
 double number(const platform::Value& v, const char* key, double fallback = 0) {
   auto* p = platform::find(v, key);
   return p && p->is_number() ? p->get<double>() : fallback;
+}
+
+// The first member this channel reads that has another type than expected; empty when the message can be read.
+std::string mistypedMember(const platform::Value& j) {
+  std::string wrong = mistypedField(j, {{"type", FieldKind::String}, {"requestId", FieldKind::Number},
+                                        {"status", FieldKind::Array}, {"reason", FieldKind::String}});
+  const platform::Value* list = platform::find(j, "status");
+  if (!wrong.empty() || !list || !list->is_array() || list->empty()) return wrong;
+  const platform::Value& s = (*list)[0];
+  if (!s.is_object()) return "status";
+  wrong = mistypedField(s, {{"mediaSessionId", FieldKind::Number}, {"playerState", FieldKind::String},
+                            {"idleReason", FieldKind::String}, {"currentTime", FieldKind::Number},
+                            {"playbackRate", FieldKind::Number}, {"media", FieldKind::Object}},
+                        "status.");
+  if (!wrong.empty()) return wrong;
+  if (const platform::Value* media = platform::find(s, "media"); media && media->is_object())
+    return mistypedField(*media, {{"contentId", FieldKind::String}, {"streamType", FieldKind::String},
+                                  {"contentType", FieldKind::String}, {"duration", FieldKind::Number},
+                                  {"metadata", FieldKind::Object}},
+                         "status.media.");
+  return {};
 }
 
 }  // namespace
@@ -73,8 +98,8 @@ std::optional<MediaInformation> MediaControlChannel::mediaInformationFromJson(co
     if (auto* images = platform::find(*md, "images"); images && images->is_array()) {
       for (auto& i : *images) {
         if (!i.is_object()) continue;
-        meta.images.push_back({text(i, "url").value_or(""), static_cast<long>(number(i, "width")),
-                               static_cast<long>(number(i, "height"))});
+        meta.images.push_back({text(i, "url").value_or(""), static_cast<long>(std::clamp(number(i, "width"), 0.0, 1e9)),
+                               static_cast<long>(std::clamp(number(i, "height"), 0.0, 1e9))});
       }
     }
     m.metadata = meta;
@@ -129,6 +154,20 @@ void MediaControlChannel::didReceiveTextMessage(const std::string& t) {
   limits.maxDepth = kMaxJsonDepth;
   auto j = platform::parseJson(t, limits);
   if (!j || !j->is_object()) return;  // the device manager closes the connection on these
+  handle(*j);
+}
+
+void MediaControlChannel::didReceiveMessage(const std::string& text, const platform::Value* parsed) {
+  if (!parsed) return didReceiveTextMessage(text);
+  if (parsed->is_object()) handle(*parsed);
+}
+
+void MediaControlChannel::handle(const platform::Value& message) {
+  const platform::Value* j = &message;
+  if (const std::string wrong = mistypedMember(*j); !wrong.empty()) {
+    platform::Log::line("Cast: dropped a media message whose \"" + wrong + "\" is of an unexpected type.");
+    return;
+  }
   auto d = delegate_.lock();
   const std::string type = text(*j, "type").value_or("");
   if (type == "MEDIA_STATUS") {
@@ -139,7 +178,8 @@ void MediaControlChannel::didReceiveTextMessage(const std::string& t) {
     } else {
       const auto& s = (*list)[0];
       MediaStatus st;
-      st.mediaSessionId = static_cast<long>(number(s, "mediaSessionId"));
+      // Clamped before the conversion: a double out of a long's range has no defined conversion.
+      st.mediaSessionId = static_cast<long>(std::clamp(number(s, "mediaSessionId"), -1e15, 1e15));
       st.playerState = playerStateFromText(text(s, "playerState").value_or(""));
       st.idleReason = text(s, "idleReason").value_or("");
       st.streamPosition = number(s, "currentTime");
@@ -151,7 +191,7 @@ void MediaControlChannel::didReceiveTextMessage(const std::string& t) {
         st.mediaInformation = status_->mediaInformation;  // the receiver leaves out what did not change
       const bool metadataChanged = st.mediaInformation && (!status_ || !status_->mediaInformation);
       status_ = st;
-      const bool answersLoad = j->value("requestId", 0L) == loadRequest_ && loadRequest_ != 0;
+      const bool answersLoad = number(*j, "requestId") == static_cast<double>(loadRequest_) && loadRequest_ != 0;
       if (d && answersLoad) {
         loadRequest_ = 0;
         d->mediaControlChannelDidCompleteLoad(*this, st.mediaSessionId);

@@ -74,6 +74,7 @@ class MediaControlChannel : public Channel {
   double approximateStreamPosition() const;
 
   void didReceiveTextMessage(const std::string& text) override;
+  void didReceiveMessage(const std::string& text, const platform::Value* parsed) override;
   void didDisconnect() override { status_.reset(); }
 
   // The protocol's JSON form of a media information, and back (shared with our receiver).
@@ -83,6 +84,7 @@ class MediaControlChannel : public Channel {
 
  private:
   void command(const char* type, platform::Value extra = platform::Value::object());
+  void handle(const platform::Value& message);
   long nextRequestId() { return ++requestId_; }
   std::weak_ptr<MediaControlChannelDelegate> delegate_;
   std::optional<MediaStatus> status_;
