@@ -107,6 +107,9 @@ HelpSettingsCell::HelpSettingsCell(ui::TableViewCellStyle style, const std::stri
 std::shared_ptr<ui::TableViewCell> HelpSettingsCell::make(const std::string& reuseIdentifier) {
   auto cell = std::make_shared<HelpSettingsCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
   auto content = cell->contentView();
+  // A long topic title shrinks a little to show whole on its one line, rather than losing its end.
+  cell->cellLabel_->setAdjustsFontSizeToFitWidth(true);
+  cell->cellLabel_->setMinimumScaleFactor(0.7);
   content->addSubview(cell->cellLabel_);
   content->addSubview(cell->arrow_);
   content->addSubview(cell->separatorView_);

@@ -192,4 +192,26 @@ TEST_F(HelpViewControllerTest, FooterOnPhonesFadesOnTablets) {
   EXPECT_EQ(mask->colors()[3].alpha, 1);
 }
 
+TEST_F(HelpViewControllerTest, ALongTopicTitleShowsWholeOnItsLine) {
+  // Titles as long as the support document's: on phone and tablet the row's title fits its line whole (it
+  // shrinks a little rather than losing its end to an ellipsis).
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    open(tablet, *platform::parseJson(R"([{"title": "Watching on Zelvor Channel\u2122"},
+                                          {"title": "Games and Favourites"}])"));
+    for (long row : {0L, 1L}) {
+      auto topic = std::dynamic_pointer_cast<HelpSettingsCell>(help->tableView()->cellForRowAtIndexPath({0, row}));
+      ASSERT_TRUE(topic);
+      auto label = topic->cellLabel();
+      double scale = label->fontScaleToFitRect(label->bounds());
+      EXPECT_GE(scale, label->minimumScaleFactor());
+      ui::Size whole = label->sizeThatFits({1e6, 1e6});
+      EXPECT_LE(whole.width * scale, label->bounds().size.width + 0.5) << label->text();
+    }
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
+}
+
 }  // namespace
