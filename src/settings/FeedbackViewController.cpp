@@ -18,6 +18,7 @@
 #include "platform/ui/TextView.h"
 #include "settings/CustomTextField.h"
 #include "settings/FeedbackTicketModel.h"
+#include "settings/ReadableColor.h"
 #include "settings/RegexValidator.h"
 #include "shell/AppDelegate.h"
 #include "shell/CompositeRoundCorners.h"
@@ -122,7 +123,7 @@ void FeedbackViewController::loadView() {
   sendButton_->setTitleForState(std::string("SEND"), ControlStateNormal);
   backButton_ = std::make_shared<Button>();
   backButton_->setTitleForState(std::string("Back"), ControlStateNormal);
-  backButton_->setTitleColorForState(ZelvorColors::defaultBrandColor(), ControlStateNormal);
+  ReadableColor::styleBackButton(*backButton_, feedbackColor(ZelvorColors::defaultBrandColor()));
 
   for (const auto& v : std::initializer_list<std::shared_ptr<View>>{
            titleLabel_, subTitleLabel_, enquiryTypeLabel_, typeInquiryTextField_, typeErrorLabel_, birthDayLabel_,
@@ -220,7 +221,7 @@ void FeedbackViewController::viewDidLayoutSubviews() {
   if (auto bg = view()->viewWithTag(1)) bg->setFrame(b);
   bool tablet = DeviceUtility::isTablet();
   double bottomBar = AppDelegate::shared() ? AppDelegate::shared()->tabBarHeight() : 0;
-  backButton_->setFrame({20, 20, 80, 44});
+  backButton_->setFrame({20, 20, 96, 44});
   backButton_->setHidden(!tablet);
   double top = tablet ? 72 : 0;
   double panelWidth = tablet ? std::min(600.0, b.size.width - 80) : b.size.width;

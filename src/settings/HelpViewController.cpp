@@ -1,5 +1,7 @@
 #include "settings/HelpViewController.h"
 
+#include "settings/ReadableColor.h"
+
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
@@ -152,7 +154,9 @@ QuestionTableViewCell::QuestionTableViewCell(ui::TableViewCellStyle style, const
   questionLabel_->setFont(ZelvorFonts::settingsQuestionFontWithSize(tablet ? 20 : 15));
   answerLabel_ = std::make_shared<ui::Label>();
   answerLabel_->setNumberOfLines(0);
-  answerLabel_->setTextColor(helpColor(ZelvorColors::settingsAnswerCellFontColor()));
+  // Answers are long text on the white row: the brand's answer colour, made readable there where it is too pale.
+  answerLabel_->setTextColor(ReadableColor::on(helpColor(ZelvorColors::settingsAnswerCellFontColor()),
+                                               ui::Color::whiteColor()));
   answerLabel_->setFont(ZelvorFonts::settingsAnswerFontWithSize(tablet ? 16 : 13));
 }
 
@@ -291,6 +295,14 @@ std::string HelpViewController::footerText() const {
   return formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$") + "\n" + rightsAndAddress();
 }
 
+ui::Color HelpViewController::footerColor() const {
+  std::vector<ui::Color> alternatives;
+  if (auto brand = ZelvorColors::defaultBrandColor()) alternatives.push_back(*brand);
+  return ReadableColor::onImage(helpColor(ZelvorColors::settingsFooterColor()),
+                                backgroundImageView_ ? backgroundImageView_->image() : nullptr,
+                                helpColor(ZelvorColors::defaultBackgroundColor()), alternatives);
+}
+
 void HelpViewController::formatBottomLabel() {
   iPadLeftSideBrandLabel_->setText(formatStringToBrand(iPadLeftSideBrandLabel_->text()));
   // Read aloud (and found by scripts) as one line each.
@@ -301,7 +313,7 @@ void HelpViewController::formatBottomLabel() {
   };
   iPadLeftSideBrandLabel_->setAccessibilityLabel(oneLine(iPadLeftSideBrandLabel_->text()));
   iPadRightSideBrandLabel_->setAccessibilityLabel(oneLine(iPadRightSideBrandLabel_->text()));
-  auto color = helpColor(ZelvorColors::settingsFooterColor());
+  auto color = footerColor();
   auto font = ZelvorFonts::settingsFooterFontWithSize(12);
   iPadLeftSideBrandLabel_->setTextColor(color);
   iPadLeftSideBrandLabel_->setFont(font);
@@ -353,7 +365,7 @@ void HelpViewController::loadView() {
   root->addSubview(messagePanel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
-  backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
+  ReadableColor::styleBackButton(*backButton_, helpColor(ZelvorColors::defaultBrandColor()));
   root->addSubview(backButton_);
   setView(root);
 }
@@ -413,7 +425,8 @@ void HelpViewController::showTopicsState() {
 
 void HelpViewController::setIphoneOffsets() {
   double bar = helpTabBarHeight();
-  tableView_->setContentInset({-14, 0, bar + 31, 0});
+  // The first topic starts right under the navigation bar, not partly beneath it.
+  tableView_->setContentInset({0, 0, bar + 31, 0});
   tableView_->setScrollIndicatorInsets({6, 0, bar, -30});
 }
 
@@ -430,7 +443,7 @@ void HelpViewController::viewDidLayoutSubviews() {
                            messageHeight + 48});
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
-    backButton_->setFrame({20, 20, 80, 44});
+    backButton_->setFrame({20, 20, 96, 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
     // The side texts stand in the margins beside the list, near its foot and clear of the tab bar's round logo,
@@ -549,7 +562,7 @@ std::shared_ptr<ui::View> HelpViewController::tableViewViewForFooterInSection(ui
   text->setEditable(false);
   text->setUserInteractionEnabled(false);
   text->setTextAlignment(ui::TextAlignment::Center);
-  text->setTextColor(helpColor(ZelvorColors::settingsFooterColor()));
+  text->setTextColor(footerColor());
   text->setFont(ZelvorFonts::settingsFooterFontWithSize(10));
   text->setText(footerText());
   footer->addSubview(text);

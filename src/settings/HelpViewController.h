@@ -127,6 +127,9 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::GradientLayer> gradientMask() const { return gradientMask_; }
   // The phone footer's text (empty on a tablet).
   std::string footerText() const;
+  // The footers' colour: the brand's footer colour where it reads on the background artwork, else the brand's
+  // colour, else one made readable there.
+  ui::Color footerColor() const;
   // The tablet's two texts beside the list: the brand with its version and build on the left, the rights
   // notice and the maker's address on the right (hidden on a phone, whose footer says the same).
   std::shared_ptr<ui::Label> iPadLeftSideBrandLabel() const { return iPadLeftSideBrandLabel_; }

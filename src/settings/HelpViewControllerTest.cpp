@@ -2,6 +2,9 @@
 
 #include "settings/HelpViewController.h"
 
+#include "platform/ui/Image.h"
+#include "settings/ReadableColor.h"
+
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
@@ -38,8 +41,8 @@ TEST(HelpAnswerText, MarkupIsStrippedAndSpacesKeepWordsApart) {
 
 class HelpViewControllerTest : public BrandDeviceTest {
  protected:
-  void open(bool tablet, platform::Value topics) {
-    use(0, tablet);
+  void open(bool tablet, platform::Value topics, long brand = 0) {
+    use(brand, tablet);
     window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
     nav = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
     window->setRootViewController(nav);
@@ -182,8 +185,13 @@ TEST_F(HelpViewControllerTest, FooterOnPhonesFadesOnTablets) {
     EXPECT_EQ(font->fontName(), footerFont->fontName());
     EXPECT_EQ(font->pointSize(), 12);
   }
-  EXPECT_EQ(left->textColor(), ZelvorColors::settingsFooterColor().value());
-  EXPECT_EQ(right->textColor(), ZelvorColors::settingsFooterColor().value());
+  // The footer colour reads on the background artwork (the brand's own where it does).
+  EXPECT_EQ(left->textColor(), help->footerColor());
+  EXPECT_EQ(right->textColor(), help->footerColor());
+  auto artwork = ui::Image::imageNamed("BackgroundImage");
+  auto behind = artwork ? ReadableColor::averageColor(*artwork) : std::nullopt;
+  EXPECT_GE(ReadableColor::contrast(help->footerColor(), behind.value_or(ZelvorColors::defaultBackgroundColor().value())),
+            ReadableColor::kMinimumContrast);
   auto mask = help->gradientMask();
   ASSERT_TRUE(mask);
   ASSERT_EQ(mask->colors().size(), 4u);
@@ -208,6 +216,29 @@ TEST_F(HelpViewControllerTest, ALongTopicTitleShowsWholeOnItsLine) {
       ui::Size whole = label->sizeThatFits({1e6, 1e6});
       EXPECT_LE(whole.width * scale, label->bounds().size.width + 0.5) << label->text();
     }
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
+}
+
+TEST_F(HelpViewControllerTest, OnAPhoneTheFirstTopicStartsBelowTheBarAndAnswersRead) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(brand);
+    open(false, topics(), brand);
+    ASSERT_FALSE(nav->isNavigationBarHidden());
+    auto bar = nav->navigationBar();
+    const double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+    auto first = help->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->convertRectToView(first->bounds(), nullptr).y(), barBottom - 0.5);
+
+    tapRow(0);
+    auto question =
+        std::dynamic_pointer_cast<QuestionTableViewCell>(help->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(question);
+    EXPECT_GE(ReadableColor::contrast(question->answerLabel()->textColor(), ui::Color::whiteColor()),
+              ReadableColor::kMinimumContrast);
     help.reset();
     nav.reset();
     window.reset();
