@@ -367,6 +367,10 @@ void HelpViewController::loadView() {
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
   ReadableColor::styleBackButton(*backButton_, helpColor(ZelvorColors::defaultBrandColor()));
   root->addSubview(backButton_);
+  tabletTitleLabel_ = std::make_shared<ui::Label>();
+  tabletTitleLabel_->setTextAlignment(ui::TextAlignment::Center);
+  tabletTitleLabel_->setHidden(true);
+  root->addSubview(tabletTitleLabel_);
   setView(root);
 }
 
@@ -385,6 +389,14 @@ void HelpViewController::viewDidLoad() {
   if (DeviceUtility::isTablet()) {
     backButton_->setHidden(false);
     formatBottomLabel();
+    std::string title = headerTitle().value_or("");
+    for (auto& c : title) c = char(std::toupper(static_cast<unsigned char>(c)));
+    tabletTitleLabel_->setText(title);
+    tabletTitleLabel_->setHidden(title.empty());
+    tabletTitleLabel_->setFont(ZelvorFonts::demiBoldFontWithSize(26));
+    tabletTitleLabel_->setTextColor(ReadableColor::onImage(
+        helpColor(ZelvorColors::defaultBrandColor()), backgroundImageView_->image(),
+        helpColor(ZelvorColors::defaultBackgroundColor()), {ui::Color::whiteColor()}));
   } else {
     backButton_->setHidden(true);  // the navigation bar's own back serves on a phone
     iPadLeftSideBrandLabel_->setHidden(true);
@@ -444,6 +456,7 @@ void HelpViewController::viewDidLayoutSubviews() {
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
     backButton_->setFrame({20, 20, 96, 44});
+    tabletTitleLabel_->setFrame({136, 20, std::max(0.0, b.size.width - 272), 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
     // The side texts stand in the margins beside the list, near its foot and clear of the tab bar's round logo,

@@ -245,4 +245,22 @@ TEST_F(HelpViewControllerTest, OnAPhoneTheFirstTopicStartsBelowTheBarAndAnswersR
   }
 }
 
+TEST_F(HelpViewControllerTest, OnATabletTheTitleStandsBesideAReadableBack) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(brand);
+    open(true, topics(), brand);
+    auto title = help->tabletTitleLabel();
+    EXPECT_FALSE(title->isHidden());
+    EXPECT_EQ(title->text(), "HELP");
+    auto back = help->backButton();
+    ASSERT_TRUE(back->backgroundColor());
+    EXPECT_GE(ReadableColor::contrast(back->titleColorForState(ui::ControlStateNormal).value(),
+                                      *back->backgroundColor()),
+              ReadableColor::kMinimumContrast);
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
+}
+
 }  // namespace
