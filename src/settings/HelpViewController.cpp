@@ -393,7 +393,7 @@ void HelpViewController::viewDidLoad() {
     for (auto& c : title) c = char(std::toupper(static_cast<unsigned char>(c)));
     tabletTitleLabel_->setText(title);
     tabletTitleLabel_->setHidden(title.empty());
-    tabletTitleLabel_->setFont(ZelvorFonts::demiBoldFontWithSize(26));
+    tabletTitleLabel_->setFont(ZelvorFonts::settingsFeedbackTitleFont());  // as the feedback form titles itself
     tabletTitleLabel_->setTextColor(ReadableColor::onImage(
         helpColor(ZelvorColors::defaultBrandColor()), backgroundImageView_->image(),
         helpColor(ZelvorColors::defaultBackgroundColor()), {ui::Color::whiteColor()}));
