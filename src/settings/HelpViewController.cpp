@@ -1,7 +1,5 @@
 #include "settings/HelpViewController.h"
 
-#include "settings/ReadableColor.h"
-
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "config/ServiceCallDM.h"
@@ -15,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
+#include "settings/ReadableColor.h"
 #include "shell/AppDelegate.h"
 #include "shell/CompositeRoundCorners.h"
 #include "shell/DeviceUtility.h"

@@ -3,13 +3,13 @@
 #include "settings/HelpViewController.h"
 
 #include "platform/ui/Image.h"
-#include "settings/ReadableColor.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "settings/ReadableColor.h"
 #include "shell/BrandDeviceTest.h"
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"

@@ -1,7 +1,5 @@
 #include "settings/SettingsViewController.h"
 
-#include "settings/ReadableColor.h"
-
 #include "analytics/TrackingManager.h"
 #include "config/AppSettings.h"
 #include "config/Notifications.h"
@@ -20,6 +18,7 @@
 #include "settings/FeedbackViewController.h"
 #include "settings/HelpViewController.h"
 #include "settings/ProfileViewController.h"
+#include "settings/ReadableColor.h"
 #include "settings/SettingsCell.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWebViewController.h"
