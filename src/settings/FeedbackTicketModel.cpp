@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
+#include "platform/net/HttpRequestSerializer.h"
 #include "platform/net/HttpSessionManager.h"
 #include "platform/ui/Screen.h"
 #include "playback/VideoManager.h"
@@ -121,10 +122,20 @@ bool FeedbackTicketModel::isSafeTicketAddress(const std::string& url) {
   return u->scheme() == "http" && isLoopbackHost(u->host());
 }
 
+namespace {
+platform::Value ticketFields(const std::string& ticket) {
+  return {{"brand", ServiceCallDM::getNetworkCode().value_or("")},
+          {"device", ServiceCallDM::getPlatformCode()},
+          {"ticket", ticket}};
+}
+}  // namespace
+
+bool FeedbackTicketModel::fitsTicketService(const std::string& ticket) {
+  return net::HttpRequestSerializer::queryStringFromParameters(ticketFields(ticket)).size() <= kMaxFormBytes;
+}
+
 void FeedbackTicketModel::submitTicket(const std::string& ticket) {
-  platform::Value fields = {{"brand", ServiceCallDM::getNetworkCode().value_or("")},
-                            {"device", ServiceCallDM::getPlatformCode()},
-                            {"ticket", ticket}};
+  platform::Value fields = ticketFields(ticket);
   getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(
       ServiceCallManager::instance()->getCreateTicketURL(), RequestId::kCreateTicket, 1, fields, platform::Value());
 }
@@ -156,6 +167,7 @@ void FeedbackTicketModel::parseDataResponseRequestId(const net::ResponseObject& 
     if (auto d = delegate()) d->onDataReadyResponseRequestId(data, response, requestId);
   } catch (const std::exception& e) {
     platform::Log::linef("feedback: the ticket's reply could not be handed on: %s", e.what());
-    platform::NotificationCenter::defaultCenter()->post(kServiceParsingError);
+    onRequestFailWithRequestId(platform::Error::make(kReplyErrorDomain, 0, "the ticket's reply could not be read"),
+                               requestId);
   }
 }

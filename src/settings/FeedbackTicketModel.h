@@ -31,11 +31,20 @@ TicketEntries currentTicketEntries(std::string comment, std::string email, std::
 
 class FeedbackTicketModel : public BaseDataModel {
  public:
+  // The largest form (bytes, as encoded for the post) the ticket service reads; a larger one is refused there
+  // before the ticket is looked at.
+  static constexpr size_t kMaxFormBytes = 8192;
+  // Whether the ticket, posted with the brand and the device, is small enough for the ticket service.
+  static bool fitsTicketService(const std::string& ticket);
+  // The domain of the failure reported for a reply that came but could not be handed on.
+  static constexpr const char* kReplyErrorDomain = "feedbackticket";
+
   static std::shared_ptr<FeedbackTicketModel> init() { return std::make_shared<FeedbackTicketModel>(); }
 
   // Posts the filled ticket. The delegate hears onDataReadyResponseRequestId on success (any reply the XML
   // reader takes), onRequestFailedWithRequestId on failure (also for a service address that is neither
-  // HTTPS nor this machine's, which is never sent to).
+  // HTTPS nor this machine's, which is never sent to, and for a reply whose handling failed: that is the
+  // form's own error, never the application-wide parse error).
   void submitTicket(const std::string& ticket);
 
   void getDataWithUrlRequestIdRequestTypeRequestParametersRequestHeaders(const std::optional<std::string>& url,

@@ -1,13 +1,16 @@
 // The feedback ticket: the template filled in the service's order with the viewer's entries escaped, and
 // the post to the ticket service (kept there, logged without its text; never sent in the clear).
 
+#include "config/Notifications.h"
 #include "config/ServiceCallManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/clients/RMQConfiguration.h"
 #include "settings/FeedbackTicketModel.h"
 #include "testing/BackendFixture.h"
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -146,6 +149,27 @@ TEST_F(FeedbackTicketModelTest, FailuresReachTheDelegateAndNothingGoesOutInTheCl
     EXPECT_TRUE(FeedbackTicketModel::isSafeTicketAddress(url)) << url;
   for (const char* url : {"http://tickets.example/t", "ftp://127.0.0.1/t", "not a url", "file:///tmp/t"})
     EXPECT_FALSE(FeedbackTicketModel::isSafeTicketAddress(url)) << url;
+}
+
+TEST_F(FeedbackTicketModelTest, AReplyThatCannotBeHandedOnIsTheFormsFailureNotTheApplicationsParseError) {
+  struct Throwing : TicketRecorder {
+    void onDataReadyResponseRequestId(const net::ResponseObject&, const std::optional<platform::HttpUrlResponse>&,
+                                      ServiceRequestId) override {
+      throw std::runtime_error("unreadable");
+    }
+  };
+  auto throwing = std::make_shared<Throwing>();
+  model_->setDelegate(throwing);
+  int parseErrors = 0;
+  auto center = platform::NotificationCenter::defaultCenter();
+  auto token = center->addObserverForName(kServiceParsingError, nullptr,
+                                          [&](const platform::Notification&) { ++parseErrors; });
+  model_->submitTicket("{}");
+  ASSERT_TRUE(runUntil([&] { return !throwing->failures.empty(); }));
+  advance(1);
+  center->removeObserver(token);
+  EXPECT_EQ(throwing->failures[0].first, RequestId::kCreateTicket);
+  EXPECT_EQ(parseErrors, 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/TextView.h"
 #include "settings/CustomTextField.h"
 #include "settings/FeedbackTicketModel.h"
+#include "settings/ReadableColor.h"
 #include "settings/RegexValidator.h"
 #include "shell/AppDelegate.h"
 #include "shell/CompositeRoundCorners.h"
@@ -41,6 +42,8 @@ constexpr const char* kFeedbackConfirmError = "The e-mail addresses do not match
 constexpr const char* kFeedbackMessageError = "Please write your message.";
 constexpr const char* kFeedbackSendFailed = "Your feedback could not be sent. Please check your connection and try again.";
 constexpr const char* kFeedbackNoTemplate = "Feedback cannot be sent right now. Please try again later.";
+constexpr const char* kFeedbackTooLong = "Your message is too long to send. Please shorten it and try again.";
+constexpr const char* kFeedbackNotRead = "Your feedback may not have been sent. Please try again later.";
 constexpr long kFeedbackYearsBelowPassing = 12;
 constexpr double kFeedbackMoveDuration = 0.3;
 
@@ -100,6 +103,8 @@ void FeedbackViewController::loadView() {
   confirmErrorLabel_ = feedbackLabel(kFeedbackConfirmError, true);
   feedbackErrorLabel_ = feedbackLabel(kFeedbackMessageError, true);
   sendErrorLabel_ = feedbackLabel(kFeedbackSendFailed, true);
+  messageCountLabel_ = feedbackLabel("");
+  messageCountLabel_->setTextAlignment(TextAlignment::Right);
   for (const auto& l : {typeErrorLabel_, birthdayErrorLabel_, emailErrorLabel_, confirmErrorLabel_,
                         feedbackErrorLabel_, sendErrorLabel_})
     l->setHidden(true);
@@ -113,16 +118,17 @@ void FeedbackViewController::loadView() {
     f->setKeyboardType(KeyboardType::EmailAddress);
   }
   feedbackTextView_ = std::make_shared<TextView>();
+  feedbackTextView_->setMaximumLength(kMaxMessageCharacters);
   sendButton_ = std::make_shared<Button>();
   sendButton_->setTitleForState(std::string("SEND"), ControlStateNormal);
   backButton_ = std::make_shared<Button>();
   backButton_->setTitleForState(std::string("Back"), ControlStateNormal);
-  backButton_->setTitleColorForState(ZelvorColors::defaultBrandColor(), ControlStateNormal);
+  ReadableColor::styleBackButton(*backButton_, feedbackColor(ZelvorColors::defaultBrandColor()));
 
   for (const auto& v : std::initializer_list<std::shared_ptr<View>>{
            titleLabel_, subTitleLabel_, enquiryTypeLabel_, typeInquiryTextField_, typeErrorLabel_, birthDayLabel_,
            birthdayTextField_, birthdayErrorLabel_, emailLabel_, emailTextField_, emailErrorLabel_, confirmLabel_,
-           confirmTextField_, confirmErrorLabel_, feedbackLabel_, feedbackTextView_, feedbackErrorLabel_,
+           confirmTextField_, confirmErrorLabel_, feedbackLabel_, feedbackTextView_, messageCountLabel_, feedbackErrorLabel_,
            sendErrorLabel_, sendButton_})
     feedbackView_->addSubview(v);
   root->addSubview(backButton_);
@@ -181,6 +187,9 @@ void FeedbackViewController::viewDidLoad() {
   birthdayTextField_->setHideCaret(true);
   for (const auto& f : std::initializer_list<std::shared_ptr<TextField>>{typeInquiryTextField_, birthdayTextField_, emailTextField_, confirmTextField_})
     f->setDelegate(std::static_pointer_cast<TextFieldDelegate>(me));
+  feedbackTextView_->setDelegate(std::static_pointer_cast<TextViewDelegate>(me));
+  messageCountLabel_->setFont(ZelvorFonts::settingsFeedbackErrorLabelsFont());
+  updateMessageCount();
   auto now = platform::Date::now();
   birthdayPicker_->setMaximumDate(now);
   birthdayPicker_->setDate(now);
@@ -212,7 +221,7 @@ void FeedbackViewController::viewDidLayoutSubviews() {
   if (auto bg = view()->viewWithTag(1)) bg->setFrame(b);
   bool tablet = DeviceUtility::isTablet();
   double bottomBar = AppDelegate::shared() ? AppDelegate::shared()->tabBarHeight() : 0;
-  backButton_->setFrame({20, 20, 80, 44});
+  backButton_->setFrame({20, 20, 96, 44});
   backButton_->setHidden(!tablet);
   double top = tablet ? 72 : 0;
   double panelWidth = tablet ? std::min(600.0, b.size.width - 80) : b.size.width;
@@ -239,6 +248,7 @@ void FeedbackViewController::viewDidLayoutSubviews() {
   for (const auto& e : entries) {
     place(e.caption, labelHeight(e.caption));
     place(e.field, e.height);
+    if (e.field == feedbackTextView_) place(messageCountLabel_, labelHeight(messageCountLabel_), 2);
     // Room for the message is kept whether it shows or not, so the form does not jump on send.
     place(e.error, labelHeight(e.error), 10);
   }
@@ -331,6 +341,15 @@ void FeedbackViewController::textFieldDidBeginEditing(TextField& field) {
   selectedTextField_ = field.shared_from_this();
 }
 
+void FeedbackViewController::textViewDidChange(TextView&) { updateMessageCount(); }
+
+void FeedbackViewController::updateMessageCount() {
+  size_t used = 0;
+  for (unsigned char c : feedbackTextView_->text()) used += (c & 0xc0) != 0x80;
+  size_t left = used >= kMaxMessageCharacters ? 0 : kMaxMessageCharacters - used;
+  messageCountLabel_->setText(left == 1 ? std::string("1 character left") : std::to_string(left) + " characters left");
+}
+
 void FeedbackViewController::editFeedback() {
   selectedTextField_ = feedbackTextView_;
   feedbackTextView_->becomeFirstResponder();
@@ -401,8 +420,16 @@ void FeedbackViewController::onSendPressed() {
       issueId = it->get<std::string>();
   }
   auto entries = currentTicketEntries(feedbackTextView_->text(), emailTextField_->text(), issueId);
+  std::string ticket = fillTicketTemplate(*ticketTemplate_, entries);
+  // A ticket the service would refuse is not sent: the viewer learns why here, not as a connection failure.
+  if (!FeedbackTicketModel::fitsTicketService(ticket)) {
+    sendErrorLabel_->setText(kFeedbackTooLong);
+    sendErrorLabel_->setHidden(false);
+    viewDidLayoutSubviews();
+    return;
+  }
   sendErrorLabel_->setHidden(true);
-  ticketModel_->submitTicket(fillTicketTemplate(*ticketTemplate_, entries));
+  ticketModel_->submitTicket(ticket);
   sendButton_->setUserInteractionEnabled(false);
   trackClick("send feedback");
 }
@@ -417,9 +444,10 @@ void FeedbackViewController::onDataReadyResponseRequestId(const net::ResponseObj
   displayFeedbackSentDialog();
 }
 
-void FeedbackViewController::onRequestFailedWithRequestId(const platform::Error&, ServiceRequestId) {
+void FeedbackViewController::onRequestFailedWithRequestId(const platform::Error& error, ServiceRequestId) {
   // The viewer may try again from the same form: the entries stay as typed and the button comes back.
-  sendErrorLabel_->setText(kFeedbackSendFailed);
+  sendErrorLabel_->setText(error.domain == FeedbackTicketModel::kReplyErrorDomain ? kFeedbackNotRead
+                                                                                  : kFeedbackSendFailed);
   sendErrorLabel_->setHidden(false);
   sendButton_->setUserInteractionEnabled(true);
   viewDidLayoutSubviews();
@@ -495,6 +523,17 @@ void FeedbackViewController::setViewMovedUp(bool up) {
   }
   Rect f = viewOriginalFrame_;
   f.origin.y = target;
+  // The lifted form leaves its top above the screen and its foot under the keyboard: the list takes insets of
+  // those heights, so that it still scrolls back to the first entry and on to the send button.
+  EdgeInsets insets;
+  if (up && keyboardHeight_ > 0) {
+    insets.top = std::max(0.0, viewOriginalFrame_.origin.y - target);
+    double screenHeight = Screen::mainScreen()->bounds().size.height;
+    double rootTop = root->superview() ? root->superview()->convertPointToView(f.origin, nullptr).y : f.origin.y;
+    double listBottom = rootTop + scrollView_->frame().maxY();
+    insets.bottom = std::max(0.0, listBottom - (screenHeight - keyboardHeight_));
+  }
+  scrollView_->setContentInset(insets);
   std::weak_ptr<View> weakRoot = root;
   View::animateWithDurationAnimations(kFeedbackMoveDuration, [weakRoot, f] {
     if (auto v = weakRoot.lock()) v->setFrame(f);

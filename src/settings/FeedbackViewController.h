@@ -3,7 +3,8 @@
 // Send checks all five entries at once and shows the message of each one that fails; when all pass, the
 // support document's ticket template is filled with the entries and posted. A successful post shows a
 // "Feedback Sent" dialog that closes itself after 3 seconds, and the form leaves. A failed post gives the send
-// button back with a message saying so; nothing typed is lost.
+// button back with a message saying so; nothing typed is lost. The message is limited to what the ticket service
+// takes (kMaxMessageCharacters), and a line under it counts down the characters left as the viewer types.
 //
 //   auto form = std::make_shared<FeedbackViewController>();
 //   form->setHeaderTitle("Send Feedback");
@@ -18,6 +19,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "settings/SettingsBaseViewController.h"
 
 #include <memory>
@@ -41,9 +43,14 @@ class FeedbackViewController : public SettingsBaseViewController,
                                public ui::PickerViewDelegate,
                                public ui::TextFieldDelegate,
                                public ui::GestureRecognizerDelegate,
+                               public ui::TextViewDelegate,
                                public BaseDataModelDelegate {
  public:
   static constexpr double kDialogSeconds = 3;
+  // The longest message: ordinary writing of this length fits the form the ticket service reads
+  // (FeedbackTicketModel::kMaxFormBytes). A message of characters that encode very wide (emoji, "%") may not;
+  // Send then says the message is too long instead of posting a ticket the service would refuse.
+  static constexpr size_t kMaxMessageCharacters = 1000;
 
   FeedbackViewController() = default;
   ~FeedbackViewController() override;
@@ -67,6 +74,8 @@ class FeedbackViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::Label> emailErrorLabel() const { return emailErrorLabel_; }
   std::shared_ptr<ui::Label> confirmErrorLabel() const { return confirmErrorLabel_; }
   std::shared_ptr<ui::Label> feedbackErrorLabel() const { return feedbackErrorLabel_; }
+  // "N characters left" under the message, kept up to date as the viewer types.
+  std::shared_ptr<ui::Label> messageCountLabel() const { return messageCountLabel_; }
   // Says why nothing went out: a failed post, or no ticket template to fill.
   std::shared_ptr<ui::Label> sendErrorLabel() const { return sendErrorLabel_; }
   std::shared_ptr<ui::Button> sendButton() const { return sendButton_; }
@@ -101,6 +110,7 @@ class FeedbackViewController : public SettingsBaseViewController,
   std::string pickerViewTitleForRowForComponent(ui::PickerView&, long row, long) override;
   void pickerViewDidSelectRowInComponent(ui::PickerView&, long row, long) override;
   void textFieldDidBeginEditing(ui::TextField& field) override;
+  void textViewDidChange(ui::TextView& view) override;
 
   // The ticket's reply.
   void onDataReadyResponseRequestId(const net::ResponseObject& data,
@@ -121,6 +131,7 @@ class FeedbackViewController : public SettingsBaseViewController,
   void keyboardWillShow(const platform::Notification& n);
   void keyboardWillHide();
   void setViewMovedUp(bool up);
+  void updateMessageCount();
   void trackPageStart();
   void trackClick(const std::optional<std::string>& link);
   void applyBrandUI();
@@ -146,7 +157,7 @@ class FeedbackViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::Label> titleLabel_, subTitleLabel_;
   std::shared_ptr<ui::Label> enquiryTypeLabel_, birthDayLabel_, emailLabel_, confirmLabel_, feedbackLabel_;
   std::shared_ptr<ui::Label> typeErrorLabel_, birthdayErrorLabel_, emailErrorLabel_, confirmErrorLabel_,
-      feedbackErrorLabel_, sendErrorLabel_;
+      feedbackErrorLabel_, sendErrorLabel_, messageCountLabel_;
   std::shared_ptr<CustomTextField> typeInquiryTextField_, birthdayTextField_;
   std::shared_ptr<ui::TextField> emailTextField_, confirmTextField_;
   std::shared_ptr<ui::TextView> feedbackTextView_;

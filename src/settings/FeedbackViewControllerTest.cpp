@@ -14,6 +14,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "settings/CustomTextField.h"
@@ -255,6 +256,84 @@ TEST_F(FeedbackViewControllerTest, EditedEntryMovesAboveTheKeyboardAndATapBeside
   advance(1);
   EXPECT_FALSE(form->typeInquiryTextField()->isFirstResponder());
   EXPECT_EQ(form->view()->frame().y(), origin);
+}
+
+TEST_F(FeedbackViewControllerTest, AMessageIsKeptToWhatTheTicketServiceTakesAndAlwaysSendsAsJson) {
+  const size_t limit = FeedbackViewController::kMaxMessageCharacters;
+  // Ordinary writing: words, spaces, punctuation and a line break now and then.
+  auto words = [](size_t n) {
+    std::string out;
+    const std::string sentence = "The episode froze twice, then played on. Thanks!\n";
+    while (out.size() < n) out += sentence;
+    return out.substr(0, n);
+  };
+  struct Case {
+    const char* name;
+    std::string pasted, sent, left;
+  } cases[] = {
+      {"a huge paste is cut to the limit", words(100000), words(limit), "0 characters left"},
+      {"stray bytes are mended", "caf\xe9 ok", "caf\xef\xbf\xbd ok", std::to_string(limit - 7) + " characters left"},
+      {"one character short of the limit", std::string(limit - 1, 'a'), std::string(limit - 1, 'a'),
+       "1 character left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t sentBefore = services().tickets().size();
+    fillValid();
+    form->feedbackTextView()->setText("");
+    EXPECT_EQ(form->messageCountLabel()->text(), std::to_string(limit) + " characters left");
+    form->feedbackTextView()->insertText(c.pasted);
+    EXPECT_EQ(form->feedbackTextView()->text(), c.sent);
+    EXPECT_EQ(form->messageCountLabel()->text(), c.left);
+    form->onSendPressed();
+    ASSERT_TRUE(runUntil([&] { return form->alert() != nullptr || !form->sendErrorLabel()->isHidden(); }, 20));
+    EXPECT_EQ(errors(), Names{}) << form->sendErrorLabel()->text();
+    auto tickets = services().tickets();
+    ASSERT_EQ(tickets.size(), sentBefore + 1);
+    EXPECT_EQ(tickets.back()["ticket"]["comment"], c.sent);
+    if (auto alert = UniversalAlert::visibleAlert()) alert->dismissViewControllerAnimatedCompletion(false, nullptr);
+    advance(2);
+    nav->popToRootViewControllerAnimated(false);
+    open(kTemplate);
+  }
+
+  // A message the service would refuse (here of characters that encode wide) is not posted: the form says why.
+  fillValid();
+  std::string wide;
+  for (size_t i = 0; i < limit; ++i) wide += "\xf0\x9f\x98\x80";
+  form->feedbackTextView()->setText("");
+  form->feedbackTextView()->insertText(wide);
+  ASSERT_EQ(form->feedbackTextView()->text(), wide);
+  services().clearRequests();
+  form->onSendPressed();
+  advance(1);
+  EXPECT_EQ(errors(), Names{"send"});
+  EXPECT_EQ(form->sendErrorLabel()->text().find("connection"), std::string::npos);
+  EXPECT_TRUE(services().requests().empty());
+  EXPECT_TRUE(form->sendButton()->isUserInteractionEnabled());
+}
+
+TEST_F(FeedbackViewControllerTest, WithTheKeyboardUpTheFormStillScrollsToItsFirstEntryAndToSend) {
+  ui::EventInjector input;
+  input.tapView(form->feedbackTextView());
+  ASSERT_TRUE(form->feedbackTextView()->isFirstResponder());
+  advance(1);
+  auto keyboard = ui::Keyboard::keyboardViewInWindow(*window);
+  ASSERT_TRUE(keyboard);
+  const double keyboardTop = keyboard->convertRectToView(keyboard->bounds(), nullptr).y();
+  auto list = form->scrollView();
+  auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+
+  list->setContentOffset(list->minimumContentOffset());
+  EXPECT_GE(inWindow(form->typeInquiryTextField()).y(), 0);
+  list->setContentOffset(list->maximumContentOffset());
+  EXPECT_LE(inWindow(form->sendButton()).maxY(), keyboardTop + 0.5);
+
+  // With the keyboard gone the list has no insets left.
+  form->tapResponse();
+  advance(1);
+  EXPECT_EQ(list->contentInset().top, 0);
+  EXPECT_EQ(list->contentInset().bottom, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
+#include "settings/ReadableColor.h"
 #include "shell/AppDelegate.h"
 #include "shell/CompositeRoundCorners.h"
 #include "shell/DeviceUtility.h"
@@ -107,6 +108,9 @@ HelpSettingsCell::HelpSettingsCell(ui::TableViewCellStyle style, const std::stri
 std::shared_ptr<ui::TableViewCell> HelpSettingsCell::make(const std::string& reuseIdentifier) {
   auto cell = std::make_shared<HelpSettingsCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
   auto content = cell->contentView();
+  // A long topic title shrinks a little to show whole on its one line, rather than losing its end.
+  cell->cellLabel_->setAdjustsFontSizeToFitWidth(true);
+  cell->cellLabel_->setMinimumScaleFactor(0.7);
   content->addSubview(cell->cellLabel_);
   content->addSubview(cell->arrow_);
   content->addSubview(cell->separatorView_);
@@ -149,7 +153,9 @@ QuestionTableViewCell::QuestionTableViewCell(ui::TableViewCellStyle style, const
   questionLabel_->setFont(ZelvorFonts::settingsQuestionFontWithSize(tablet ? 20 : 15));
   answerLabel_ = std::make_shared<ui::Label>();
   answerLabel_->setNumberOfLines(0);
-  answerLabel_->setTextColor(helpColor(ZelvorColors::settingsAnswerCellFontColor()));
+  // Answers are long text on the white row: the brand's answer colour, made readable there where it is too pale.
+  answerLabel_->setTextColor(ReadableColor::on(helpColor(ZelvorColors::settingsAnswerCellFontColor()),
+                                               ui::Color::whiteColor()));
   answerLabel_->setFont(ZelvorFonts::settingsAnswerFontWithSize(tablet ? 16 : 13));
 }
 
@@ -288,6 +294,14 @@ std::string HelpViewController::footerText() const {
   return formatStringToBrand("$BRAND$ Version $VERSION$.$BUILD$") + "\n" + rightsAndAddress();
 }
 
+ui::Color HelpViewController::footerColor() const {
+  std::vector<ui::Color> alternatives;
+  if (auto brand = ZelvorColors::defaultBrandColor()) alternatives.push_back(*brand);
+  return ReadableColor::onImage(helpColor(ZelvorColors::settingsFooterColor()),
+                                backgroundImageView_ ? backgroundImageView_->image() : nullptr,
+                                helpColor(ZelvorColors::defaultBackgroundColor()), alternatives);
+}
+
 void HelpViewController::formatBottomLabel() {
   iPadLeftSideBrandLabel_->setText(formatStringToBrand(iPadLeftSideBrandLabel_->text()));
   // Read aloud (and found by scripts) as one line each.
@@ -298,7 +312,7 @@ void HelpViewController::formatBottomLabel() {
   };
   iPadLeftSideBrandLabel_->setAccessibilityLabel(oneLine(iPadLeftSideBrandLabel_->text()));
   iPadRightSideBrandLabel_->setAccessibilityLabel(oneLine(iPadRightSideBrandLabel_->text()));
-  auto color = helpColor(ZelvorColors::settingsFooterColor());
+  auto color = footerColor();
   auto font = ZelvorFonts::settingsFooterFontWithSize(12);
   iPadLeftSideBrandLabel_->setTextColor(color);
   iPadLeftSideBrandLabel_->setFont(font);
@@ -350,8 +364,12 @@ void HelpViewController::loadView() {
   root->addSubview(messagePanel_);
   backButton_ = std::make_shared<ui::Button>();
   backButton_->setTitleForState("Back", ui::ControlStateNormal);
-  backButton_->setTitleColorForState(helpColor(ZelvorColors::defaultBrandColor()), ui::ControlStateNormal);
+  ReadableColor::styleBackButton(*backButton_, helpColor(ZelvorColors::defaultBrandColor()));
   root->addSubview(backButton_);
+  tabletTitleLabel_ = std::make_shared<ui::Label>();
+  tabletTitleLabel_->setTextAlignment(ui::TextAlignment::Center);
+  tabletTitleLabel_->setHidden(true);
+  root->addSubview(tabletTitleLabel_);
   setView(root);
 }
 
@@ -370,6 +388,14 @@ void HelpViewController::viewDidLoad() {
   if (DeviceUtility::isTablet()) {
     backButton_->setHidden(false);
     formatBottomLabel();
+    std::string title = headerTitle().value_or("");
+    for (auto& c : title) c = char(std::toupper(static_cast<unsigned char>(c)));
+    tabletTitleLabel_->setText(title);
+    tabletTitleLabel_->setHidden(title.empty());
+    tabletTitleLabel_->setFont(ZelvorFonts::settingsFeedbackTitleFont());  // as the feedback form titles itself
+    tabletTitleLabel_->setTextColor(ReadableColor::onImage(
+        helpColor(ZelvorColors::defaultBrandColor()), backgroundImageView_->image(),
+        helpColor(ZelvorColors::defaultBackgroundColor()), {ui::Color::whiteColor()}));
   } else {
     backButton_->setHidden(true);  // the navigation bar's own back serves on a phone
     iPadLeftSideBrandLabel_->setHidden(true);
@@ -410,7 +436,8 @@ void HelpViewController::showTopicsState() {
 
 void HelpViewController::setIphoneOffsets() {
   double bar = helpTabBarHeight();
-  tableView_->setContentInset({-14, 0, bar + 31, 0});
+  // The first topic starts right under the navigation bar, not partly beneath it.
+  tableView_->setContentInset({0, 0, bar + 31, 0});
   tableView_->setScrollIndicatorInsets({6, 0, bar, -30});
 }
 
@@ -427,7 +454,8 @@ void HelpViewController::viewDidLayoutSubviews() {
                            messageHeight + 48});
   double bottom = helpTabBarHeight();
   if (DeviceUtility::isTablet()) {
-    backButton_->setFrame({20, 20, 80, 44});
+    backButton_->setFrame({20, 20, 96, 44});
+    tabletTitleLabel_->setFrame({136, 20, std::max(0.0, b.size.width - 272), 44});
     double side = std::round(b.size.width * 0.2);
     tableView_->setFrame({side, 80, b.size.width - 2 * side, std::max(0.0, b.size.height - 80 - bottom - 20)});
     // The side texts stand in the margins beside the list, near its foot and clear of the tab bar's round logo,
@@ -546,7 +574,7 @@ std::shared_ptr<ui::View> HelpViewController::tableViewViewForFooterInSection(ui
   text->setEditable(false);
   text->setUserInteractionEnabled(false);
   text->setTextAlignment(ui::TextAlignment::Center);
-  text->setTextColor(helpColor(ZelvorColors::settingsFooterColor()));
+  text->setTextColor(footerColor());
   text->setFont(ZelvorFonts::settingsFooterFontWithSize(10));
   text->setText(footerText());
   footer->addSubview(text);

@@ -127,6 +127,10 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::GradientLayer> gradientMask() const { return gradientMask_; }
   // The phone footer's text (empty on a tablet).
   std::string footerText() const;
+  // The footers' colour: the brand's footer colour where it reads on the background artwork, else the brand's
+  // colour, else one made readable there.
+  ui::Color footerColor() const;
+  std::shared_ptr<ui::Label> tabletTitleLabel() const { return tabletTitleLabel_; }
   // The tablet's two texts beside the list: the brand with its version and build on the left, the rights
   // notice and the maker's address on the right (hidden on a phone, whose footer says the same).
   std::shared_ptr<ui::Label> iPadLeftSideBrandLabel() const { return iPadLeftSideBrandLabel_; }
@@ -179,6 +183,8 @@ class HelpViewController : public SettingsBaseViewController,
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Button> backButton_;
   std::shared_ptr<ui::ImageView> backgroundImageView_;
+  // A tablet shows no navigation bar: the screen's title stands beside its own Back instead.
+  std::shared_ptr<ui::Label> tabletTitleLabel_;
   std::shared_ptr<ui::Label> iPadLeftSideBrandLabel_;
   std::shared_ptr<ui::TextView> iPadRightSideBrandLabel_;
   std::shared_ptr<ui::View> gradientView_;

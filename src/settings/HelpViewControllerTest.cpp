@@ -2,11 +2,14 @@
 
 #include "settings/HelpViewController.h"
 
+#include "platform/ui/Image.h"
+
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "settings/ReadableColor.h"
 #include "shell/BrandDeviceTest.h"
 #include "shell/ZelvorColors.h"
 #include "shell/ZelvorFonts.h"
@@ -38,8 +41,8 @@ TEST(HelpAnswerText, MarkupIsStrippedAndSpacesKeepWordsApart) {
 
 class HelpViewControllerTest : public BrandDeviceTest {
  protected:
-  void open(bool tablet, platform::Value topics) {
-    use(0, tablet);
+  void open(bool tablet, platform::Value topics, long brand = 0) {
+    use(brand, tablet);
     window = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
     nav = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
     window->setRootViewController(nav);
@@ -182,14 +185,82 @@ TEST_F(HelpViewControllerTest, FooterOnPhonesFadesOnTablets) {
     EXPECT_EQ(font->fontName(), footerFont->fontName());
     EXPECT_EQ(font->pointSize(), 12);
   }
-  EXPECT_EQ(left->textColor(), ZelvorColors::settingsFooterColor().value());
-  EXPECT_EQ(right->textColor(), ZelvorColors::settingsFooterColor().value());
+  // The footer colour reads on the background artwork (the brand's own where it does).
+  EXPECT_EQ(left->textColor(), help->footerColor());
+  EXPECT_EQ(right->textColor(), help->footerColor());
+  auto artwork = ui::Image::imageNamed("BackgroundImage");
+  auto behind = artwork ? ReadableColor::averageColor(*artwork) : std::nullopt;
+  EXPECT_GE(ReadableColor::contrast(help->footerColor(), behind.value_or(ZelvorColors::defaultBackgroundColor().value())),
+            ReadableColor::kMinimumContrast);
   auto mask = help->gradientMask();
   ASSERT_TRUE(mask);
   ASSERT_EQ(mask->colors().size(), 4u);
   // A short list at its top fades only at the bottom.
   EXPECT_EQ(mask->colors()[0].alpha, 0);
   EXPECT_EQ(mask->colors()[3].alpha, 1);
+}
+
+TEST_F(HelpViewControllerTest, ALongTopicTitleShowsWholeOnItsLine) {
+  // Titles as long as the support document's: on phone and tablet the row's title fits its line whole (it
+  // shrinks a little rather than losing its end to an ellipsis).
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    open(tablet, *platform::parseJson(R"([{"title": "Watching on Zelvor Channel\u2122"},
+                                          {"title": "Games and Favourites"}])"));
+    for (long row : {0L, 1L}) {
+      auto topic = std::dynamic_pointer_cast<HelpSettingsCell>(help->tableView()->cellForRowAtIndexPath({0, row}));
+      ASSERT_TRUE(topic);
+      auto label = topic->cellLabel();
+      double scale = label->fontScaleToFitRect(label->bounds());
+      EXPECT_GE(scale, label->minimumScaleFactor());
+      ui::Size whole = label->sizeThatFits({1e6, 1e6});
+      EXPECT_LE(whole.width * scale, label->bounds().size.width + 0.5) << label->text();
+    }
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
+}
+
+TEST_F(HelpViewControllerTest, OnAPhoneTheFirstTopicStartsBelowTheBarAndAnswersRead) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(brand);
+    open(false, topics(), brand);
+    ASSERT_FALSE(nav->isNavigationBarHidden());
+    auto bar = nav->navigationBar();
+    const double barBottom = bar->convertRectToView(bar->bounds(), nullptr).maxY();
+    auto first = help->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->convertRectToView(first->bounds(), nullptr).y(), barBottom - 0.5);
+
+    tapRow(0);
+    auto question =
+        std::dynamic_pointer_cast<QuestionTableViewCell>(help->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(question);
+    EXPECT_GE(ReadableColor::contrast(question->answerLabel()->textColor(), ui::Color::whiteColor()),
+              ReadableColor::kMinimumContrast);
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
+}
+
+TEST_F(HelpViewControllerTest, OnATabletTheTitleStandsBesideAReadableBack) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(brand);
+    open(true, topics(), brand);
+    auto title = help->tabletTitleLabel();
+    EXPECT_FALSE(title->isHidden());
+    EXPECT_EQ(title->text(), "HELP");
+    auto back = help->backButton();
+    ASSERT_TRUE(back->backgroundColor());
+    EXPECT_GE(ReadableColor::contrast(back->titleColorForState(ui::ControlStateNormal).value(),
+                                      *back->backgroundColor()),
+              ReadableColor::kMinimumContrast);
+    help.reset();
+    nav.reset();
+    window.reset();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "settings/FeedbackViewController.h"
 #include "settings/HelpViewController.h"
 #include "settings/ProfileViewController.h"
+#include "settings/ReadableColor.h"
 #include "settings/SettingsCell.h"
 #include "settings/SettingsModel.h"
 #include "settings/SettingsWebViewController.h"
@@ -251,7 +252,17 @@ void SettingsViewController::applyBrandUI() {
   }
   menuMessageLabel_->setFont(ZelvorFonts::settingsCellFont());
   tryAgainButton_->titleLabel()->setFont(ZelvorFonts::settingsCellFont());
-  auto footerColor = ZelvorColors::settingsFooterColor();
+  // The brand's footer colour where it reads on the background artwork; else the brand's colour, else one made
+  // readable there (white on a pale background cannot be read).
+  std::optional<Color> footerColor = ZelvorColors::settingsFooterColor();
+  if (footerColor) {
+    std::vector<Color> alternatives;
+    if (auto brand = ZelvorColors::defaultBrandColor()) alternatives.push_back(*brand);
+    auto background = backgroundImageView();
+    footerColor = ReadableColor::onImage(*footerColor, background ? background->image() : nullptr,
+                                         ZelvorColors::defaultBackgroundColor().value_or(Color::whiteColor()),
+                                         alternatives);
+  }
   if (DeviceUtility::isTablet()) {
     if (auto left = iPadLeftSideBrandLabel()) {
       left->setText(fillFooterText(left->text()));

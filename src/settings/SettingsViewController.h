@@ -77,8 +77,9 @@ class SettingsViewController : public SettingsBaseViewController,
   const std::shared_ptr<ui::ViewController>& feedbackViewController() const { return feedbackViewController_; }
   const std::shared_ptr<QualityViewController>& qualityViewController() const { return qualityViewController_; }
 
-  // The footer texts as laid out, before the brand, version and build are put in.
-  static constexpr const char* kFooterText = "$BRAND$ version $VERSION$ ($BUILD$)";
+  // The footer texts as laid out, before the brand, version and build are put in. The version reads as the
+  // help screen's footer writes it, so that both screens name the same build the same way.
+  static constexpr const char* kFooterText = "$BRAND$ Version $VERSION$.$BUILD$";
   static constexpr const char* kTabletRightFooterText = "Made for kids and grown-ups who watch with them.";
   // Puts the brand name, the version and the build in place of "$BRAND$", "$VERSION$" and "$BUILD$".
   static std::string fillFooterText(std::string text);

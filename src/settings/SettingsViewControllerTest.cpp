@@ -311,8 +311,9 @@ TEST_F(SettingsViewControllerTest, ThePhonesBarShowsTheTitleAndABackImageOverPus
 }
 
 TEST_F(SettingsViewControllerTest, FootersAndTheTabletsHiddenBar) {
-  std::string expected = std::string("Zelvor Channel version ") + AppSettings::getAppVersion() + " (" +
-                         AppSettings::getAppBuild() + ")";
+  // The version reads as the help screen's footer writes it: "<version>.<build>".
+  std::string expected = std::string("Zelvor Channel Version ") + AppSettings::getAppVersion() + "." +
+                         AppSettings::getAppBuild();
   make(0, false);
   show();
   ASSERT_TRUE(screen->iPhoneBrandTextView());

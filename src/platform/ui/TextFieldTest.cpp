@@ -282,4 +282,65 @@ TEST_F(TextFieldTest, TheCaretFollowsTheTextOntoTheLineWrappingPutsItOn) {
   EXPECT_GT(fresh.y(), wrapped.y());
 }
 
+TEST_F(TextFieldTest, PastedTextEntersAsValidUtf8WithinTheLimit) {
+  const std::string kReplacement = "\xef\xbf\xbd";
+  struct Case {
+    const char* name;
+    size_t limit;
+    std::string before;
+    Range range;  // replaced by the paste
+    std::string pasted, after;
+  } cases[] = {
+      {"a stray byte is mended", 0, "", {0, 0}, "a\xff" "b", "a" + kReplacement + "b"},
+      {"a sequence cut short at the end", 0, "x", {1, 0}, "y\xe2\x82", "xy" + kReplacement + kReplacement},
+      {"a surrogate written as UTF-8", 0, "", {0, 0}, "\xed\xa0\x80", kReplacement + kReplacement + kReplacement},
+      {"valid text of every width as is", 0, "", {0, 0}, "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+      {"a paste is cut to the room left, at a character", 5, "abc", {3, 0}, "\xc3\xa9\xc3\xa9\xc3\xa9",
+       "abc\xc3\xa9\xc3\xa9"},
+      {"a full text takes nothing more", 3, "abc", {3, 0}, "d", "abc"},
+      {"a replaced selection gives its room back", 3, "abc", {1, 2}, "xyz", "axy"},
+      {"a full text can still be shortened", 3, "abc", {2, 1}, "", "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto text = std::make_shared<TextView>(Rect(0, 300, 300, 100));
+    text->setMaximumLength(c.limit);
+    text->setText(c.before);
+    text->setSelectedRange(c.range);
+    text->insertText(c.pasted);
+    EXPECT_EQ(text->text(), c.after);
+  }
+}
+
+TEST_F(TextFieldTest, ATextTallerThanItsBoxIsDrawnInsideTheBoxAndShowsTheCaretsLine) {
+  // The box sits at the top of a red panel: nothing of the text may land on the red below it.
+  auto panel = std::make_shared<View>(Rect(0, 0, 200, 300));
+  panel->setBackgroundColor(Color::fromRgb(0xff0000));
+  auto text = std::make_shared<TextView>(Rect(0, 0, 200, 100));
+  panel->addSubview(text);
+  window->addSubview(panel);
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  text->setText(lines + "last");
+  auto redBelowBox = [&] {
+    auto bitmap = Renderer::renderView(*panel, 1);
+    int other = 0;
+    for (int y = 101; y < 300; ++y)
+      for (int x = 0; x < 200; ++x)
+        if ((bitmap->pixel(x, y) & 0xffffff) != 0xff0000) ++other;
+    return other;
+  };
+  EXPECT_EQ(redBelowBox(), 0);
+  EXPECT_EQ(text->textScrollOffset(), 0);
+  // Editing at the end, the box shows the last line: the caret stands inside the box.
+  input.tapView(text);
+  ASSERT_TRUE(text->isFirstResponder());
+  EXPECT_GT(text->textScrollOffset(), 0);
+  Rect caret = text->caretRect();
+  EXPECT_GE(caret.y(), 0);
+  EXPECT_LE(caret.maxY(), 100);
+  EXPECT_EQ(redBelowBox(), 0);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // A multi-line text: read-only (explanations) or editable (a message being written). Editable, a tap makes it
 // first responder and typed text goes to it, as for a text field; a typed "\n" is a new line. Every change by
 // the viewer is first offered to the delegate; positions and ranges count bytes of the UTF-8 text.
+// Typed or pasted text is kept valid UTF-8 (a stray byte becomes U+FFFD) and within maximumLength characters.
+// Only what the box shows is drawn: a text taller than the box is cut at its edge, and while editing the box
+// shows the caret's line.
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Event.h"
@@ -55,6 +58,9 @@ class TextView : public View, public TextInput {
   void setTextContainerInset(EdgeInsets i) { inset_ = i; setNeedsDisplay(); }
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> d) { delegate_ = std::move(d); }
+  // The most characters (code points) the viewer can type or paste; 0: no limit. Pasted text is cut to fit.
+  size_t maximumLength() const { return maximumLength_; }
+  void setMaximumLength(size_t characters) { maximumLength_ = characters; }
   Range selectedRange() const { return selection_; }
   void setSelectedRange(Range r);
 
@@ -69,6 +75,8 @@ class TextView : public View, public TextInput {
   void drawRect(const Rect& rect, GraphicsContext& context) override;
   // Where the caret is drawn while editing with nothing selected, in the view's own coordinates.
   Rect caretRect() const;
+  // How far the text is moved up so that the caret's line shows (0 unless editing a text taller than the box).
+  double textScrollOffset() const;
 
  protected:
   void describeProperties(std::string& out) const override;
@@ -87,6 +95,7 @@ class TextView : public View, public TextInput {
   EdgeInsets inset_{8, 0, 8, 0};
   std::weak_ptr<TextViewDelegate> delegate_;
   Range selection_;
+  size_t maximumLength_ = 0;
 };
 
 }  // namespace ui
