@@ -285,20 +285,30 @@ TEST_F(GstPlayerTest, PlaylistsFromTheWebNeverOpenLocalFiles) {
     }
     return out;
   };
+  // A master playlist whose web variant (the second, beside a good one) is that media playlist: the demuxer
+  // fetches the variant itself.
+  auto master = [&](const std::string& variant) {
+    return "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\n" + http("hls/index.m3u8") +
+           "\n#EXT-X-STREAM-INF:BANDWIDTH=900000\n" + variant + "\n";
+  };
   struct Case {
-    std::string name, playlist;
+    std::string name, playlist, variant;  // variant: served beside the playlist as "variant.m3u8"
   } cases[] = {
-      {"first segment", mediaPlaylist("a000.ts")},
-      {"third segment", mediaPlaylist("b000.ts")},
-      {"variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nfile://" + local + "/index.m3u8\n"},
-      {"key", mediaPlaylist("", "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + local + "/key.bin\"\n")},
+      {"first segment", mediaPlaylist("a000.ts"), ""},
+      {"third segment", mediaPlaylist("b000.ts"), ""},
+      {"variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nfile://" + local + "/index.m3u8\n", ""},
+      {"key", mediaPlaylist("", "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + local + "/key.bin\"\n"), ""},
+      {"first segment of a web variant", master("variant.m3u8"), mediaPlaylist("a000.ts")},
+      {"third segment of a web variant", master("variant.m3u8"), mediaPlaylist("b000.ts")},
   };
   services().addMediaDirectory(served);
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = "remote/" + std::to_string(n++) + ".m3u8";
+    const std::string folder = "remote/" + std::to_string(n++);
+    const std::string path = folder + "/index.m3u8";
     writeFile(served + "/" + path, c.playlist);
+    if (!c.variant.empty()) writeFile(served + "/" + folder + "/variant.m3u8", c.variant);
 
     // The keys the player controller loads for every content address.
     auto asset = Asset::URLAssetWithURL(http(path));
