@@ -642,6 +642,45 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   setrlimit(RLIMIT_NOFILE, &saved);
 }
 
+// A pipeline stopped mid-download keeps its connections (a socket, and the event descriptors that served
+// it) open for good, against a server that keeps idle connections as the stand-in back end does.
+// Everything a released player opened should be closed once the disposer is done.
+// Disabled: it still fails in most runs (20 to 100 descriptors left, HLS players only). What stays are the
+// HLS demuxer's client sockets (in CLOSE-WAIT once the server dropped them) and about two event descriptors
+// each, with no thread left: pipelines stopped while the demuxer still had a download in flight, either at
+// the disposer's 3-second limit (under load) or after a quiet spell that was not the end of its downloads.
+TEST_F(GstPlayerTest, DISABLED_ReleasedPlayersLeaveNoDescriptorOpen) {
+  auto openDescriptors = [] {
+    long n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  media::warmUp();
+  ASSERT_TRUE(runUntil([] { return media::isWarm(); }, 30));
+  // One play first, so that what stays for the run (plugins, the first connection's pools) is counted before.
+  {
+    auto player = Player::playerWithURL(http("hls/index.m3u8"));
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.2; }, 20));
+  }
+  ASSERT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 30));
+  runUntil([] { return false; }, 0.5);
+  const long before = openDescriptors();
+  const double waits[] = {0, 0.005, 0.02, 0.05, 0.1, 0.2};
+  for (int cycle = 0; cycle < 150; ++cycle) {
+    auto player = Player::playerWithURL(http(cycle % 3 == 2 ? "clip.mp4" : "hls/index.m3u8"));
+    player->play();
+    double wait = waits[cycle % std::size(waits)];
+    if (wait > 0) runUntil([] { return false; }, wait);
+  }
+  ASSERT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 90))
+      << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
+  // Stopped pipelines' threads and sockets go as their last references do: give them a moment.
+  long after = openDescriptors();
+  runUntil([&] { return (after = openDescriptors()) <= before; }, 10);
+  EXPECT_LE(after, before) << after - before << " descriptors left open";
+}
+
 // Start-up loads what the splash clip needs; the HTTP source, its TLS stack and the HLS demuxer wait until the
 // first screen asks for them (warmUp), so that its first frame does not carry them. A local clip plays before.
 TEST_F(GstPlayerTest, AStreamsPluginsAreLoadedOnlyOnceAskedFor) {
