@@ -681,6 +681,43 @@ TEST_F(GstPlayerTest, DISABLED_ReleasedPlayersLeaveNoDescriptorOpen) {
   EXPECT_LE(after, before) << after - before << " descriptors left open";
 }
 
+// Threads still running while the process exits crash it now and then (static objects and GStreamer's state
+// go then): when the program ends, every media thread ends before it returns. In a child process, because
+// the framework cannot be used again after.
+TEST_F(GstPlayerTest, ShuttingDownEndsEveryMediaThread) {
+  auto mediaThreads = [] {
+    std::string names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name = readFile(task.path().string() + "/comm");
+      if (name.rfind("media-", 0) == 0) names += name;
+    }
+    return names;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, with its own back end
+  EXPECT_EXIT(
+      {
+        media::warmUp();
+        if (!runUntil([] { return media::isWarm(); }, 30)) std::_Exit(2);
+        // A player released mid-start, one released playing, and one kept to the end.
+        auto early = Player::playerWithURL(http("hls/index.m3u8"));
+        early->play();
+        auto kept = Player::playerWithURL(kFixtures + "/clip.mp4");
+        kept->play();
+        auto played = Player::playerWithURL(http("hls/index.m3u8"));
+        played->play();
+        early.reset();
+        if (!runUntil([&] { return played->currentTime().seconds() > 0.2; }, 20)) std::_Exit(3);
+        played.reset();
+        kept.reset();
+        if (mediaThreads().empty()) std::_Exit(4);  // the check would see nothing
+        media::shutDownFramework();
+        std::string left = mediaThreads();
+        std::fprintf(stderr, "left: [%s]\n", left.c_str());
+        std::_Exit(left.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "left: \\[\\]");
+}
+
 // Start-up loads what the splash clip needs; the HTTP source, its TLS stack and the HLS demuxer wait until the
 // first screen asks for them (warmUp), so that its first frame does not carry them. A local clip plays before.
 TEST_F(GstPlayerTest, AStreamsPluginsAreLoadedOnlyOnceAskedFor) {
