@@ -21,6 +21,7 @@
 #include "platform/media/DesktopAudioRoute.h"
 #include "platform/media/DesktopMediaControls.h"
 #include "platform/media/MediaEngine.h"
+#include "platform/media/MediaFramework.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/FontSystem.h"
@@ -399,6 +400,10 @@ extern "C" int zelvor_main(int argc, char** argv) {
 
   media::DesktopMediaControls::stop();
   app->setDelegate(nullptr);
+  // No media thread may run while the process exits (static objects and the libraries' state go then): the
+  // released players' pipelines are stopped and the threads that make and stop pipelines are joined, before
+  // the embedded services (which may still be serving them) stop.
+  media::shutDownFramework();
   if (services) services->stop();
   return status;
 }

@@ -233,6 +233,12 @@ void QRNVideoPlayerController::seekToTime(const media::MediaTime& time) {
   player_->seekToTime(time.isValid() ? time : media::MediaTime::zero());
 }
 
+void QRNVideoPlayerController::seekExactlyToTime(const media::MediaTime& time) {
+  if (!player_) return;
+  player_->seekToTimeToleranceBeforeToleranceAfter(time.isValid() ? time : media::MediaTime::zero(),
+                                                   media::MediaTime::zero(), media::MediaTime::zero());
+}
+
 void QRNVideoPlayerController::seekBeforeFirstPicture(const media::MediaTime& time) {
   if (!player_) return;
   auto view = playerView();

@@ -154,6 +154,9 @@ class QRNVideoPlayerController : public virtual QRNVideoPlayerControlsDelegate,
   virtual void pause();
   virtual void stop();
   virtual void seekToTime(const media::MediaTime& time);
+  // A seek to a time the viewer picked (the progress slider): it lands on that very time, not on the key
+  // frame before it, which may be seconds earlier and would move the thumb back.
+  void seekExactlyToTime(const media::MediaTime& time);
   // A seek to where playback starts (a resume): the picture stays hidden until the seek has landed, so the
   // item's first frame, decoded before the seek, never shows before the frame at the position.
   void seekBeforeFirstPicture(const media::MediaTime& time);

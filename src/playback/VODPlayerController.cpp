@@ -417,7 +417,7 @@ void VODPlayerController::playerControlsProgressSliderTouchBegan(IntroPlayerCont
 void VODPlayerController::playerControlsProgressSliderTouchEnded(IntroPlayerControls&,
                                                                const std::shared_ptr<QRNSlider>& slider) {
   long target = long(slider->value());
-  seekToTime(media::MediaTime::make(target, 1));
+  seekExactlyToTime(media::MediaTime::make(target, 1));
   if (!shouldResumeVideoWhenSliderTouchEnds_) return;
   auto cue = adCueForSegmentPoint(double(target));
   if (cue) {

@@ -122,6 +122,7 @@ class VODPlayerControllerTest : public PlaybackTest {
     player->setVideoModel(model);
     media::VirtualMediaDescription d;
     d.duration = duration;
+    d.keyFrameInterval = keyFrameInterval;
     url = media::VirtualMedia::shared()->registerMedia("vod-" + std::to_string(++serial), d);
     if (adsFirst) player->adManagerIsReady();
     player->setContentURL(url);
@@ -146,6 +147,7 @@ class VODPlayerControllerTest : public PlaybackTest {
   std::string url;
   bool active = true;
   bool backFromTheTelevision = false;  // the next player opened is made again after the television route
+  double keyFrameInterval = 0;         // of the next video opened
   int serial = 0;
 };
 
@@ -422,6 +424,31 @@ TEST_F(VODPlayerControllerTest, DraggingWhilePausedAcrossACueStaysPaused) {
   advance(2);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_EQ(count("SEGMENTSTOPPED"), 0);
+}
+
+// Key frames 4 s apart: a seek that may land on a key frame goes from 00:07 to 00:04, and the next refresh
+// of the controls puts the thumb there.
+TEST_F(VODPlayerControllerTest, DraggingTheSliderPlaysFromTheTimeAskedAndTheThumbStaysThere) {
+  for (bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "playing" : "paused");
+    keyFrameInterval = 4;
+    open(60, {cue(0, AdGroupTypePreRoll), cue(58, AdGroupTypePostRoll)});
+    playTo(1);
+    if (!playing) player->handlePlayPauseButton();
+    ASSERT_EQ(player->isPlaying(), playing);
+    auto controls = player->vodPlayerControls();
+    auto slider = controls->progressSlider();
+    player->playerControlsProgressSliderTouchBegan(*controls, slider);
+    slider->setValue(7);
+    player->playerControlsProgressSliderTouchEnded(*controls, slider);
+    advance(0.05);
+    EXPECT_NEAR(now(), 7, 0.06);
+    advance(1.2);  // two refreshes of the controls
+    EXPECT_EQ(player->isPlaying(), playing);
+    EXPECT_NEAR(now(), playing ? 8.25 : 7, 0.06);
+    EXPECT_NEAR(slider->value(), now(), 0.55) << "the thumb follows the position from the time asked";
+    EXPECT_GE(slider->value(), 7);
+  }
 }
 
 TEST_F(VODPlayerControllerTest, TheEndPlaysThePostrollThenTheNextVideoOnce) {

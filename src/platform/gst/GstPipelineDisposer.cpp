@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace media {
 
@@ -62,6 +63,11 @@ struct GstPipelineDisposer::State {
   size_t outstanding = 0;  // handed over and not yet stopped (hung stops no longer count)
   bool exiting = false;
   bool holderDone = false;
+  // The threads, joined once done, so that none still runs when the process ends: the holding thread, and
+  // the stops (by id) with those that have ended.
+  std::thread holder;
+  std::map<std::uint64_t, std::thread> stopThreads;
+  std::vector<std::uint64_t> stopsEnded;
 };
 
 namespace {
@@ -159,6 +165,7 @@ void stop(std::shared_ptr<GstPipelineDisposer::State> s, std::uint64_t id, GstEl
   platform::releaseFreeMemory();
   std::lock_guard lock(s->mutex);
   if (s->stopping.erase(id) > 0) --s->outstanding;  // else taken for hung meanwhile, and counted then
+  s->stopsEnded.push_back(id);  // joined by the next startStops: nothing of this thread needs the lock again
   s->changed.notify_all();
   s->wake.notify_all();
 }
@@ -166,8 +173,19 @@ void stop(std::shared_ptr<GstPipelineDisposer::State> s, std::uint64_t id, GstEl
 // Starts the stops that may start now: at most kMaxStops at once, a hung one no longer counting (its
 // thread and pipeline are left behind). Called with the lock held.
 void startStops(const std::shared_ptr<GstPipelineDisposer::State>& s, double now) {
+  for (std::uint64_t id : s->stopsEnded) {
+    auto t = s->stopThreads.find(id);
+    if (t == s->stopThreads.end()) continue;
+    t->second.join();
+    s->stopThreads.erase(t);
+  }
+  s->stopsEnded.clear();
   for (auto it = s->stopping.begin(); it != s->stopping.end();) {
     if (now - it->second > kStuckSeconds) {
+      if (auto t = s->stopThreads.find(it->first); t != s->stopThreads.end()) {
+        t->second.detach();  // hung: left behind with its pipeline
+        s->stopThreads.erase(t);
+      }
       it = s->stopping.erase(it);
       --s->outstanding;
       s->changed.notify_all();
@@ -180,7 +198,7 @@ void startStops(const std::shared_ptr<GstPipelineDisposer::State>& s, double now
     s->due.pop_front();
     std::uint64_t id = ++s->nextStop;
     s->stopping[id] = now;
-    std::thread(stop, s, id, p).detach();
+    s->stopThreads.emplace(id, std::thread(stop, s, id, p));
   }
 }
 
@@ -236,17 +254,27 @@ GstPipelineDisposer& GstPipelineDisposer::shared() {
   return *disposer;
 }
 
-GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) { std::thread(hold, state_).detach(); }
+GstPipelineDisposer::GstPipelineDisposer() : state_(std::make_shared<State>()) {
+  state_->holder = std::thread(hold, state_);
+}
 
 void GstPipelineDisposer::finishAtExit() {
   std::unique_lock lock(state_->mutex);
   state_->exiting = true;
   state_->wake.notify_all();
   // The threads hold the state, so a stop still stuck when the process ends touches nothing freed.
-  state_->changed.wait_for(lock, std::chrono::duration<double>(kExitWaitSeconds), [&] {
+  bool done = state_->changed.wait_for(lock, std::chrono::duration<double>(kExitWaitSeconds), [&] {
     startStops(state_, disposerSeconds());
     return state_->holderDone && state_->outstanding == 0;
   });
+  startStops(state_, disposerSeconds());  // joins the stops that ended last
+  // The holding thread ends once nothing is held; a stop that hangs leaves its thread (and the holder
+  // waiting for it) to the end of the process.
+  if (done && state_->holder.joinable()) {
+    std::thread holder = std::move(state_->holder);
+    lock.unlock();
+    holder.join();
+  }
 }
 
 void GstPipelineDisposer::dispose(GstElement* pipeline, bool settled, bool playing, std::function<double()> lastDataAt) {

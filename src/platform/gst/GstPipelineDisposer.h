@@ -39,11 +39,13 @@ class GstPipelineDisposer {
 
   struct State;  // shared with the disposal threads
 
+  // Stops what is pending at once and waits for it, with a bound, and joins the threads that did it;
+  // pipelines handed over later are left to the process's end. Called when the program ends (and again,
+  // doing nothing more, when static objects go).
+  void finishAtExit();
+
  private:
   GstPipelineDisposer();
-  // Stops what is pending at once and waits for it, with a bound; pipelines handed over later are left to
-  // the process's end.
-  void finishAtExit();
   std::shared_ptr<State> state_;
 };
 

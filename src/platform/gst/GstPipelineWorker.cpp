@@ -1,10 +1,12 @@
 #include "platform/gst/GstPipelineWorker.h"
 #include "platform/foundation/ThreadName.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace media {
 
@@ -25,11 +27,14 @@ struct GstPipelineWorker::Strand {
 struct GstPipelineWorker::State {
   mutable std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable drained;   // every task given has run
   std::deque<std::shared_ptr<Strand>> ready;  // strands with a task to run and no thread on them
   size_t threads = 0;
   size_t idle = 0;
   size_t pending = 0;
   bool held = false;
+  bool finishing = false;            // the process ends: threads leave once nothing is left to run
+  std::vector<std::thread> joinable;  // the threads made before the end, joined by finish()
 };
 
 namespace {
@@ -39,8 +44,12 @@ void work(std::shared_ptr<GstPipelineWorker::State> s) {
   std::unique_lock lock(s->mutex);
   for (;;) {
     ++s->idle;
-    s->wake.wait(lock, [&] { return !s->held && !s->ready.empty(); });
+    s->wake.wait(lock, [&] { return (!s->held && !s->ready.empty()) || (s->finishing && s->ready.empty()); });
     --s->idle;
+    if (s->ready.empty()) {
+      --s->threads;
+      return;
+    }
     auto strand = std::move(s->ready.front());
     s->ready.pop_front();
     auto task = std::move(strand->tasks.front());
@@ -50,6 +59,7 @@ void work(std::shared_ptr<GstPipelineWorker::State> s) {
     task = nullptr;  // what it holds goes before the next task of the strand can start
     lock.lock();
     --s->pending;
+    if (s->pending == 0) s->drained.notify_all();  // finish() waits for it
     if (strand->tasks.empty())
       strand->queued = false;
     else
@@ -78,9 +88,29 @@ void GstPipelineWorker::run(const std::shared_ptr<Strand>& strand, std::function
   state_->ready.push_back(strand);
   if (state_->idle < state_->ready.size() && state_->threads < kMaxThreads) {
     ++state_->threads;
-    std::thread(work, state_).detach();
+    if (state_->finishing)
+      std::thread(work, state_).detach();  // given while the process ends: nobody joins it any more
+    else
+      state_->joinable.emplace_back(work, state_);
   }
   state_->wake.notify_one();
+}
+
+bool GstPipelineWorker::finish(double timeoutSeconds) {
+  std::vector<std::thread> threads;
+  {
+    std::unique_lock lock(state_->mutex);
+    state_->held = false;
+    state_->wake.notify_all();
+    bool done = state_->drained.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                         [&] { return state_->pending == 0; });
+    if (!done) return false;  // a task still waits (a stop that hangs): its thread is left to the end
+    state_->finishing = true;
+    threads.swap(state_->joinable);
+  }
+  state_->wake.notify_all();
+  for (auto& t : threads) t.join();
+  return true;
 }
 
 void GstPipelineWorker::holdForTesting(bool held) {

@@ -26,6 +26,11 @@ class GstPipelineWorker {
   // Any thread; returns at once.
   void run(const std::shared_ptr<Strand>& strand, std::function<void()> task);
 
+  // When the process ends: waits until every task given has run (at most `timeoutSeconds`), then ends the
+  // threads and joins them. False when a task was still running at the time-out (its thread is left).
+  // Tasks given afterwards still run, on threads nobody joins.
+  bool finish(double timeoutSeconds);
+
   // For tests: while held, no thread starts a new task (tasks given meanwhile wait, in order).
   void holdForTesting(bool held);
   // For tests: tasks given and not yet finished.

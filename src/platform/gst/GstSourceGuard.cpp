@@ -2,8 +2,13 @@
 
 #include "platform/media/MediaAddressPolicy.h"
 
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace media {
 
@@ -38,6 +43,97 @@ void append(PlaylistRead& read, GstBuffer* buffer) {
   gst_buffer_unmap(buffer, &map);
 }
 
+// The demuxer fetches the playlists a master playlist names by itself, past every probe, and then stops a
+// stream quietly at a segment it cannot fetch (a local file it would not open): the item stayed ready and
+// still, or failed only when its start timed out. So they are read here first, all at once, on this
+// streaming thread while the master playlist's end waits: the first address one of them may not lead to.
+// A playlist that cannot be read is left to the demuxer, which fails the item as for any missing playlist.
+constexpr size_t kMostPlaylistsRead = 16;
+constexpr size_t kMostPlaylistBytes = 4 << 20;
+constexpr long kPlaylistReadSeconds = 10;
+
+struct ChildRead {
+  std::string url, text;
+  bool tooLong = false;
+  GstPad* pad = nullptr;  // the demuxer's sink pad: a pipeline being stopped flushes it, and the reads stop
+};
+
+size_t keepBody(char* data, size_t size, size_t count, void* user) {
+  auto& read = *static_cast<ChildRead*>(user);
+  size_t n = size * count;
+  if (read.text.size() + n > kMostPlaylistBytes) {
+    read.tooLong = true;
+    return 0;
+  }
+  read.text.append(data, n);
+  return n;
+}
+
+int stopWhenFlushing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return GST_PAD_IS_FLUSHING(static_cast<ChildRead*>(user)->pad) ? 1 : 0;
+}
+
+std::optional<std::string> forbiddenAddressBelowMaster(GstPad* pad, const std::string& origin, const std::string& text) {
+  std::vector<std::unique_ptr<ChildRead>> reads;
+  for (const auto& named : MediaAddressPolicy::playlistsInMasterPlaylist(text)) {
+    if (reads.size() == kMostPlaylistsRead) break;
+    gchar* joined = gst_uri_join_strings(origin.c_str(), named.c_str());
+    if (!joined) continue;
+    std::string url = joined;
+    g_free(joined);
+    if (!MediaAddressPolicy::isRemote(url)) continue;  // refused with the master playlist already
+    auto read = std::make_unique<ChildRead>();
+    read->url = std::move(url);
+    read->pad = pad;
+    reads.push_back(std::move(read));
+  }
+  if (reads.empty()) return std::nullopt;
+  CURLM* multi = curl_multi_init();
+  if (!multi) return std::nullopt;
+  std::vector<CURL*> easies;
+  for (auto& read : reads) {
+    CURL* easy = curl_easy_init();
+    if (!easy) continue;
+    curl_easy_setopt(easy, CURLOPT_URL, read->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kPlaylistReadSeconds);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, read.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, stopWhenFlushing);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, read.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, read.get());
+    curl_multi_add_handle(multi, easy);
+    easies.push_back(easy);
+  }
+  std::optional<std::string> bad;
+  int running = 1;
+  while (running > 0 && !bad && !GST_PAD_IS_FLUSHING(pad)) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE || msg->data.result != CURLE_OK) continue;
+      ChildRead* read = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&read));
+      if (read && !read->tooLong) bad = MediaAddressPolicy::forbiddenAddressInPlaylist(read->url, read->text);
+      if (bad) break;
+    }
+    if (running > 0 && !bad) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  for (CURL* easy : easies) {
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+  }
+  curl_multi_cleanup(multi);
+  return bad;
+}
+
 GstPadProbeReturn playlistProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   auto& read = *static_cast<PlaylistRead*>(data);
   if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
@@ -62,11 +158,13 @@ GstPadProbeReturn playlistProbe(GstPad* pad, GstPadProbeInfo* info, gpointer dat
   if (GST_EVENT_TYPE(event) != GST_EVENT_EOS) return GST_PAD_PROBE_OK;
   // The demuxers read a playlist only once it has ended: check it whole first.
   std::optional<std::string> bad;
+  std::string text;
   {
     std::lock_guard lock(read.mutex);
     bad = read.unreadable ? std::optional<std::string>("") : MediaAddressPolicy::forbiddenAddressInPlaylist(read.origin, read.text);
-    read.text.clear();
+    text.swap(read.text);
   }
+  if (!bad) bad = forbiddenAddressBelowMaster(pad, read.origin, text);
   if (!bad) return GST_PAD_PROBE_OK;
   if (GstObject* demuxer = gst_pad_get_parent(pad)) {
     refuse(GST_ELEMENT(demuxer), *bad);

@@ -285,20 +285,30 @@ TEST_F(GstPlayerTest, PlaylistsFromTheWebNeverOpenLocalFiles) {
     }
     return out;
   };
+  // A master playlist whose web variant (the second, beside a good one) is that media playlist: the demuxer
+  // fetches the variant itself.
+  auto master = [&](const std::string& variant) {
+    return "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\n" + http("hls/index.m3u8") +
+           "\n#EXT-X-STREAM-INF:BANDWIDTH=900000\n" + variant + "\n";
+  };
   struct Case {
-    std::string name, playlist;
+    std::string name, playlist, variant;  // variant: served beside the playlist as "variant.m3u8"
   } cases[] = {
-      {"first segment", mediaPlaylist("a000.ts")},
-      {"third segment", mediaPlaylist("b000.ts")},
-      {"variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nfile://" + local + "/index.m3u8\n"},
-      {"key", mediaPlaylist("", "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + local + "/key.bin\"\n")},
+      {"first segment", mediaPlaylist("a000.ts"), ""},
+      {"third segment", mediaPlaylist("b000.ts"), ""},
+      {"variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nfile://" + local + "/index.m3u8\n", ""},
+      {"key", mediaPlaylist("", "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + local + "/key.bin\"\n"), ""},
+      {"first segment of a web variant", master("variant.m3u8"), mediaPlaylist("a000.ts")},
+      {"third segment of a web variant", master("variant.m3u8"), mediaPlaylist("b000.ts")},
   };
   services().addMediaDirectory(served);
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = "remote/" + std::to_string(n++) + ".m3u8";
+    const std::string folder = "remote/" + std::to_string(n++);
+    const std::string path = folder + "/index.m3u8";
     writeFile(served + "/" + path, c.playlist);
+    if (!c.variant.empty()) writeFile(served + "/" + folder + "/variant.m3u8", c.variant);
 
     // The keys the player controller loads for every content address.
     auto asset = Asset::URLAssetWithURL(http(path));
@@ -630,6 +640,82 @@ TEST_F(GstPlayerTest, ReleasingPlayersRightAfterPlayNeverBlocksTheMainLoop) {
   EXPECT_TRUE(runUntil([&] { watchdog.alive(); return player->currentTime().seconds() > 0.2; }, 20))
       << "status " << long(item->status()) << (item->error() ? " " + item->error()->localizedDescription() : "");
   setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// A pipeline stopped mid-download keeps its connections (a socket, and the event descriptors that served
+// it) open for good, against a server that keeps idle connections as the stand-in back end does.
+// Everything a released player opened should be closed once the disposer is done.
+// Disabled: it still fails in most runs (20 to 100 descriptors left, HLS players only). What stays are the
+// HLS demuxer's client sockets (in CLOSE-WAIT once the server dropped them) and about two event descriptors
+// each, with no thread left: pipelines stopped while the demuxer still had a download in flight, either at
+// the disposer's 3-second limit (under load) or after a quiet spell that was not the end of its downloads.
+TEST_F(GstPlayerTest, DISABLED_ReleasedPlayersLeaveNoDescriptorOpen) {
+  auto openDescriptors = [] {
+    long n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  media::warmUp();
+  ASSERT_TRUE(runUntil([] { return media::isWarm(); }, 30));
+  // One play first, so that what stays for the run (plugins, the first connection's pools) is counted before.
+  {
+    auto player = Player::playerWithURL(http("hls/index.m3u8"));
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime().seconds() > 0.2; }, 20));
+  }
+  ASSERT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 30));
+  runUntil([] { return false; }, 0.5);
+  const long before = openDescriptors();
+  const double waits[] = {0, 0.005, 0.02, 0.05, 0.1, 0.2};
+  for (int cycle = 0; cycle < 150; ++cycle) {
+    auto player = Player::playerWithURL(http(cycle % 3 == 2 ? "clip.mp4" : "hls/index.m3u8"));
+    player->play();
+    double wait = waits[cycle % std::size(waits)];
+    if (wait > 0) runUntil([] { return false; }, wait);
+  }
+  ASSERT_TRUE(runUntil([] { return media::GstPipelineDisposer::shared().pendingCount() == 0; }, 90))
+      << media::GstPipelineDisposer::shared().pendingCount() << " pipelines left";
+  // Stopped pipelines' threads and sockets go as their last references do: give them a moment.
+  long after = openDescriptors();
+  runUntil([&] { return (after = openDescriptors()) <= before; }, 10);
+  EXPECT_LE(after, before) << after - before << " descriptors left open";
+}
+
+// Threads still running while the process exits crash it now and then (static objects and GStreamer's state
+// go then): when the program ends, every media thread ends before it returns. In a child process, because
+// the framework cannot be used again after.
+TEST_F(GstPlayerTest, ShuttingDownEndsEveryMediaThread) {
+  auto mediaThreads = [] {
+    std::string names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::string name = readFile(task.path().string() + "/comm");
+      if (name.rfind("media-", 0) == 0) names += name;
+    }
+    return names;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, with its own back end
+  EXPECT_EXIT(
+      {
+        media::warmUp();
+        if (!runUntil([] { return media::isWarm(); }, 30)) std::_Exit(2);
+        // A player released mid-start, one released playing, and one kept to the end.
+        auto early = Player::playerWithURL(http("hls/index.m3u8"));
+        early->play();
+        auto kept = Player::playerWithURL(kFixtures + "/clip.mp4");
+        kept->play();
+        auto played = Player::playerWithURL(http("hls/index.m3u8"));
+        played->play();
+        early.reset();
+        if (!runUntil([&] { return played->currentTime().seconds() > 0.2; }, 20)) std::_Exit(3);
+        played.reset();
+        kept.reset();
+        if (mediaThreads().empty()) std::_Exit(4);  // the check would see nothing
+        media::shutDownFramework();
+        std::string left = mediaThreads();
+        std::fprintf(stderr, "left: [%s]\n", left.c_str());
+        std::_Exit(left.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "left: \\[\\]");
 }
 
 // Start-up loads what the splash clip needs; the HTTP source, its TLS stack and the HLS demuxer wait until the

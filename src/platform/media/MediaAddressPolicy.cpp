@@ -1,5 +1,6 @@
 #include "platform/media/MediaAddressPolicy.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace media {
@@ -84,6 +85,39 @@ std::optional<std::string> MediaAddressPolicy::forbiddenAddressInPlaylist(std::s
       });
     } else if (!mayOpen(origin, line)) {
       found = std::string(line);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> MediaAddressPolicy::playlistsInMasterPlaylist(std::string_view text) {
+  std::vector<std::string> found;
+  auto add = [&](std::string_view address) {
+    address = trimmed(address);
+    if (address.empty()) return;
+    if (std::find(found.begin(), found.end(), address) == found.end()) found.emplace_back(address);
+  };
+  auto hasTag = [](std::string_view line, std::string_view tag) {
+    return line.substr(0, tag.size()) == tag && (line.size() == tag.size() || line[tag.size()] == ':');
+  };
+  bool variantNext = false;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = pos;
+    while (end < text.size() && !endsLine(text[end])) ++end;
+    std::string_view line = trimmed(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty()) continue;
+    if (line.front() != '#') {
+      if (variantNext) add(line);
+      variantNext = false;
+    } else if (hasTag(line, "#EXT-X-STREAM-INF")) {
+      variantNext = true;
+    } else if (hasTag(line, "#EXT-X-MEDIA") || hasTag(line, "#EXT-X-I-FRAME-STREAM-INF")) {
+      forEachUriAttribute(line, [&](std::string_view value) {
+        add(value);
+        return true;
+      });
     }
   }
   return found;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace media {
 
@@ -26,6 +27,10 @@ class MediaAddressPolicy {
   // when every one may be opened. Reads the text as the demuxers do (lines end at a line feed or a
   // carriage return) and looks at every line, whatever tag comes before it.
   static std::optional<std::string> forbiddenAddressInPlaylist(std::string_view origin, std::string_view text);
+  // The playlists a master playlist names, as written (relative or not), in order, each once: the line
+  // after a variant tag (EXT-X-STREAM-INF) and the URI attribute of a rendition or an I-frame playlist
+  // (EXT-X-MEDIA, EXT-X-I-FRAME-STREAM-INF). Empty for a media playlist.
+  static std::vector<std::string> playlistsInMasterPlaylist(std::string_view text);
 };
 
 }  // namespace media

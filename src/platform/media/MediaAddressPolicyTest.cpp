@@ -83,3 +83,29 @@ TEST(MediaAddressPolicyTest, PlaylistsFromTheWebNamingOtherSchemesAreFound) {
 }
 
 }  // namespace
+
+// The playlists below a master playlist are fetched by the demuxer itself; the guard reads them first.
+TEST(MediaAddressPolicyTest, TheMediaPlaylistsAMasterPlaylistNamesAreFound) {
+  using List = std::vector<std::string>;
+  struct Case {
+    std::string name, text;
+    List found;
+  } cases[] = {
+      {"variants, relative and absolute, one named twice",
+       "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow/v.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\r\n  http://x/hi.m3u8 \n"
+       "#EXT-X-STREAM-INF:BANDWIDTH=3\nlow/v.m3u8\n",
+       {"low/v.m3u8", "http://x/hi.m3u8"}},
+      {"a rendition and an I-frame playlist",
+       "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"en.m3u8\"\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\"\n"
+       "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=1,URI=\"i.m3u8\"\n#EXT-X-STREAM-INF:BANDWIDTH=1,AUDIO=\"a\"\n\n#c\nv.m3u8\n",
+       {"en.m3u8", "i.m3u8", "v.m3u8"}},
+      {"a media playlist names none",
+       "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k.bin\"\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na.ts\n", {}},
+      {"a tag that only begins like a variant tag", "#EXTM3U\n#EXT-X-STREAM-INFO:X\na.ts\n", {}},
+      {"a variant tag at the end", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MediaAddressPolicy::playlistsInMasterPlaylist(c.text), c.found);
+  }
+}

@@ -27,6 +27,9 @@ class MediaBackend {
   // Blocking; any thread, the main one only for local files. `keepPrepared`: the opened source is kept in
   // the answer for a player of the same asset (MediaEngine::openPrepared).
   virtual SourceInfo inspect(const std::string& url, bool keepPrepared) = 0;
+  // When the program ends, after its players are gone: finishes the pipeline work still given, stops the
+  // released pipelines and joins the threads that did it, so that none runs while the process exits.
+  virtual void shutDown() {}
 
   // The backend of the process: the one linked in, else the module beside the program, loaded on the first
   // call. Any thread; a call while another thread loads it waits for that load. Null when neither is there;

@@ -28,6 +28,7 @@ struct Framework {
   bool streamingAsked = false;
   bool streamingLoaded = false;
   bool running = false;  // a thread loads something, or still hands its waiting work to the main loop
+  std::vector<std::thread> threads;  // joined by shutDownFramework
   std::vector<std::function<void()>> waiting;  // main-thread work waiting for `ready`
 };
 
@@ -62,7 +63,7 @@ void startFrameworkLocked(Framework& f) {
     std::unique_lock lock(fw.mutex);
     fw.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return !fw.running; });
   });
-  std::thread([&f] {
+  f.threads.emplace_back([&f] {
     platform::nameThisThread("media-init");
     MediaBackend* backend = MediaBackend::shared();
     if (backend) backend->start();
@@ -83,7 +84,7 @@ void startFrameworkLocked(Framework& f) {
         for (const auto& w : waiting) w();
       });
     loadStreamingWhileAsked(f, backend);
-  }).detach();
+  });
 }
 
 }  // namespace
@@ -104,10 +105,24 @@ void warmUp() {
   }
   if (f.running || f.streamingLoaded) return;  // the running thread sees the request before it ends
   f.running = true;
-  std::thread([&f] {
+  f.threads.emplace_back([&f] {
     platform::nameThisThread("media-init");
     loadStreamingWhileAsked(f, MediaBackend::shared());
-  }).detach();
+  });
+}
+
+void shutDownFramework() {
+  Framework& f = framework();
+  std::vector<std::thread> threads;
+  {
+    std::unique_lock lock(f.mutex);
+    if (!f.started) return;
+    // Bounded, as at exit, should a plugin hang: its thread is then left to the end of the process.
+    if (!f.initialised.wait_for(lock, std::chrono::seconds(10), [&] { return !f.running; })) return;
+    threads.swap(f.threads);
+  }
+  for (auto& t : threads) t.join();
+  if (MediaBackend* backend = MediaBackend::shared()) backend->shutDown();
 }
 
 bool isWarm() {

@@ -24,5 +24,9 @@ void whenFrameworkReady(std::function<void()> then);
 // Off the main thread only: starts that work if nobody has, and waits until the framework has started (the
 // plugins may still be loading).
 void ensureFrameworkStarted();
+// Main thread, when the program ends, after its players are released: waits for the start-up threads and
+// ends the backend's threads (MediaBackend::shutDown), so that no media thread runs while the process exits.
+// Does nothing when the framework never started.
+void shutDownFramework();
 
 }  // namespace media

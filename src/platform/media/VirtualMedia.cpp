@@ -125,7 +125,10 @@ class VirtualEngine : public MediaEngine {
     schedule();
   }
 
-  void seek(double seconds, bool, std::function<void(bool)> done) override {
+  void seek(double seconds, bool accurate, std::function<void(bool)> done) override {
+    // An inexact seek starts at a key frame, as a decoder can only start there without decoding its way in.
+    if (!accurate && desc_.keyFrameInterval > 0 && std::isfinite(seconds))
+      seconds = std::floor(seconds / desc_.keyFrameInterval + 1e-9) * desc_.keyFrameInterval;
     base_ = std::clamp(seconds, 0.0, std::isfinite(desc_.duration) ? desc_.duration : seconds);
     baseClock_ = now();
     ended_ = false;

@@ -27,6 +27,8 @@ struct VirtualMediaDescription {
   double stallFor = 0;                        // clock seconds the position then stands still (infinity: for good)
   std::string failingKey;                     // an asset key whose loading fails
   double indicatedBitrate = 0;                // access-log entry at ready when positive
+  double keyFrameInterval = 0;                // seconds between key frames: an inexact seek lands on the
+                                              // one at or before its target (0: every frame is one)
   std::vector<std::pair<double, std::vector<MetadataItem>>> metadata;  // (media time, items)
 };
 
