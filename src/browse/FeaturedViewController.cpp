@@ -10,19 +10,28 @@
 #include "config/ServiceCallManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Url.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "playback/VideoManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/AudioStateManager.h"
 #include "shell/DeviceUtility.h"
+#include "shell/ErrorViewModel.h"
 #include "shell/TabBarController.h"
 #include "shell/WebLinkPolicy.h"
+#include "shell/ZelvorColors.h"
+#include "shell/ZelvorFonts.h"
 
 #include <algorithm>
 
 using namespace ui;
 
 namespace {
+
+// The button of a home screen whose layout could not be had.
+constexpr const char* kTryAgainTitle = "Try Again";
 
 std::string lower(std::string text) { return TileTracking::lowercased(std::move(text)); }
 
@@ -153,6 +162,7 @@ void FeaturedViewController::layoutDataReady(const platform::Value& modules) {
     }
   }
   setFinishedAppStartUp();
+  if (loadErrorView_) loadErrorView_->setHidden(true);
   if (!modules.is_array()) return;
   for (const auto& module : modules) {
     std::optional<std::string> id;
@@ -173,8 +183,56 @@ void FeaturedViewController::layoutDataReady(const platform::Value& modules) {
 }
 
 void FeaturedViewController::onAllModuleComponentsReady(const platform::Value& components) {
+  hasContent_ = true;
   platform::NotificationCenter::defaultCenter()->post(kInitialLoadComplete);
   loadSlidesWithModuleComponents(components);
+}
+
+void FeaturedViewController::layoutDataFailed(const platform::Error& error) {
+  if (hasContent_ || !isViewLoaded()) return;
+  if (!loadErrorView_) {
+    loadErrorView_ = std::make_shared<View>();
+    loadErrorView_->setBackgroundColor(ZelvorColors::defaultBrandColor());
+    auto message = std::make_shared<Label>();
+    message->setTag(1);
+    message->setNumberOfLines(0);
+    message->setTextAlignment(TextAlignment::Center);
+    message->setTextColor(Color::whiteColor());
+    message->setFont(ZelvorFonts::mediumFontWithSize(DeviceUtility::isTablet() ? 26 : 19));
+    loadErrorView_->addSubview(message);
+    auto retry = Button::buttonWithType(ButtonType::Custom);
+    retry->setTag(2);
+    retry->setTitleForState(std::string(kTryAgainTitle), ControlStateNormal);
+    retry->setTitleColorForState(ZelvorColors::defaultBrandColor(), ControlStateNormal);
+    retry->setBackgroundColor(Color::whiteColor());
+    retry->titleLabel()->setFont(ZelvorFonts::mediumFontWithSize(DeviceUtility::isTablet() ? 24 : 18));
+    retry->layer()->setCornerRadius(8);
+    std::weak_ptr<FeaturedViewController> weak = std::static_pointer_cast<FeaturedViewController>(shared_from_this());
+    retry->addTargetActionForControlEvents(this, [weak](Control&) {
+      auto self = weak.lock();
+      if (!self) return;
+      self->loadErrorView_->setHidden(true);
+      self->mainModel_->getLayoutData(self->menuModelType_);
+    }, ControlEventTouchUpInside);
+    loadErrorView_->addSubview(retry);
+    loadErrorView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    view()->addSubview(loadErrorView_);
+  }
+  long code = error.code == platform::kUrlErrorBadServerResponse ? 404 : error.code;
+  auto message = std::static_pointer_cast<Label>(loadErrorView_->viewWithTag(1));
+  message->setText(ErrorViewModel::initWithCode(code).message);
+  // Laid out here, once the screen has its size: the message in the middle of a column, the button under it.
+  Rect b = view()->bounds();
+  loadErrorView_->setFrame(b);
+  double column = std::min(b.width() - 40, 520.0);
+  Size fits = message->sizeThatFits({column, b.height()});
+  double top = b.height() * 0.4 - fits.height / 2;
+  message->setFrame(Rect{(b.width() - column) / 2, top, column, fits.height});
+  Size button{DeviceUtility::isTablet() ? 240.0 : 180.0, DeviceUtility::isTablet() ? 60.0 : 48.0};
+  loadErrorView_->viewWithTag(2)->setFrame(
+      Rect{(b.width() - button.width) / 2, top + fits.height + 24, button.width, button.height});
+  loadErrorView_->setHidden(false);
+  view()->bringSubviewToFront(loadErrorView_);
 }
 
 void FeaturedViewController::loadSlidesWithModuleComponents(const platform::Value& components) {

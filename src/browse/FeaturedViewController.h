@@ -61,6 +61,10 @@ class FeaturedViewController : public ui::ViewController,
   void layoutDataReady(const platform::Value& modules) override;
   void onAllModuleComponentsReady(const platform::Value& components) override;
   void appendTilesToList(const platform::Value& page) override;
+  // A layout that fails before the screen has shown anything leaves the message and a way to try again in
+  // place of the empty page; a later failure keeps what shows.
+  void layoutDataFailed(const platform::Error& error) override;
+  std::shared_ptr<ui::View> loadErrorView() const { return loadErrorView_; }
 
   void loadSlidesWithModuleComponents(const platform::Value& components);
   void setFinishedAppStartUp();
@@ -118,4 +122,6 @@ class FeaturedViewController : public ui::ViewController,
   bool reloadSlideSponsors_ = false;
   std::shared_ptr<SlideShowTracker> slideShowTracker_;
   bool observing_ = false;
+  bool hasContent_ = false;
+  std::shared_ptr<ui::View> loadErrorView_;
 };

@@ -1,12 +1,15 @@
 // The home screen against the back end: the layout's modules asked for with the page size, the viewer's own
 // list with the token only at a configured service, a failed module that still completes the load, the
-// splash notice on every completed load, rows paged as the viewer nears their end, and taps tracked.
+// splash notice on every completed load, a failed first layout that offers another try, rows paged as the
+// viewer nears their end, and taps tracked.
 
 #include "analytics/TrackingManager.h"
 #include "browse/BrowseNotifications.h"
 #include "browse/BrowseTestSupport.h"
 #include "browse/FeaturedViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -118,6 +121,47 @@ TEST_F(FeaturedViewControllerTest, AFailedModuleStillCompletesTheLoadOnEveryAppe
   // Coming back to the screen loads it again and tells the shell again.
   screen_->viewWillAppear(false);
   ASSERT_TRUE(loaded(2));
+}
+
+TEST_F(FeaturedViewControllerTest, AFailedFirstLayoutShowsWhyAndTryAgainLoadsTheScreen) {
+  services().setFault("/layout", {backend::Fault::Status, 500});
+  open();
+  ASSERT_TRUE(runUntil([&] { return screen_->loadErrorView() && !screen_->loadErrorView()->isHidden(); }, 10));
+  auto errorView = screen_->loadErrorView();
+  auto message = std::dynamic_pointer_cast<ui::Label>(errorView->viewWithTag(1));
+  auto retry = std::dynamic_pointer_cast<ui::Button>(errorView->viewWithTag(2));
+  ASSERT_TRUE(message && retry);
+  EXPECT_FALSE(message->text().empty());
+  EXPECT_EQ(retry->titleForState(ui::ControlStateNormal), "Try Again");
+  // The message and the button lie inside the screen, the button under the message.
+  ui::Rect bounds = screen_->view()->bounds();
+  EXPECT_TRUE(bounds.containsRect(message->frame()));
+  EXPECT_TRUE(bounds.containsRect(retry->frame()));
+  EXPECT_GE(retry->frame().y(), message->frame().maxY());
+  EXPECT_EQ(errorView->frame(), bounds);
+
+  // A try that fails again brings the message back.
+  size_t asked = requestsTo("/layout").size();
+  retry->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  EXPECT_TRUE(errorView->isHidden());
+  ASSERT_TRUE(runUntil([&] { return !errorView->isHidden(); }, 10));
+  EXPECT_EQ(requestsTo("/layout").size(), asked + 1);
+
+  // Once the service answers, the try loads the screen and the message goes.
+  services().clearFaults();
+  retry->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+  ASSERT_TRUE(loaded());
+  EXPECT_TRUE(errorView->isHidden());
+  EXPECT_FALSE(rows()->isTrayViewEmpty());
+
+  // A later failure keeps what the screen shows.
+  services().setFault("/layout", {backend::Fault::Status, 500});
+  asked = requestsTo("/layout").size();
+  screen_->viewWillAppear(false);
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/layout").size() > asked; }, 10));
+  advance(1);
+  EXPECT_TRUE(errorView->isHidden());
+  EXPECT_FALSE(rows()->isTrayViewEmpty());
 }
 
 TEST_F(FeaturedViewControllerTest, ARowNearItsEndAsksForTheNextPageWhichJoinsIt) {

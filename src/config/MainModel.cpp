@@ -32,6 +32,9 @@ void MainModel::onRequestFailedWithRequestId(const platform::Error& error, Servi
   // A failed module still counts, so the round completes with the layout's own entry in its place.
   ++componentCount_;
   completeRoundIfAllAnswered();
+  if (requestId == RequestId::kLayout) {
+    if (auto delegate = mainModelDelegate()) delegate->layoutDataFailed(error);
+  }
 }
 
 void MainModel::completeRoundIfAllAnswered() {

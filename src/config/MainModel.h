@@ -11,6 +11,8 @@ class MainModelDelegate {
   virtual void onAllModuleComponentsReady(const platform::Value& modules) = 0;
   virtual void setStyle(const platform::Value& background) {}
   virtual void appendTilesToList(const platform::Value& page) {}
+  // The layout itself could not be had: no module will be asked for, so no load completes.
+  virtual void layoutDataFailed(const platform::Error& error) {}
 };
 
 class MainModel : public PageLayoutModel {

@@ -40,6 +40,8 @@ constexpr double kMoveDuration = 0.3;
 
 bool isPad() { return Device::profile().idiom == UserInterfaceIdiom::Pad; }
 
+double closeButtonTop() { return isPad() ? 40.0 : 24.0; }
+
 }  // namespace
 
 ParentExitViewController::ParentExitViewController() {
@@ -252,7 +254,7 @@ void ParentExitViewController::layoutElements() {
   double fieldHeight = pad ? 64 : 56;
   double y = pad ? b.height() * 0.22 : std::max(70.0, b.height() * 0.14);
 
-  closeButton_->setFrame(Rect{b.width() - (pad ? 150.0 : 110.0), pad ? 40.0 : 24.0, pad ? 130.0 : 100.0, 44.0});
+  closeButton_->setFrame(Rect{b.width() - (pad ? 150.0 : 110.0), closeButtonTop() + pickerShift_, pad ? 130.0 : 100.0, 44.0});
   double descriptionHeight = pad ? 170 : 130;
   iPhoneDescriptionLabel_->setFrame(Rect{x, y, column, descriptionHeight});
   descriptionTextView_->setFrame(Rect{x, y, column, descriptionHeight});
@@ -291,7 +293,10 @@ void ParentExitViewController::setupUI() {
   submitButton_->setTitleColorForState(ZelvorColors::defaultBrandColor(), ControlStateNormal);
   submitButton_->titleLabel()->setFont(ZelvorFonts::parentGateButtonFont());
 
-  closeButton_->setTitleColorForState(ZelvorColors::parentGateCalendarPickerFontColor(), ControlStateNormal);
+  // The close button lies on the blurred picture, not on the field: it takes the gate's text colour, which
+  // reads there for every brand (the field's colour is made for the field and sank into a picture of the
+  // same hue).
+  closeButton_->setTitleColorForState(ZelvorColors::parentGateTextFontColor(), ControlStateNormal);
   closeButton_->titleLabel()->setFont(ZelvorFonts::parentGateButtonFont());
 
   formatTextDescription();
@@ -411,12 +416,32 @@ void ParentExitViewController::setViewMovedUp(bool up) {
                         : birthdayTextField_->frame().origin.y;
   double height = root->frame().height();
   double keyboardHeight = keyboardSize_.height;
+  // The view goes up in proportion to the field's place, but only as far as the picker would cover the
+  // field or the submit button: on a tall phone the full move pushed the close button off the top while
+  // nothing needed to move.
+  double shift = height > 0 ? (y / height) * keyboardHeight : 0;
+  if (submitButton_) {
+    auto submitSuper = submitButton_->superview();
+    double submitBottom =
+        (submitSuper ? submitSuper->convertPointToView(submitButton_->frame().origin, root.get()).y
+                     : submitButton_->frame().origin.y) +
+        submitButton_->frame().height();
+    shift = std::min(shift, std::max(0.0, submitBottom + 10 - (height - keyboardHeight)));
+  }
+  double offset = up ? -shift : 0;
+  // The close button stays where the viewer found it, whatever the move.
+  pickerShift_ = -offset;
+  if (closeButton_) {
+    Rect f = closeButton_->frame();
+    f.origin.y = closeButtonTop() + pickerShift_;
+    closeButton_->setFrame(f);
+  }
   std::weak_ptr<View> weakRoot = root;
-  View::animateWithDurationAnimations(kMoveDuration, [weakRoot, up, y, height, keyboardHeight] {
+  View::animateWithDurationAnimations(kMoveDuration, [weakRoot, offset] {
     auto v = weakRoot.lock();
     if (!v) return;
     Rect f = v->frame();
-    f.origin.y = up && height > 0 ? -(y / height) * keyboardHeight : 0;
+    f.origin.y = offset;
     v->setFrame(f);
   });
 }

@@ -126,6 +126,8 @@ class ParentExitViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> errorLabel_;
   std::shared_ptr<ui::Label> iPhoneDescriptionLabel_;
   std::shared_ptr<ui::TextView> descriptionTextView_;
+  // How far the picker moved the view up; the close button moves down as far.
+  double pickerShift_ = 0;
   std::shared_ptr<ui::Button> submitButton_;
   std::shared_ptr<ui::Button> closeButton_;
   std::shared_ptr<ui::View> mainView_;

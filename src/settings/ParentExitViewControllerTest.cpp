@@ -189,22 +189,66 @@ TEST_F(ParentExitViewControllerTest, BirthdayFormatReadsOnTheFieldOfEveryBrand) 
   }
 }
 
-TEST_F(ParentExitViewControllerTest, ViewMovesAboveThePickerOnPhonesOnly) {
-  for (bool tablet : {false, true}) {
-    SCOPED_TRACE(tablet ? "tablet" : "phone");
-    use(0, tablet);
+TEST_F(ParentExitViewControllerTest, PickerLeavesFieldSubmitAndCloseInSightAndMovesOnlyWhatItCovers) {
+  // In the window's coordinates: the part of a view that shows.
+  auto inWindow = [this](const std::shared_ptr<ui::View>& v) {
+    return v->superview()->convertRectToView(v->frame(), window.get());
+  };
+  struct Case {
+    bool tablet;
+    double height;  // the phone's screen, points
+  };
+  for (Case c : {Case{false, 667}, Case{false, 568}, Case{true, 1024}}) {
+    SCOPED_TRACE(testing::Message() << (c.tablet ? "tablet " : "phone ") << c.height);
+    use(0, c.tablet);
+    if (!c.tablet) {
+      auto profile = ui::DeviceProfile::phone();
+      profile.portraitSize = {320, c.height};
+      ui::Device::useProfile(profile, ui::InterfaceOrientation::Portrait);
+    }
     open();
     auto field = gate->birthdayTextField();
-    double fieldY = field->frame().y();
-    double height = gate->view()->frame().height();
+    ui::Rect close = inWindow(gate->closeButton());
+    ui::Rect submit = inWindow(gate->submitButton());
+    double pickerTop = window->bounds().height() - ui::DatePicker::kDefaultHeight;
     input.tapView(field);
     advance(1);
-    double expected = tablet ? 0 : -(fieldY / height) * ui::DatePicker::kDefaultHeight;
-    EXPECT_NEAR(gate->view()->frame().y(), expected, 1e-9);
     EXPECT_EQ(gate->keyboardSize().height, ui::DatePicker::kDefaultHeight);
+    // Nothing moves that the picker would not cover; what it would cover goes just above it.
+    double needed = std::max(0.0, submit.maxY() + 10 - pickerTop);
+    EXPECT_NEAR(gate->view()->frame().y(), c.tablet ? 0 : -std::min(needed, (field->frame().y() /
+                                                     gate->view()->frame().height()) * ui::DatePicker::kDefaultHeight),
+                1e-9);
+    if (!c.tablet) {
+      EXPECT_LE(inWindow(gate->submitButton()).maxY(), pickerTop);
+    }
+    // The close button stays where it was, inside the window.
+    EXPECT_EQ(inWindow(gate->closeButton()), close);
+    EXPECT_GE(close.y(), 0);
+    // A failed try leaves it there too.
+    gate->submitButtonPressed();
+    window->layoutIfNeeded();
+    EXPECT_EQ(inWindow(gate->closeButton()), close);
     field->resignFirstResponder();
     advance(1);
     EXPECT_EQ(gate->view()->frame().y(), 0);
+    EXPECT_EQ(inWindow(gate->closeButton()), close);
+    gate.reset();
+    window.reset();
+  }
+}
+
+TEST_F(ParentExitViewControllerTest, CloseReadsOnTheBlurredPictureOfEveryBrand) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(testing::Message() << "brand " << brand);
+    use(brand, false);
+    open();
+    auto colour = gate->closeButton()->titleColorForState(ui::ControlStateNormal);
+    ASSERT_TRUE(colour);
+    // The picture under it is the screen behind, blurred and darkened by half.
+    EXPECT_GE(contrast(*colour, ui::Color::colorWithWhiteAlpha(0.25, 1)), 4.5);
+    gate.reset();
+    window.reset();
   }
 }
 

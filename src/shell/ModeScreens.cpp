@@ -18,6 +18,9 @@ void LaunchMessageViews::createBackground(const std::shared_ptr<ui::View>& root)
       if (c) colors.push_back(*c);
     backgroundGradientView->setColors(std::move(colors));
     backgroundView = backgroundGradientView;
+    // The tablet's lower colour is translucent; the screen is presented over the splash, which would show
+    // through it. It fades to white instead.
+    root->setBackgroundColor(ui::Color::whiteColor());
   } else {
     auto image = std::make_shared<ui::ImageView>(ui::Image::imageNamed("LaunchErrorImage"));
     // The picture is drawn for a tall screen; filling keeps its proportions on every screen shape.

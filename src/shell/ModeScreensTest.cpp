@@ -120,6 +120,24 @@ TEST_F(ModeScreensTest, ThirdBrandDrawsItsGradientInsteadOfAPicture) {
   EXPECT_TRUE(gradient->isHorizontal());
   gradient->setHorizontal(false);
   EXPECT_FALSE(gradient->isHorizontal());
+
+  // On a tablet the lower colour is translucent: what lies behind the screen (the splash it is presented
+  // over) does not show through, whatever its colour.
+  use(2, true);
+  std::vector<uint32_t> bottoms;
+  for (auto behind : {ui::Color::blackColor(), ui::Color::fromRgb(0xFF0000)}) {
+    auto screen = MaintenanceViewController::initWithErrorMessage("x");
+    auto under = show(std::make_shared<ui::ViewController>());
+    under->setBackgroundColor(behind);
+    under->rootViewController()->view()->setBackgroundColor(behind);
+    under->rootViewController()->presentViewControllerAnimatedCompletion(screen, false, nullptr);
+    advance(1);
+    under->layoutIfNeeded();
+    auto picture = ui::Renderer::snapshotWindow(*under);
+    ASSERT_TRUE(picture);
+    bottoms.push_back(picture->pixel(picture->width / 2, picture->height - 3));
+  }
+  EXPECT_EQ(bottoms[0], bottoms[1]);
 }
 
 TEST_F(ModeScreensTest, BrandWeightsThatDoNotExistGiveNoFont) {

@@ -4,8 +4,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Window.h"
 #include "shell/Additions.h"
+#include "shell/ImageEffects.h"
+#include "shell/Snapshot.h"
 #include "radio/RadioViewCell.h"
 #include "shell/TabBarMoreCell.h"
 #include "shell/ZelvorColors.h"
@@ -23,6 +27,13 @@ void TabBarMoreView::setupSubviews() {
   backgroundView_ = std::make_shared<View>();
   backgroundView_->setBackgroundColor(Color::clearColor());
   addSubview(backgroundView_);
+
+  blurView_ = std::make_shared<View>();
+  blurView_->setClipsToBounds(true);
+  blurView_->setUserInteractionEnabled(false);
+  blurImageView_ = std::make_shared<ImageView>();
+  blurView_->addSubview(blurImageView_);
+  addSubview(blurView_);
 
   tableView_ = TableView::initWithFrameStyle({}, TableViewStyle::Plain);
   tableView_->registerClassForCellReuseIdentifier<TabBarMoreCell>(TabBarMoreCell::kReuseIdentifier);
@@ -74,14 +85,38 @@ void TabBarMoreView::updateConstraints() {
     tableViewConstraintTop_ = m.top().equalTo(LayoutAnchor::bottom(self)).offset(tableViewOffset_).constraint();
     m.height().equalTo(tableViewHeight());
   });
+  ConstraintMaker::updateConstraints(blurView_, [&](ConstraintMaker& m) {
+    m.leading().trailing().height().equalTo(tableView_);
+    m.top().equalTo(LayoutAnchor::top(tableView_));
+  });
   ConstraintMaker::updateConstraints(backgroundView_, [&](ConstraintMaker& m) { m.edges().equalTo(self); });
   View::updateConstraints();
 }
 
 void TabBarMoreView::openFromLiveCompletion(bool fromLive, std::function<void()> completion) {
   openFromLive_ = fromLive;
+  takeBlurredPictureOfWhatLiesBehind();
   setHidden(false);
   animateTableViewWithOffsetCompletion(-tableViewHeight(), std::move(completion));
+}
+
+void TabBarMoreView::takeBlurredPictureOfWhatLiesBehind() {
+  auto win = window();
+  // Taken while the list itself is still hidden, so the picture is of the screen alone.
+  bool wasHidden = isHidden();
+  setHidden(true);
+  auto picture = win ? Snapshot::snapshot(*win) : nullptr;
+  setHidden(wasHidden);
+  // No dark veil: the rows' own colour tints the blur.
+  blurImageView_->setImage(picture ? ImageEffects::applyBlurWithRadiusTintColorSaturationDeltaFactorMaskImage(
+                                         *picture, 12, std::nullopt, 1.8, nullptr)
+                                   : nullptr);
+  if (!win) return;
+  // The picture lies still under the open list: in the rows' frame once open (its top at the list's bottom
+  // less the table's height), the window's origin is that far up and to the left.
+  layoutIfNeeded();
+  Point origin = convertPointToView({0, bounds().height() - tableViewHeight()}, win.get());
+  blurImageView_->setFrame(Rect{-origin.x, -origin.y, win->bounds().width(), win->bounds().height()});
 }
 
 void TabBarMoreView::close(std::function<void()> completion) {

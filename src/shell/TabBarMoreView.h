@@ -13,6 +13,7 @@
 
 namespace ui {
 class GestureRecognizer;
+class ImageView;
 class LayoutConstraint;
 }  // namespace ui
 
@@ -61,6 +62,10 @@ class TabBarMoreView : public ui::View, public ui::TableViewDataSource, public u
 
   std::shared_ptr<ui::View> backgroundView() const { return backgroundView_; }
   std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+  // Under the rows, moving with them: a blurred picture of what the list covers once open, taken as it
+  // opens, so the rows' translucent colour tints a blur rather than the sharp text of the screen behind.
+  std::shared_ptr<ui::View> blurView() const { return blurView_; }
+  std::shared_ptr<ui::ImageView> blurImageView() const { return blurImageView_; }
   std::shared_ptr<ui::LayoutConstraint> tableViewConstraintTop() const { return tableViewConstraintTop_; }
 
  private:
@@ -68,12 +73,15 @@ class TabBarMoreView : public ui::View, public ui::TableViewDataSource, public u
   // row changes its look and the radio starts or stops.
   void toggleRadioRowAtIndexPath(const ui::IndexPath& p);
   void setupSubviews();
+  void takeBlurredPictureOfWhatLiesBehind();
 
   bool openFromLive_ = false;
   std::weak_ptr<TabBarMoreViewDelegate> delegate_;
   std::vector<std::shared_ptr<MenuModel>> menuModels_;
   std::shared_ptr<ui::View> backgroundView_;
   std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::View> blurView_;
+  std::shared_ptr<ui::ImageView> blurImageView_;
   std::shared_ptr<ui::LayoutConstraint> tableViewConstraintTop_;
   std::shared_ptr<ui::GestureRecognizer> backgroundTap_;
   double tableViewOffset_ = 0;

@@ -24,10 +24,14 @@ class Recorder : public TabBarMoreViewDelegate {
 class TabBarMoreViewTest : public TabBarFixture {
  protected:
   // The list alone, filling a screen-sized window, opened.
-  std::shared_ptr<TabBarMoreView> open(const std::vector<std::string>& types) {
+  // A view given as `behind` lies under the list, as the selected screen does.
+  std::shared_ptr<TabBarMoreView> open(const std::vector<std::string>& types,
+                                       std::shared_ptr<ui::View> behind = nullptr) {
     menu(types);
     list_ = TabBarMoreView::init();
     window_ = ui::Window::initWithFrame(ui::Screen::mainScreen()->bounds());
+    window_->setBackgroundColor(ui::Color::blackColor());
+    if (behind) window_->addSubview(behind);
     window_->addSubview(list_);
     list_->setFrame(window_->bounds());
     window_->makeKeyAndVisible();
@@ -102,7 +106,6 @@ TEST_F(TabBarMoreViewTest, RowsLetThroughOnlyWhatTheirColourAllows) {
     SCOPED_TRACE(testing::Message() << "brand " << c.brand);
     use(c.brand, false);
     auto list = open({"games", "settings"});
-    window_->setBackgroundColor(ui::Color::blackColor());
     double scale = ui::Screen::mainScreen()->scale();
     auto frame = ui::Renderer::snapshotWindow(*window_);
     ASSERT_TRUE(frame && !frame->empty());
@@ -116,6 +119,37 @@ TEST_F(TabBarMoreViewTest, RowsLetThroughOnlyWhatTheirColourAllows) {
         for (int shift : {16, 8, 0}) EXPECT_NEAR(double((p >> shift) & 0xff), 255 * c.alpha, 1.0);
       }
     }
+  }
+}
+
+TEST_F(TabBarMoreViewTest, WhatLiesBehindTheRowsIsBlurredNotSharp) {
+  for (long brand : {0L, 1L, 2L}) {
+    SCOPED_TRACE(testing::Message() << "brand " << brand);
+    use(brand, false);
+    // A thin white line on black, where the first row will lie: the sharp edge of a tile's title.
+    ui::Rect screen = ui::Screen::mainScreen()->bounds();
+    double rowsTop = screen.height() - (brand == 2 ? 75 : 0) - 2 * TabBarMoreView::kRowHeight;
+    auto line = std::make_shared<ui::View>(ui::Rect{0, rowsTop + 20, screen.width(), 2});
+    line->setBackgroundColor(ui::Color::whiteColor());
+    auto list = open({"games", "settings"}, line);
+    // The picture lies under the rows, the window's origin at the window's origin.
+    EXPECT_EQ(list->blurView()->frame(), list->tableView()->frame());
+    ASSERT_TRUE(list->blurImageView()->image());
+    EXPECT_EQ(list->blurImageView()->convertPointToView({0, 0}, window_.get()), (ui::Point{0, 0}));
+    double scale = ui::Screen::mainScreen()->scale();
+    auto frame = ui::Renderer::snapshotWindow(*window_);
+    ASSERT_TRUE(frame && !frame->empty());
+    auto red = [&](double x, double y) { return double((frame->pixel(int(x * scale), int(y * scale)) >> 16) & 0xff); };
+    double x = screen.width() - 20;
+    // Sharp, the line would stand out by its whole share of the row's colour; blurred, hardly at all.
+    EXPECT_LT(red(x, rowsTop + 21) - red(x, rowsTop + 40), 4.0);
+    // The list closes and opens again over what shows then: a new picture.
+    auto first = list->blurImageView()->image();
+    list->close(nullptr);
+    advance(0.35);
+    list->openFromLiveCompletion(false, nullptr);
+    advance(0.35);
+    EXPECT_NE(list->blurImageView()->image(), first);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
+#include "shell/DeviceUtility.h"
 #include "shell/ZelvorColors.h"
 #include "signin/DistributorDataModel.h"
 
@@ -125,7 +126,9 @@ void MVPDPickerCollectionViewCell::placeDistributorImageView() {
   auto content = contentView();
   ui::ConstraintMaker::remakeConstraints(image, [&](ui::ConstraintMaker& m) {
     m.center().equalTo(content);
-    m.width().equalTo(content).multipliedBy(0.5);
+    // A tablet's tiles are three a row and small: half a tile drew a logo's name at a few points, beside the
+    // names of other tiles in large capitals. There a logo takes the width a name takes.
+    m.width().equalTo(content).multipliedBy(DeviceUtility::isTablet() ? 0.9 : 0.5);
     m.height().equalTo(content);
   });
 }

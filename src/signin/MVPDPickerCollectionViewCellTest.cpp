@@ -61,6 +61,25 @@ TEST_F(PickerCellTest, LogoOrNameByWhatTheRecordHas) {
   }
 }
 
+// On a tablet's small tiles a logo takes the width a name takes; a phone's wide tile keeps it at half.
+TEST_F(PickerCellTest, LogoWidthOnATabletMatchesAName) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    ui::Device::useProfile(tablet ? ui::DeviceProfile::tablet() : ui::DeviceProfile::phone(),
+                           ui::InterfaceOrientation::Portrait);
+    auto tile = cell();
+    tile->setFrame(ui::Rect(0, 0, 113, 42));
+    tile->setupCellWithDistributorDataModelAndDistributorLabelFont(
+        record("P", "North Cable", "0", baseUrl() + "/media/providers/NorthCable.png"), nullptr);
+    ASSERT_TRUE(runUntil([&] { return loadsDone(); }));
+    advance(0);
+    tile->layoutIfNeeded();
+    double content = tile->contentView()->bounds().width();
+    EXPECT_NEAR(tile->distributorImageView()->frame().width(), content * (tablet ? 0.9 : 0.5), 0.5);
+  }
+  ui::Device::useProfile(ui::DeviceProfile::phone(), ui::InterfaceOrientation::Portrait);
+}
+
 // Tiles of one picker read out as providers and apart by the names their records carry (the value); a record
 // without a name is read as a provider alone. A reused tile keeps no earlier value.
 TEST_F(PickerCellTest, EachTileIsReadOutAsAProviderWithItsNameAsTheValue) {

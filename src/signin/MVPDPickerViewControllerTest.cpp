@@ -342,6 +342,24 @@ TEST_F(PickerTest, LiveIntroScreenIsOneTileBelowAHalfScreenHeader) {
   EXPECT_EQ(cell->distributorLabel()->text(), "GET STARTED");
 }
 
+TEST_F(PickerTest, LiveBackgroundKeepsItsProportionsOnEveryDevice) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    useDevice(tablet);
+    auto picker = show<LiveMVPDPickerViewController>(providers(6, 2));
+    advance(0);
+    auto background = picker->mvpdPickerBackgroundImageView();
+    ASSERT_TRUE(background && background->image());
+    background->superview()->layoutIfNeeded();
+    ui::Size image = background->image()->size();
+    ui::Rect drawn = ui::ImageView::rectForContentMode(background->contentMode(), image, background->bounds());
+    // Round bubbles stay round: the picture is scaled alike both ways, covers the screen, and is cut at it.
+    EXPECT_NEAR(drawn.width() / drawn.height(), image.width / image.height, 1e-6);
+    EXPECT_TRUE(drawn.containsRect(background->bounds()));
+    EXPECT_TRUE(background->clipsToBounds());
+  }
+}
+
 // Two pickers exist (the live tab's and a settings picker); the viewer chooses a provider on the settings one.
 TEST_F(PickerTest, OnlyThePickerTheProviderWasChosenOnAnswersTheSignIn) {
   auto live = MVPDPickerViewController::create<LiveMVPDPickerViewController>();

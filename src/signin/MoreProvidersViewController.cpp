@@ -186,6 +186,10 @@ void MoreProvidersViewController::layoutView() {
 
 void MoreProvidersViewController::layoutMoreProvidersBackgroundImageView() {
   if (!background_ || !background_->superview()) return;
+  // The brand's background is drawn for one screen shape: it fills every other shape uncut in proportion (its
+  // bubbles stay round), the overflow clipped.
+  background_->setContentMode(ui::ViewContentMode::ScaleAspectFill);
+  background_->setClipsToBounds(true);
   ui::ConstraintMaker::remakeConstraints(background_, [](ui::ConstraintMaker& m) { m.edges().equalToSuperview(); });
 }
 

@@ -24,6 +24,14 @@ class PopoverBackdropView : public View {
     if (auto action = onTapOutside) action();
   }
 };
+// The veil behind a sheet on a tablet: the screen it was opened over stays in sight, dimmed, and takes no
+// touch while the sheet is up.
+class SheetDimmingView : public View {
+ public:
+  using View::View;
+  std::string className() const override { return "SheetDimmingView"; }
+  static constexpr double kAlpha = 0.4;
+};
 }  // namespace
 
 void ViewControllerTransitionCoordinator::animateAlongsideTransitionCompletion(Block animation, Block completion) {
@@ -283,12 +291,21 @@ void ViewController::presentViewControllerAnimatedCompletion(const std::shared_p
     backdrop->layer()->addSublayer(arrow);
     window->addSubview(backdrop);
     controller->popoverBackdrop_ = backdrop;
+  } else if (!covers && (controller->modalPresentationStyle_ == ModalPresentationStyle::FormSheet ||
+                         controller->modalPresentationStyle_ == ModalPresentationStyle::PageSheet) &&
+             target != window->bounds()) {
+    auto veil = std::make_shared<SheetDimmingView>(window->bounds());
+    veil->setBackgroundColor(Color::colorWithWhiteAlpha(0, SheetDimmingView::kAlpha));
+    veil->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
+    window->addSubview(veil);
+    // Kept where a popover keeps its backdrop, so that the dismissal takes it away alike.
+    controller->popoverBackdrop_ = veil;
   }
   if (covers) presenter->beginAppearanceTransition(false, animated);
   controller->beginAppearanceTransition(true, animated);
   if (animated) {
     bool fade = !covers && (controller->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen ||
-                                     controller->popoverBackdrop_);
+                            dynamic_cast<PopoverBackdropView*>(controller->popoverBackdrop_.get()));
     View::performWithoutAnimation([&] {
       v->setFrame(fade ? target : target.offsetBy(0, window->bounds().height()));
       if (fade) v->setAlpha(0);
@@ -348,7 +365,7 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
   auto v = target->view();
   if (animated && v->window()) {
     bool fade = !covers && (target->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen ||
-                                     target->popoverBackdrop_);
+                            dynamic_cast<PopoverBackdropView*>(target->popoverBackdrop_.get()));
     double h = v->window()->bounds().height();
     View::animateWithDurationAnimationsCompletion(
         kTransitionDuration,

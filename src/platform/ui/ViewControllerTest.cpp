@@ -381,4 +381,51 @@ TEST_F(ViewControllerTest, APopoverStandsUnderItsSourceInsideTheWindowAndATapOut
   Device::useProfile(DeviceProfile::phone(), InterfaceOrientation::Portrait);
 }
 
+TEST_F(ViewControllerTest, ASheetOnATabletDimsTheScreenBehindWhichTakesNoTouchAndTheVeilGoesWithIt) {
+  struct Case {
+    const char* device;
+    ModalPresentationStyle style;
+    bool animated;
+    bool veiled;
+  } cases[] = {{"tablet", ModalPresentationStyle::FormSheet, false, true},
+               {"tablet", ModalPresentationStyle::FormSheet, true, true},
+               {"tablet", ModalPresentationStyle::FullScreen, false, false},
+               {"phone", ModalPresentationStyle::FormSheet, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.device << (c.animated ? " animated" : "") << " style " << int(c.style));
+    Device::useProfile(DeviceProfile::named(c.device), InterfaceOrientation::Portrait);
+    auto w = std::make_shared<Window>();
+    auto root = make("A");
+    w->setRootViewController(root);
+    w->makeKeyAndVisible();
+    int taps = 0;
+    auto under = Button::buttonWithType(ButtonType::Custom);
+    under->setFrame(Rect(0, 0, 60, 60));
+    under->addTargetActionForControlEvents(this, [&taps](Control&) { ++taps; }, ControlEventTouchUpInside);
+    root->view()->addSubview(under);
+    auto sheet = make("S");
+    sheet->setModalPresentationStyle(c.style);
+    root->presentViewControllerAnimatedCompletion(sheet, c.animated, nullptr);
+    advance(1);
+    // The window holds the root, the sheet and, under the sheet, the veil.
+    auto views = w->subviews();
+    ASSERT_EQ(views.size(), c.veiled ? 3u : 2u);
+    EXPECT_EQ(views.back(), sheet->view());
+    if (c.veiled) {
+      auto veil = views[1];
+      EXPECT_EQ(veil->frame(), w->bounds());
+      ASSERT_TRUE(veil->backgroundColor());
+      EXPECT_GT(veil->backgroundColor()->alpha, 0.2);
+      EXPECT_LT(veil->backgroundColor()->alpha, 0.8);
+      EventInjector(w).tap({30, 30});
+      EXPECT_EQ(taps, 0) << "the screen behind takes no touch while the sheet is up";
+      EXPECT_EQ(root->presentedViewController(), sheet);
+    }
+    sheet->dismissViewControllerAnimatedCompletion(c.animated, nullptr);
+    advance(1);
+    EXPECT_EQ(w->subviews().size(), 1u) << "nothing of the sheet is left in the window";
+  }
+  Device::useProfile(DeviceProfile::phone(), InterfaceOrientation::Portrait);
+}
+
 }  // namespace
