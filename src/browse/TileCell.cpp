@@ -81,9 +81,9 @@ void TileCell::applyDefaultAppearance() {
   }
   mainLabel_->setFont(ZelvorFonts::tileMainLabelFont());
   mainLabel_->setTextColor(Color::whiteColor());
-  // Episode titles of a show begin alike ("Show: Episode 101", "Show: Episode 102"): a title too long for
-  // its line gives up its middle, so that the end that tells the tiles apart stays.
-  mainLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
+  // A title too long for its line ends in an ellipsis: cutting its middle leaves fragments of words
+  // ("Pip and the…pisode 101") that read as neither.
+  mainLabel_->setLineBreakMode(LineBreakMode::TruncateTail);
   secondaryLabel_->setFont(ZelvorFonts::tileSecondaryLabelFont());
   if (auto c = ZelvorColors::tileSecondaryLabelColor()) secondaryLabel_->setTextColor(*c);
   setTitleAlignment(1);

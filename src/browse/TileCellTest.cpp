@@ -162,6 +162,18 @@ TEST_F(TileCellTest, TextsAndSpokenDurationFromTheDurationInSeconds) {
   EXPECT_TRUE(bind<VideoTileCell>(videoTile("9", "60000"), CellScreenTypeShowPage)->secondaryLabel()->isHidden());
 }
 
+TEST_F(TileCellTest, LongTitlesKeepTheirHeadAndEndInAnEllipsis) {
+  // Cutting the middle of "Pip and the Paper Boats: Episode 101" leaves fragments of words on the tile.
+  std::shared_ptr<TileCell> cells[] = {bind<VideoTileCell>(videoTile("7", "60000"), CellScreenTypeHomeTrays),
+                                       bind<VideoTileCell>(videoTile("8", "60000"), CellScreenTypeShowPage),
+                                       bind<ShowTileCell>(tile(TileTypeShow), CellScreenTypeCollectionPage),
+                                       bind<LinkTileCell>(tile(TileTypeLink), CellScreenTypeHomeTrays)};
+  for (auto& cell : cells) {
+    SCOPED_TRACE(cell->className());
+    EXPECT_EQ(cell->mainLabel()->lineBreakMode(), ui::LineBreakMode::TruncateTail);
+  }
+}
+
 TEST_F(TileCellTest, DescriptionFoldsOutAboveTheChevronAndBack) {
   auto cell = bind<VideoTileCell>(videoTile("1", "600000"), CellScreenTypeShowPage);
   std::vector<bool> reported;
