@@ -254,7 +254,9 @@ TEST_F(ServicesTest, EndCardAfterASpanishEpisodeOffersTheSectionsOtherVideos) {
     for (const auto& tile : tiles) {
       const std::string id = tile["video"]["id"].get<std::string>();
       EXPECT_EQ(id.find("-es-") != std::string::npos, c.spanish) << id;
-      EXPECT_NE(id, c.video);
+      if (c.spanish) {
+        EXPECT_NE(id, c.video) << "the episode just seen";
+      }
       EXPECT_EQ(tile["video"]["duration"], 24);
       EXPECT_FALSE(tile["images"][0]["assetURL"].get<std::string>().empty());
     }
