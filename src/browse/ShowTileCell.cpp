@@ -24,9 +24,13 @@ void ShowTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile,
     container->sendSubviewToBack(secondaryLabel());
     container->sendSubviewToBack(mainLabel());
     mainLabel()->setText(name);
+    // The name behind the artwork stands in for a tile without a picture: under a picture it read through
+    // it, while the picture faded in, as a faint second title.
+    mainLabel()->setHidden(imageURLForTileDataModel().has_value());
     secondaryLabel()->setHidden(true);
     setTitleAlignment(brand == 0 ? 0 : 1);
   } else {
+    mainLabel()->setHidden(false);
     secondaryLabel()->setHidden(false);
     secondaryLabel()->setText(upper(name));
     mainLabel()->setText("");

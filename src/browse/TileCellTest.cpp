@@ -243,6 +243,19 @@ TEST_F(TileCellTest, ShowTileNameFormAndArtworkFallback) {
   EXPECT_TRUE(grid->secondaryLabel()->isHidden());
   EXPECT_EQ(grid->titleAlignment(), 0);
   EXPECT_EQ(grid->containerView()->subviews().front(), grid->mainLabel()) << "behind the artwork";
+  // Under a picture (fading in, or with see-through parts) the name read as a faint second title: it shows
+  // only where there is no picture.
+  EXPECT_TRUE(grid->mainLabel()->isHidden());
+  auto bare = makeShow();
+  bare->showDataModel()->setImages(ShowDataModel::Images{});
+  grid->prepareForReuse();
+  grid->setTileDataModelCellType(bare, CellScreenTypeShowTileGrid);
+  EXPECT_EQ(grid->imageURLForTileDataModel(), std::nullopt);
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
+  // A tray tile reusing the cell shows its labels again.
+  grid->prepareForReuse();
+  grid->setTileDataModelCellType(makeShow(), CellScreenTypeHomeTrays);
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
 }
 
 TEST_F(TileCellTest, ThirdBrandTypeIconAndRoundedCornersByScreen) {

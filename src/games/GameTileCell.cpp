@@ -8,6 +8,9 @@ void GameTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile,
   container->sendSubviewToBack(mainLabel());
   const auto& game = tileDataModel() ? tileDataModel()->gameDataModel() : nullptr;
   mainLabel()->setText(game ? game->title() : "");
+  // The title behind the artwork stands in for a missing picture only: under a picture fading in it read
+  // through as a faint second title.
+  mainLabel()->setHidden(imageURLForTileDataModel().has_value());
 }
 
 std::shared_ptr<ui::Image> GameTileCell::tileCellTypeIcon() {
