@@ -24,8 +24,8 @@ void ShowTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile,
     container->sendSubviewToBack(secondaryLabel());
     container->sendSubviewToBack(mainLabel());
     mainLabel()->setText(name);
-    // The name behind the artwork stands in for a tile without a picture: under a picture it read through
-    // it, while the picture faded in, as a faint second title.
+    // The name behind the artwork stands in for a tile without a picture: while a picture loads and fades
+    // in it read through it as a faint second title, so it waits until the picture is whole (or failed).
     mainLabel()->setHidden(imageURLForTileDataModel().has_value());
     secondaryLabel()->setHidden(true);
     setTitleAlignment(brand == 0 ? 0 : 1);
@@ -37,6 +37,8 @@ void ShowTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile,
     setTitleAlignment(1);
   }
 }
+
+void ShowTileCell::artworkSettled() { mainLabel()->setHidden(false); }
 
 void ShowTileCell::updateLockState() { lockImageView()->setHidden(true); }
 

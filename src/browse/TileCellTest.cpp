@@ -246,6 +246,9 @@ TEST_F(TileCellTest, ShowTileNameFormAndArtworkFallback) {
   // Under a picture (fading in, or with see-through parts) the name read as a faint second title: it shows
   // only where there is no picture.
   EXPECT_TRUE(grid->mainLabel()->isHidden());
+  // Once the picture is whole (or its load failed) the name stays behind it, for a picture with gaps.
+  grid->artworkSettled();
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
   auto bare = makeShow();
   bare->showDataModel()->setImages(ShowDataModel::Images{});
   grid->prepareForReuse();
