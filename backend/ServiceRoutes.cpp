@@ -166,6 +166,45 @@ void moveMenuItemFirst(platform::Value& module, const std::string& linkType) {
 }
 
 // Form fields of a POST body, or the query when the body is not a form.
+// The end card after an episode of the Spanish section: the section's other videos, from the one after it
+// on (an English episode there would switch the viewer's language), in the end-card layout's tile form.
+// nullopt when the video is not one of the section's.
+std::optional<platform::Value> spanishEndCardTiles(const std::optional<platform::Value>& module,
+                                                   const std::string& videoId) {
+  const platform::Value* all = module ? platform::findPath(*module, "tilegroup.tiles.tile") : nullptr;
+  if (videoId.empty() || !all || !all->is_array()) return std::nullopt;
+  auto idOf = [](const platform::Value& tile) {
+    const platform::Value* id = platform::findPath(tile, "video.id");
+    return id && id->is_string() ? id->get<std::string>() : std::string();
+  };
+  size_t at = all->size();
+  for (size_t i = 0; i < all->size(); ++i)
+    if (idOf((*all)[i]) == videoId) at = i;
+  if (at == all->size()) return std::nullopt;
+  auto textOf = [](const platform::Value& v, const char* key) {
+    const platform::Value* x = platform::find(v, key);
+    return x && x->is_string() ? x->get<std::string>() : std::string();
+  };
+  platform::Value tiles = platform::Value::array();
+  for (size_t k = 1; k < all->size(); ++k) {
+    const platform::Value& tile = (*all)[(at + k) % all->size()];
+    const platform::Value* video = platform::find(tile, "video");
+    if (!tile.is_object() || !video || !video->is_object() || idOf(tile).empty()) continue;
+    std::string picture;
+    if (const platform::Value* images = platform::findPath(tile, "images.image"); images && images->is_array()) {
+      for (const auto& image : *images)
+        if (image.is_object() && (picture.empty() || textOf(image, "quality") == "high")) picture = textOf(image, "value");
+    }
+    platform::Value card{{"id", idOf(tile)}, {"title", textOf(*video, "title")},
+                         {"duration", toLong(textOf(*video, "duration"), 0) / 1000},
+                         {"show", {{"title", textOf(*video, "showtitle")}, {"prefix", textOf(*video, "showprefix")}}}};
+    if (long episode = toLong(textOf(*video, "episodenumber"), 0); episode > 0) card["episodeNumber"] = episode;
+    tiles.push_back({{"type", "video"}, {"title", textOf(tile, "title")},
+                     {"images", platform::Value::array({{{"assetURL", picture}}})}, {"video", std::move(card)}});
+  }
+  return tiles;
+}
+
 std::multimap<std::string, std::string> fieldsOf(const httplib::Request& req) {
   auto fields = queryOf(req);
   if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
@@ -299,6 +338,16 @@ void Services::Impl::registerServiceRoutes(Router& s) {
       layout = readBrandJson(who->first.network, who->second, "layout/" + type + ".json");
     }
     if (!layout) return replyError(res, 404, "no layout of type " + type);
+    if (type == "13" && layout->contains("modules") && (*layout)["modules"].is_array() &&
+        !(*layout)["modules"].empty() && (*layout)["modules"][0].is_object()) {
+      std::string video = queryValue(q, "videoid");
+      for (const char* section : {"module/espanol-episodios.json", "module/espanol-cortos.json"}) {
+        if (auto tiles = spanishEndCardTiles(readBrandJson(who->first.network, who->second, section), video)) {
+          (*layout)["modules"][0]["tiles"] = std::move(*tiles);
+          break;
+        }
+      }
+    }
     long size = toLong(queryValue(q, "size"), 0);
     if (size > 0 && layout->contains("modules") && (*layout)["modules"].is_array()) {
       for (auto& m : (*layout)["modules"]) {

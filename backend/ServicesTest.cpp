@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <sstream>
@@ -199,6 +200,72 @@ TEST_F(ServicesTest, TileGroupsArePagedWithTheirTotal) {
       EXPECT_EQ(served->body.substr(1, 3), "PNG");
     }
   }
+}
+
+// Every video of the data plays the one generated stream of 24 s of content: a tile, a show page, the end
+// card and the favourites must all say so, not the length of the episode the tile stands for.
+TEST(BackendData, EveryVideoRecordLastsAsLongAsTheStreamItPlays) {
+  namespace fs = std::filesystem;
+  long checked = 0;
+  std::function<void(const Value&, const std::string&)> visit = [&](const Value& v, const std::string& file) {
+    if (v.is_object()) {
+      if (auto video = v.find("video"); video != v.end() && video->is_object() && video->contains("id")) {
+        auto duration = video->find("duration");
+        ASSERT_NE(duration, video->end()) << file << ": " << *video;
+        // Module records give milliseconds as text; the end-card layout gives seconds as a number.
+        if (duration->is_string()) EXPECT_EQ(duration->get<std::string>(), "24000") << file << ": " << *video;
+        else EXPECT_EQ(*duration, 24) << file << ": " << *video;
+        ++checked;
+      }
+    }
+    if (v.is_structured())
+      for (const auto& item : v) visit(item, file);
+  };
+  for (const std::string network : {"004", "009", "008"}) {
+    for (const char* folder : {"module", "layout"}) {
+      fs::path dir = fs::path(ZELVOR_SOURCE_DIR) / "backend/data" / network / folder;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        auto doc = platform::parseJson(text.str());
+        ASSERT_TRUE(doc) << entry.path();
+        visit(*doc, entry.path().string());
+      }
+    }
+  }
+  EXPECT_GT(checked, 700);
+}
+
+TEST_F(ServicesTest, EndCardAfterASpanishEpisodeOffersTheSectionsOtherVideos) {
+  // videoid: a Spanish episode, a Spanish short, an English episode, none.
+  struct Case {
+    std::string network, video;
+    bool spanish;
+  } cases[] = {{"008", "v-3001-es-e-1", true}, {"004", "", false}, {"009", "v-2001-101", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.network + " " + c.video);
+    Value card = get("/layout?brand=" + c.network + "&device=003_1&authlevel=0&type=13&playlistid=-1&videoid=" +
+                     c.video + "&size=6");
+    ASSERT_EQ(card["modules"].size(), 1u);
+    const Value& tiles = card["modules"][0]["tiles"];
+    ASSERT_FALSE(tiles.empty());
+    for (const auto& tile : tiles) {
+      const std::string id = tile["video"]["id"].get<std::string>();
+      EXPECT_EQ(id.find("-es-") != std::string::npos, c.spanish) << id;
+      if (c.spanish) {
+        EXPECT_NE(id, c.video) << "the episode just seen";
+      }
+      EXPECT_EQ(tile["video"]["duration"], 24);
+      EXPECT_FALSE(tile["images"][0]["assetURL"].get<std::string>().empty());
+    }
+  }
+  // A short of the section is followed by the section's shorts.
+  std::string shortId = get("/module/espanol-cortos?brand=009&device=003_1")["tilegroup"]["tiles"]["tile"][0]["video"]["id"];
+  Value card = get("/layout?brand=009&device=003_1&authlevel=0&type=13&playlistid=-1&videoid=" + shortId);
+  ASSERT_FALSE(card["modules"][0]["tiles"].empty());
+  EXPECT_NE(card["modules"][0]["tiles"][0]["video"]["id"].get<std::string>().find("-es-"), std::string::npos);
 }
 
 TEST_F(ServicesTest, GeolocationAnswersTheFormWithTimesOfTheFixedClock) {

@@ -24,6 +24,10 @@ import json
 import os
 import sys
 
+# Every video of the back end plays the same generated stream (scripts/media/make-vod-media: 24 s of
+# content), so every record says that length: a tile, the show page and the favourites agree with what plays.
+STREAM_MS = "24000"
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 SHOWS = {
@@ -62,7 +66,7 @@ def video_tile(brand, tile_id, show, number, minutes, access=0, air=-40, expires
     video = {"id": vid, "title": ("Clip %d" if short else "Episode %d") % number, "showtitle": show,
              "description": description or "%s, %s %d: a story of friends, surprises and a big idea." % (
                  show, "clip" if short else "episode", number),
-             "episodenumber": str(number), "duration": str(int(minutes * 60000)),
+             "episodenumber": str(number), "duration": STREAM_MS,
              "airtime": "{day:%s}" % air, "accesslevel": str(access), "type": "sf" if short else "lf"}
     if expires is not None:
         video["expiredate"] = "{day:%s}" % expires
@@ -138,7 +142,7 @@ def refresh_existing(brand, name):
             tile["images"] = images(brand, tile["id"])
         video = tile.get("video")
         if isinstance(video, dict):
-            video["duration"] = str(int((11 + i % 12) * 60000 + (i * 17 % 60) * 1000))
+            video["duration"] = STREAM_MS
             video["airtime"] = "{day:%s}" % (-(i * 3 % 20) - 0.5)
             video.setdefault("showtitle", tile.get("title", "").split(":")[0])
             if i % 5 == 3:

@@ -14,6 +14,10 @@ import glob
 import json
 import os
 
+# Every video of the back end plays the same generated stream (scripts/media/make-vod-media: 24 s of
+# content), so every record says that length: a tile, the show page and the favourites agree with what plays.
+STREAM_MS = "24000"
+
 # Per brand: its shows (id, title), the slide ids' base, and the clip a video slide plays on tablets.
 BRANDS = {
     "004": {"slide_base": 9110, "clip": "rainbow", "shows": [
@@ -84,7 +88,7 @@ def video_tile(brand, tile_id, show, kind, n, lang):
     video = {"id": vid, "title": name, "showtitle": title, "showprefix": prefix(title),
              "description": "%s, %s." % (title, name.lower()),
              "seasonnumber": str(season), "episodenumber": str(episode),
-             "duration": "660000" if kind == "episode" else "120000",
+             "duration": STREAM_MS,
              "airtime": "{day:-%d}" % (n + 1), "accesslevel": str(access)}
     if lang == "es":
         video["lang"] = "es"
@@ -130,7 +134,7 @@ def show_slideshow(brand, b, index, show):
          "slideVideoRepeatCount": 0,
          "link": {"type": "video", "value": episode, "target": "_self", "external": False},
          "video": {"id": episode, "title": "Episode 101", "showtitle": title, "episodenumber": "1",
-                   "duration": "660000", "airtime": "{day:-1}", "accesslevel": "0", "type": "lf"},
+                   "duration": STREAM_MS, "airtime": "{day:-1}", "accesslevel": "0", "type": "lf"},
          "admarker": {"id": "am-%d" % second, "params": "?slot=spotlight&slide=%d" % second}},
     ]
     mid = "show-%s-slideshow" % sid

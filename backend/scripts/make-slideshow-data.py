@@ -10,6 +10,10 @@ made by scripts/media/make-slide-clips. Run it again after changing it; the file
 import json
 import os
 
+# Every video of the back end plays the same generated stream (scripts/media/make-vod-media: 24 s of
+# content), so every record says that length: a tile, the show page and the favourites agree with what plays.
+STREAM_MS = "24000"
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 BRANDS = {
@@ -52,7 +56,7 @@ def slideshow(net, b):
          "slidevideo": "{base}/media/slides/%s.mp4" % b["clip"], "slideVideoRepeatCount": 0,
          "link": {"type": "video", "value": "v-%s-2000" % net, "target": "_self", "external": False},
          "video": {"id": "v-%s-2000" % net, "title": "Sneak peek", "showtitle": b["video_show"],
-                   "episodenumber": "1", "duration": "6000", "airtime": "{day:-1}", "accesslevel": "0", "type": "sf"},
+                   "episodenumber": "1", "duration": STREAM_MS, "airtime": "{day:-1}", "accesslevel": "0", "type": "sf"},
          "admarker": marker(second)},
         {"id": third, "type": "game", "title": game_title, "text": game_title, "text2": "Play now",
          "alttext": game_title + ": play now", "accesslevel": 0, "overlayEnabled": False,

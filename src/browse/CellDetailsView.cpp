@@ -103,7 +103,7 @@ void CellDetailsView::layoutSubviews() {
   // On a tablet the bottom-anchored texts share the slide's bottom edge with the sponsor logo in the trailing
   // corner: they wrap short of it instead of running under it (a slide narrower than the texts' full width).
   if (tablet && !centred(style_)) {
-    width = std::min(width, std::max(0.0, bounds().width() - leading - kTabletSponsorLogoWidth - kTabletSponsorLogoGap));
+    width = std::min(width, std::max(0.0, bounds().width() - leading - kTabletSponsorLogoInset - kTabletSponsorLogoWidth - kTabletSponsorLogoGap));
   }
   Size textSize = textLabel_->sizeThatFits({width, 1e6});
   textSize.width = width;

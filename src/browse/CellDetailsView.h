@@ -15,6 +15,13 @@
 inline constexpr double kTabletSponsorLogoWidth = 250;
 inline constexpr double kTabletSponsorLogoHeight = 50;
 inline constexpr double kTabletSponsorLogoGap = 20;
+// The sponsor logo keeps this far from the slide's trailing edge (tablet, phone): flush with it, the badge
+// read as cut off by the screen.
+inline constexpr double kTabletSponsorLogoInset = 20;
+inline constexpr double kPhoneSponsorLogoInset = 10;
+// A phone's cast button takes the top trailing corner of the screen (54 x 50 points): a sponsor logo in
+// that corner goes below it.
+inline constexpr double kPhoneSponsorLogoTop = 50 + 6;
 
 class CellDetailsView : public ui::View {
  public:

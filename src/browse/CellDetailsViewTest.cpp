@@ -3,6 +3,7 @@
 
 #include "browse/CellDetailsView.h"
 #include "browse/CustomSlideShowView.h"
+#include "browse/SlideShowCollectionViewCell.h"
 #include "shell/BrandDeviceTest.h"
 
 namespace {
@@ -26,9 +27,9 @@ TEST_F(CellDetailsViewTest, TextsKeepClearOfTheSponsorCorner) {
     double textWidth;    // the texts' expected width
   } cases[] = {
       // A portrait tablet: the texts stop the gap short of the 250-point logo.
-      {0, true, 768, 768 - 30 - 250 - 20},
-      {1, true, 768, 768 - 30 - 250 - 20},
-      {2, true, 768, 768 - 30 - 250 - 20},
+      {0, true, 768, 768 - 30 - 20 - 250 - 20},
+      {1, true, 768, 768 - 30 - 20 - 250 - 20},
+      {2, true, 768, 768 - 30 - 20 - 250 - 20},
       // A slide wide enough keeps the texts' full width.
       {0, true, 1024, 656},
       // Phones put the sponsor in the top corner: the texts keep theirs.
@@ -45,12 +46,20 @@ TEST_F(CellDetailsViewTest, TextsKeepClearOfTheSponsorCorner) {
     const ui::Rect text = block->textLabel()->frame(), title = block->titleLabel()->frame();
     EXPECT_DOUBLE_EQ(text.size.width, c.textWidth);
     EXPECT_DOUBLE_EQ(title.size.width, c.textWidth);
+    // The logo's frame in a slide cell of the same size.
+    auto cell = std::make_shared<SlideShowCollectionViewCell>(ui::Rect{0, 0, c.width, 420});
+    cell->setStyle(SlideShowStyleFeatured);
+    cell->sponsorLogoImageView();
+    cell->layoutIfNeeded();
+    const ui::Rect logo = cell->sponsorLogoImageView()->frame();
+    // Off the trailing edge, where it read as cut off by the screen.
+    EXPECT_LE(logo.maxX(), c.width - (c.tablet ? 20 : 10) + 1e-9);
     if (c.tablet) {
-      // The logo's frame in the slide cell: trailing corner, 30 points above the bottom.
-      ui::Rect logo{c.width - kTabletSponsorLogoWidth, 420 - 30 - kTabletSponsorLogoHeight, kTabletSponsorLogoWidth,
-                    kTabletSponsorLogoHeight};
       EXPECT_LE(text.maxX() + kTabletSponsorLogoGap, logo.minX() + 1e-9);
       EXPECT_FALSE(text.intersects(logo));
+    } else {
+      // Below the phone's cast button in the top trailing corner (54 x 50 points).
+      EXPECT_FALSE(logo.intersects(ui::Rect{c.width - 54, 0, 54, 50}));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/DeviceUtility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -120,15 +121,24 @@ void CustomSlideShowView::layoutSubviews() {
   const Rect b = bounds();
   const Rect old = collectionView_->frame();
   if (old.size != b.size) {
-    // Keep the page in view when the strip changes size.
-    IndexPath current = collectionView_->currentSlideIndexPath();
+    // Keep the page in view when the strip changes size. A move to the next slide may be under way (the
+    // screen turned as a player closed): its target is a page of the old width, so it would come to rest
+    // between two slides of the new one. The strip stops at once on the page it was nearest to (a wrap copy
+    // stands for its real slide) and the texts of that slide come back.
+    const long n = itemCount();
+    long item = n > 1 ? 1 : 0;
+    if (old.width() > 0) {
+      item = std::lround(collectionView_->contentOffset().x / old.width());
+      item = std::clamp(item, 0L, std::max(0L, n - 1));
+      if (n > 2 && item == 0) item = n - 2;
+      if (n > 2 && item == n - 1) item = 1;
+    }
     collectionView_->setFrame(b);
     invalidateLayout();
     collectionView_->layoutIfNeeded();
-    if (itemCount() > 0 && b.width() > 0) {
-      long item = old.width() > 0 ? current.item : (itemCount() > 1 ? 1 : 0);
-      collectionView_->setContentOffset({b.width() * static_cast<double>(item), 0});
-      if (old.width() <= 0 && itemCount() > 1) updateShowLogo();
+    if (n > 0 && b.width() > 0) {
+      collectionView_->setContentOffsetAnimated({b.width() * static_cast<double>(item), 0}, false);
+      if (n > 1) updateShowLogo();
     }
   } else {
     collectionView_->setFrame(b);

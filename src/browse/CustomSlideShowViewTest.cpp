@@ -108,6 +108,27 @@ TEST_F(CustomSlideShowViewTest, TheTimerAdvancesThroughTheSlidesAndWrapsFromTheL
   EXPECT_EQ(delegate->selected, std::vector<long>{2});
 }
 
+TEST_F(CustomSlideShowViewTest, AStripResizedWhileMovingToTheNextSlideComesToRestOnAPage) {
+  // The screen turns (a player closing in landscape) while the timer's move to the next slide runs.
+  auto s = make(3, 5000);
+  advance(5.15);
+  ASSERT_GT(s.x(), kWidth);
+  ASSERT_LT(s.x(), 2 * kWidth) << "half-way to the second slide";
+  const double wide = 667;
+  s.container->setFrame({0, 0, wide, kWidth});
+  window_->layoutIfNeeded();
+  advance(1);
+  window_->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(s.x(), wide * static_cast<double>(s.current())) << "between two slides";
+  EXPECT_GE(s.current(), 1);
+  EXPECT_LE(s.current(), 3);
+  // And the timer goes on from there.
+  long before = s.current();
+  advance(5.5);
+  EXPECT_NE(s.current(), before);
+  EXPECT_DOUBLE_EQ(s.x(), wide * static_cast<double>(s.current()));
+}
+
 TEST_F(CustomSlideShowViewTest, SwipingBackFromTheFirstSlideLandsOnTheLast) {
   auto s = make(2, 0);  // items: 2 1 2 1
   ASSERT_EQ(s.current(), 1);

@@ -24,15 +24,21 @@ void ShowTileCell::setTileDataModelCellType(std::shared_ptr<TileDataModel> tile,
     container->sendSubviewToBack(secondaryLabel());
     container->sendSubviewToBack(mainLabel());
     mainLabel()->setText(name);
+    // The name behind the artwork stands in for a tile without a picture: while a picture loads and fades
+    // in it read through it as a faint second title, so it waits until the picture is whole (or failed).
+    mainLabel()->setHidden(imageURLForTileDataModel().has_value());
     secondaryLabel()->setHidden(true);
     setTitleAlignment(brand == 0 ? 0 : 1);
   } else {
+    mainLabel()->setHidden(false);
     secondaryLabel()->setHidden(false);
     secondaryLabel()->setText(upper(name));
     mainLabel()->setText("");
     setTitleAlignment(1);
   }
 }
+
+void ShowTileCell::artworkSettled() { mainLabel()->setHidden(false); }
 
 void ShowTileCell::updateLockState() { lockImageView()->setHidden(true); }
 

@@ -11,6 +11,7 @@ class ShowTileCell : public TileCell {
   std::string className() const override { return "ShowTileCell"; }
   void setTileDataModelCellType(std::shared_ptr<TileDataModel> tile, long cellType) override;
   void updateLockState() override;
+  void artworkSettled() override;
   void updateFlagLabelState() override;
   std::vector<std::shared_ptr<ImageDataModel>> tileDataModelImages() override;
   void updateAccessibilityFields() override;

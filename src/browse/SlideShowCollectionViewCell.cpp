@@ -128,7 +128,7 @@ void SlideShowCollectionViewCell::requestSponsorLogo() {
   if (slideDataModel_ && slideDataModel_->slideAdsDataModel()) url = slideDataModel_->slideAdsDataModel()->sponsorLogoURL();
   setImageToImageViewFromURL(sponsorLogoImageView(), url);
   if (ServiceCallDM::getBrand() == 2) {
-    CompositeRoundCorners::roundCornersWithRadius(*sponsorLogoImageView(), CompositeRoundCorners::CompositeCornerLeft, 6);
+    CompositeRoundCorners::roundCornersWithRadius(*sponsorLogoImageView(), CompositeRoundCorners::CompositeCornerAll, 6);
   }
 }
 
@@ -192,15 +192,17 @@ void SlideShowCollectionViewCell::layoutSubviews() {
   if (gradientView_) gradientView_->setFrame({0, b.height() - kSlideGradientHeight, b.width(), kSlideGradientHeight});
   if (sponsorLogoImageView_) {
     if (DeviceUtility::isTablet()) {
-      sponsorLogoImageView_->setFrame({b.width() - kTabletSponsorLogoWidth, b.height() - 30 - kTabletSponsorLogoHeight,
-                                      kTabletSponsorLogoWidth, kTabletSponsorLogoHeight});
+      sponsorLogoImageView_->setFrame({b.width() - kTabletSponsorLogoInset - kTabletSponsorLogoWidth,
+                                      b.height() - 30 - kTabletSponsorLogoHeight, kTabletSponsorLogoWidth,
+                                      kTabletSponsorLogoHeight});
     } else if (style_ == SlideShowStyleDetail && ServiceCallDM::getBrand() == 0) {
-      sponsorLogoImageView_->setFrame({b.width() - 145, b.height() - 15 - 29, 145, 29});
+      sponsorLogoImageView_->setFrame({b.width() - kPhoneSponsorLogoInset - 145, b.height() - 15 - 29, 145, 29});
     } else {
-      sponsorLogoImageView_->setFrame({b.width() - 145, 11, 145, 29});
+      sponsorLogoImageView_->setFrame({b.width() - kPhoneSponsorLogoInset - 145, kPhoneSponsorLogoTop, 145, 29});
     }
+    // Off the edge, the badge has all four corners rounded on the brand that rounds them.
     if (ServiceCallDM::getBrand() == 2) {
-      CompositeRoundCorners::roundCornersWithRadius(*sponsorLogoImageView_, CompositeRoundCorners::CompositeCornerLeft, 6);
+      CompositeRoundCorners::roundCornersWithRadius(*sponsorLogoImageView_, CompositeRoundCorners::CompositeCornerAll, 6);
     }
   }
   if (cellDetailView_ && shouldDisplayCellDetailsView()) cellDetailView_->setFrame(b);

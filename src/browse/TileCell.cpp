@@ -81,9 +81,9 @@ void TileCell::applyDefaultAppearance() {
   }
   mainLabel_->setFont(ZelvorFonts::tileMainLabelFont());
   mainLabel_->setTextColor(Color::whiteColor());
-  // Episode titles of a show begin alike ("Show: Episode 101", "Show: Episode 102"): a title too long for
-  // its line gives up its middle, so that the end that tells the tiles apart stays.
-  mainLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
+  // A title too long for its line ends in an ellipsis: cutting its middle leaves fragments of words
+  // ("Pip and the…pisode 101") that read as neither.
+  mainLabel_->setLineBreakMode(LineBreakMode::TruncateTail);
   secondaryLabel_->setFont(ZelvorFonts::tileSecondaryLabelFont());
   if (auto c = ZelvorColors::tileSecondaryLabelColor()) secondaryLabel_->setTextColor(*c);
   setTitleAlignment(1);
@@ -249,7 +249,11 @@ void TileCell::setImageForTile() {
       this, request,
       [weak](const std::shared_ptr<const platform::Bitmap>& bitmap, const std::optional<platform::HttpUrlResponse>& response) {
         auto self = weak.lock();
-        if (!self || !bitmap) return;
+        if (!self) return;
+        if (!bitmap) {
+          self->artworkSettled();
+          return;
+        }
         auto image = std::make_shared<Image>(bitmap, 2);
         auto imageView = self->imageView();
         // A download fades in; a picture from the cache on a cell whose artwork already showed stays.
@@ -257,14 +261,21 @@ void TileCell::setImageForTile() {
         imageView->setImage(image);
         if (self->tileDataModel_) self->tileDataModel_->setArtwork(image);
         if (imageView->alpha() == 1) self->handleOverlayViewVisibility();
-        View::animateWithDurationAnimations(kFadeInDuration, [weak] {
-          auto cell = weak.lock();
-          if (!cell) return;
-          if (cell->imageView_->alpha() == 0) cell->handleOverlayViewVisibility();
-          cell->imageView_->setAlpha(1);
-        });
+        View::animateWithDurationAnimationsCompletion(
+            kFadeInDuration,
+            [weak] {
+              auto cell = weak.lock();
+              if (!cell) return;
+              if (cell->imageView_->alpha() == 0) cell->handleOverlayViewVisibility();
+              cell->imageView_->setAlpha(1);
+            },
+            [weak](bool) {
+              if (auto cell = weak.lock()) cell->artworkSettled();
+            });
       },
-      [](const platform::Error&) {});  // a failed download leaves the tile as it is
+      [weak](const platform::Error&) {  // a failed download leaves the tile as it is
+        if (auto cell = weak.lock()) cell->artworkSettled();
+      });
 }
 
 void TileCell::handleOverlayViewVisibility() {

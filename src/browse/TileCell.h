@@ -83,6 +83,8 @@ class TileCell : public ui::CollectionViewCell {
   virtual void updateLockState();
   virtual std::shared_ptr<ui::Image> tileCellTypeIcon();
   virtual void updateFlagLabelState();
+  // The artwork's load has ended: its picture shows at full strength, or there is none to show.
+  virtual void artworkSettled() {}
   virtual std::vector<std::shared_ptr<ImageDataModel>> tileDataModelImages();
   virtual std::string tileDataModelImageDefaultType();
 

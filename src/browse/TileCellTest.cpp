@@ -162,6 +162,18 @@ TEST_F(TileCellTest, TextsAndSpokenDurationFromTheDurationInSeconds) {
   EXPECT_TRUE(bind<VideoTileCell>(videoTile("9", "60000"), CellScreenTypeShowPage)->secondaryLabel()->isHidden());
 }
 
+TEST_F(TileCellTest, LongTitlesKeepTheirHeadAndEndInAnEllipsis) {
+  // Cutting the middle of "Pip and the Paper Boats: Episode 101" leaves fragments of words on the tile.
+  std::shared_ptr<TileCell> cells[] = {bind<VideoTileCell>(videoTile("7", "60000"), CellScreenTypeHomeTrays),
+                                       bind<VideoTileCell>(videoTile("8", "60000"), CellScreenTypeShowPage),
+                                       bind<ShowTileCell>(tile(TileTypeShow), CellScreenTypeCollectionPage),
+                                       bind<LinkTileCell>(tile(TileTypeLink), CellScreenTypeHomeTrays)};
+  for (auto& cell : cells) {
+    SCOPED_TRACE(cell->className());
+    EXPECT_EQ(cell->mainLabel()->lineBreakMode(), ui::LineBreakMode::TruncateTail);
+  }
+}
+
 TEST_F(TileCellTest, DescriptionFoldsOutAboveTheChevronAndBack) {
   auto cell = bind<VideoTileCell>(videoTile("1", "600000"), CellScreenTypeShowPage);
   std::vector<bool> reported;
@@ -231,6 +243,22 @@ TEST_F(TileCellTest, ShowTileNameFormAndArtworkFallback) {
   EXPECT_TRUE(grid->secondaryLabel()->isHidden());
   EXPECT_EQ(grid->titleAlignment(), 0);
   EXPECT_EQ(grid->containerView()->subviews().front(), grid->mainLabel()) << "behind the artwork";
+  // Under a picture (fading in, or with see-through parts) the name read as a faint second title: it shows
+  // only where there is no picture.
+  EXPECT_TRUE(grid->mainLabel()->isHidden());
+  // Once the picture is whole (or its load failed) the name stays behind it, for a picture with gaps.
+  grid->artworkSettled();
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
+  auto bare = makeShow();
+  bare->showDataModel()->setImages(ShowDataModel::Images{});
+  grid->prepareForReuse();
+  grid->setTileDataModelCellType(bare, CellScreenTypeShowTileGrid);
+  EXPECT_EQ(grid->imageURLForTileDataModel(), std::nullopt);
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
+  // A tray tile reusing the cell shows its labels again.
+  grid->prepareForReuse();
+  grid->setTileDataModelCellType(makeShow(), CellScreenTypeHomeTrays);
+  EXPECT_FALSE(grid->mainLabel()->isHidden());
 }
 
 TEST_F(TileCellTest, ThirdBrandTypeIconAndRoundedCornersByScreen) {

@@ -10,5 +10,6 @@ class GameTileCell : public TileCell {
   std::string className() const override { return "GameTileCell"; }
   void setTileDataModelCellType(std::shared_ptr<TileDataModel> tile, long cellType) override;
   std::shared_ptr<ui::Image> tileCellTypeIcon() override;
+  void artworkSettled() override;
   void updateAccessibilityFields() override;
 };

@@ -106,7 +106,7 @@ void EndCardTileCell::prepareForReuse() {
 void EndCardTileCell::layoutSubviews() {
   VideoTileCell::layoutSubviews();
   if (!circleView_) return;
-  // The ring is centred on the picture above the text lines (duration, show name, title): centred on the
+  // The ring stands in the picture above the text lines (duration, show name, title): centred on the
   // whole tile it covered the show name of a phone's tile.
   Rect c = containerView()->bounds();
   double textTop = c.maxY();
@@ -114,8 +114,12 @@ void EndCardTileCell::layoutSubviews() {
     if (!label->isHidden() && !label->text().empty()) textTop = std::min(textTop, label->frame().minY());
   double height = std::max(0.0, textTop - c.minY());
   double outer = UpNextCircleView::outerRadius();
-  Point centre{c.midX(), c.minY() + height / 2};
-  // A wide up-next badge at the top right reaches over the middle: the ring then keeps to its left. (The
+  // The ring keeps to the leading side of the picture, in line with the text lines: the artwork's own
+  // title and logo sit in its middle, where the ring hid them.
+  double leading = mainLabel()->frame().minX();
+  if (leading <= c.minX() || leading > c.midX() - outer) leading = c.minX() + 8;
+  Point centre{leading + outer, c.minY() + height / 2};
+  // A wide up-next badge at the top right reaches over the picture: the ring then keeps to its left. (The
   // badge and the container share the content view's coordinates.)
   auto flag = flagView();
   if (!flag->isHidden()) {

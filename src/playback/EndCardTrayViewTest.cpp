@@ -123,10 +123,35 @@ TEST_F(EndCardTrayViewTest, TheCountdownRingLeavesTheTextLinesAndTheBadgeClear) 
     ui::Rect badge = cell->flagView()->frame();
     EXPECT_FALSE(ring.intersects(badge)) << "the up-next badge";
     EXPECT_GE(ring.minX(), 0);
+    // The middle of the picture, where the artwork has its title, stays clear.
+    EXPECT_LE(ring.maxX(), cell->containerView()->bounds().width() / 3);
     // The seconds stay inside the ring.
     ui::Rect counter = circle->counterLabel()->frame().offsetBy(f.minX(), f.minY());
     EXPECT_GE(counter.minY(), ring.minY());
     EXPECT_LE(counter.maxY(), ring.maxY());
+  }
+}
+
+TEST_F(EndCardTrayViewTest, ScrolledToItsEndTheRowShowsTheLastTileWhole) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    use(0, tablet);
+    show({endCardEntry("v-1", "Episode 1"), endCardEntry("v-2", "Episode 2"), endCardEntry("v-3", "Episode 3"),
+          endCardEntry("v-4", "Episode 4"), endCardEntry("v-5", "Episode 5")},
+         tablet ? 192 : 147);
+    auto row = std::dynamic_pointer_cast<ui::ScrollView>(cells().at(0)->superview());
+    ASSERT_NE(row, nullptr);
+    double end = row->contentSize().width - row->bounds().width();
+    ASSERT_GT(end, 0) << "five tiles do not fit in 900 points";
+    row->setContentOffset({end, 0});
+    window->layoutIfNeeded();
+    advance(0.1);
+    window->layoutIfNeeded();
+    auto last = cells().back();
+    EXPECT_EQ(last->mainLabel()->text(), "Episode 5");
+    ui::Rect inWindow = last->convertRectToView(last->bounds(), window.get());
+    EXPECT_LE(inWindow.maxX(), 900 + 1e-6);
+    EXPECT_GE(inWindow.minX(), 0);
   }
 }
 

@@ -270,8 +270,18 @@ void LiveMVPDPickerCollectionViewHeader::layoutHeaderLabel() {
   auto image = headerImageView();
   ui::ConstraintMaker::remakeConstraints(headerLabel(), [&](ui::ConstraintMaker& m) {
     m.top().equalTo(ui::LayoutAnchor::bottom(image)).offset(gap);
-    m.left().equalTo(ui::LayoutAnchor::left(self)).offset(13);
-    m.right().equalTo(ui::LayoutAnchor::right(self)).offset(-13);
+    if (isTablet()) {
+      // One line on a tablet, shrunk to fit: across the whole screen it ran from edge to edge, so it keeps
+      // to the column of the picker's buttons (662 points) below it.
+      m.centerX().equalTo(self);
+      m.width().lessThanOrEqualTo(662.0);
+      m.width().equalTo(662.0).priorityHigh();
+      m.left().greaterThanOrEqualTo(ui::LayoutAnchor::left(self)).offset(13);
+      m.right().lessThanOrEqualTo(ui::LayoutAnchor::right(self)).offset(-13);
+    } else {
+      m.left().equalTo(ui::LayoutAnchor::left(self)).offset(13);
+      m.right().equalTo(ui::LayoutAnchor::right(self)).offset(-13);
+    }
     m.bottom().equalTo(ui::LayoutAnchor::bottom(self)).offset(-gap);
   });
 }

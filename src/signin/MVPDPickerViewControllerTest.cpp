@@ -293,6 +293,11 @@ TEST_F(PickerTest, HeaderTextAndFAQUnderlineFitEveryBrandAndDevice) {
       long lines = std::lround(wrapped.height / free.font()->lineHeight());
       EXPECT_LE(lines, d.tablet ? 1 : 2) << label->text() << " at " << scale;
       EXPECT_LE(wrapped.height, frame.height() + 0.5);
+      // The live headline keeps to the column of the buttons below it on a tablet.
+      if (d.tablet && std::string(what) == "live") {
+        EXPECT_NEAR(frame.width(), 662, 0.5);
+        EXPECT_NEAR(frame.midX(), width / 2, 0.5);
+      }
     }
 
     std::pair<const char*, std::shared_ptr<MVPDPickerCollectionViewFooter>> footers[] = {
