@@ -78,16 +78,62 @@ void VideoProgressStore::ensureCurrent() {
   reindex();
   for (const auto& [id, change] : pending_) {
     auto at = index_.find(id);
-    if (change.whole || at == index_.end()) {
+    if ((change.fields & kWholeRecord) || at == index_.end()) {
       put(id, std::make_shared<FavoritesDataEncoder>(*change.record));
       continue;
     }
-    // The other writer's fields stay; the player's go over them.
+    // The other writer's fields stay; this store's changed ones go over them.
     auto merged = std::make_shared<FavoritesDataEncoder>(*records_[at->second].second);
-    merged->setCurrentProgress(change.record->currentProgress());
-    merged->setLastWatchedTimeStamp(change.record->lastWatchedTimeStamp());
+    if (change.fields & kPlayerFields) {
+      merged->setCurrentProgress(change.record->currentProgress());
+      merged->setLastWatchedTimeStamp(change.record->lastWatchedTimeStamp());
+    }
+    if (change.fields & kRankingFields) {
+      merged->setPointCount(change.record->pointCount());
+      merged->setShowId(change.record->showId());
+      merged->setGameId(change.record->gameId());
+    }
     records_[at->second].second = std::move(merged);
   }
+  ++othersChanges_;
+}
+
+VideoProgressStore::Snapshot VideoProgressStore::snapshot() {
+  Snapshot s;
+  if (loaded_) {
+    ensureCurrent();
+    s.records = records_;
+  } else {
+    s.base = defaults_->dataForKey(kKey);
+  }
+  return s;
+}
+
+VideoProgressStore::Dictionary VideoProgressStore::resolve(const Snapshot& snapshot) {
+  if (snapshot.records) return *snapshot.records;
+  if (!snapshot.base || snapshot.base->empty()) return {};
+  if (auto d = FavoritesDataEncoder::unarchivedDictionary(*snapshot.base)) return std::move(*d);
+  platform::Log::line("AppSettings: the stored viewing progress cannot be read; starting afresh");
+  return {};
+}
+
+void VideoProgressStore::adopt(Dictionary records, const std::optional<platform::Bytes>& base) {
+  if (loaded_ || defaults_->dataForKey(kKey) != base) return;
+  loaded_ = true;
+  seenGeneration_ = defaults_->generation();
+  base_ = base;
+  records_ = std::move(records);
+  reindex();
+}
+
+std::uint64_t VideoProgressStore::changeCount() {
+  ensureCurrent();
+  return version_ + othersChanges_;
+}
+
+std::size_t VideoProgressStore::size() {
+  ensureCurrent();
+  return records_.size();
 }
 
 VideoProgressStore::Dictionary VideoProgressStore::dictionary() {
@@ -109,11 +155,11 @@ std::shared_ptr<FavoritesDataEncoder> VideoProgressStore::editable(const std::st
   return existing ? std::make_shared<FavoritesDataEncoder>(*existing) : std::make_shared<FavoritesDataEncoder>();
 }
 
-void VideoProgressStore::change(const std::string& id, std::shared_ptr<FavoritesDataEncoder> record, bool whole) {
+void VideoProgressStore::change(const std::string& id, std::shared_ptr<FavoritesDataEncoder> record, unsigned fields) {
   ++version_;
   auto& p = pending_[id];
   p.record = record;
-  p.whole = p.whole || whole;
+  p.fields |= fields;
   p.version = version_;
   put(id, std::move(record));
   schedule();
@@ -123,23 +169,33 @@ void VideoProgressStore::setProgress(const std::string& id, std::int64_t progres
   if (id.empty()) return;
   auto r = editable(id);
   r->setCurrentProgress(progress);
-  change(id, std::move(r), false);
+  change(id, std::move(r), kPlayerFields);
 }
 
 void VideoProgressStore::setLastWatched(const std::string& id, platform::Date when) {
   if (id.empty()) return;
   auto r = editable(id);
   r->setLastWatchedTimeStamp(when);
-  change(id, std::move(r), false);
+  change(id, std::move(r), kPlayerFields);
 }
 
 void VideoProgressStore::setRecord(const std::string& id, const FavoritesDataEncoder& record) {
   if (id.empty()) return;
   ensureCurrent();
-  change(id, std::make_shared<FavoritesDataEncoder>(record), true);
+  change(id, std::make_shared<FavoritesDataEncoder>(record), kWholeRecord);
 }
 
-void VideoProgressStore::replace(const Dictionary& dictionary) {
+void VideoProgressStore::setRanking(const std::string& id, const FavoritesDataEncoder& ranked) {
+  if (id.empty()) return;
+  auto existing = record(id);
+  auto r = existing ? std::make_shared<FavoritesDataEncoder>(*existing) : std::make_shared<FavoritesDataEncoder>(ranked);
+  r->setPointCount(ranked.pointCount());
+  r->setShowId(ranked.showId());
+  r->setGameId(ranked.gameId());
+  change(id, std::move(r), existing ? kRankingFields : kWholeRecord);
+}
+
+void VideoProgressStore::replace(const Dictionary& dictionary, std::optional<platform::Bytes> archive) {
   ensureCurrent();
   records_.clear();
   for (const auto& [id, record] : dictionary)
@@ -147,7 +203,20 @@ void VideoProgressStore::replace(const Dictionary& dictionary) {
   reindex();
   pending_.clear();
   replacedVersion_ = ++version_;
+  if (archive) {
+    stored(*archive, version_);
+    synchronizeOffTheLoop();
+    return;
+  }
   schedule();
+}
+
+void VideoProgressStore::synchronizeOffTheLoop() {
+  // The settings file holds the whole history: it reaches the disk from the worker queue.
+  std::weak_ptr<platform::UserDefaults> weak = defaults_;
+  platform::WorkerQueue::global().async([weak] {
+    if (auto defaults = weak.lock()) defaults->synchronize();
+  });
 }
 
 void VideoProgressStore::schedule() {
@@ -192,11 +261,7 @@ void VideoProgressStore::landed(const Job& job, const std::optional<platform::By
     // Another writer stored the archive meanwhile: encode again on top of its change.
   } else {
     stored(*archive, job.version);
-    // The settings file holds the whole history: it reaches the disk from the worker queue.
-    std::weak_ptr<platform::UserDefaults> weak = defaults_;
-    platform::WorkerQueue::global().async([weak] {
-      if (auto defaults = weak.lock()) defaults->synchronize();
-    });
+    synchronizeOffTheLoop();
   }
   if (version_ != written_) schedule();
 }

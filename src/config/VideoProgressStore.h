@@ -46,9 +46,27 @@ class VideoProgressStore : public std::enable_shared_from_this<VideoProgressStor
   // A player's fields: only they are put over a record that another writer changed meanwhile.
   void setProgress(const std::string& id, std::int64_t progress);
   void setLastWatched(const std::string& id, platform::Date when);
-  // The whole record, and the whole dictionary.
+  // The favourites store's fields (points, show, game): likewise put over another writer's record.
+  void setRanking(const std::string& id, const FavoritesDataEncoder& ranked);
+  // The whole record, and the whole dictionary (`archive`: its encoding, when made elsewhere already; it
+  // is then stored at once).
   void setRecord(const std::string& id, const FavoritesDataEncoder& record);
-  void replace(const Dictionary& dictionary);
+  void replace(const Dictionary& dictionary, std::optional<platform::Bytes> archive = std::nullopt);
+
+  // For decoding on the worker: the copy when there is one (its records are never changed), else the
+  // stored archive; resolve() gives the dictionary from it on any thread.
+  struct Snapshot {
+    std::optional<platform::Bytes> base;
+    std::optional<Dictionary> records;
+  };
+  Snapshot snapshot();
+  static Dictionary resolve(const Snapshot& snapshot);
+  // Takes a copy decoded elsewhere from the archive `base`, if the store has none yet and `base` is
+  // still what is stored.
+  void adopt(Dictionary records, const std::optional<platform::Bytes>& base);
+  // Moves with every change of the dictionary, this store's or another writer's.
+  std::uint64_t changeCount();
+  std::size_t size();
 
   // Writes what is not written yet, and the settings file, now on this thread.
   void flush();
@@ -58,9 +76,11 @@ class VideoProgressStore : public std::enable_shared_from_this<VideoProgressStor
   int decodeCount() const { return decodes_; }
 
  private:
+  // Which fields of a pending record go over another writer's record.
+  enum Fields : unsigned { kPlayerFields = 1, kRankingFields = 2, kWholeRecord = 4 };
   struct Pending {
     std::shared_ptr<const FavoritesDataEncoder> record;
-    bool whole = false;
+    unsigned fields = 0;
     std::uint64_t version = 0;
   };
   struct Job;
@@ -68,12 +88,13 @@ class VideoProgressStore : public std::enable_shared_from_this<VideoProgressStor
   void ensureCurrent();
   void reindex();
   void put(const std::string& id, std::shared_ptr<FavoritesDataEncoder> record);
-  void change(const std::string& id, std::shared_ptr<FavoritesDataEncoder> record, bool whole);
+  void change(const std::string& id, std::shared_ptr<FavoritesDataEncoder> record, unsigned fields);
   std::shared_ptr<FavoritesDataEncoder> editable(const std::string& id);
   void schedule();
   void startWrite();
   void landed(const Job& job, const std::optional<platform::Bytes>& archive);
   void stored(const platform::Bytes& archive, std::uint64_t version);
+  void synchronizeOffTheLoop();
 
   std::shared_ptr<platform::UserDefaults> defaults_;
   std::weak_ptr<platform::NotificationCenter> center_;
@@ -87,6 +108,7 @@ class VideoProgressStore : public std::enable_shared_from_this<VideoProgressStor
   std::unordered_map<std::string, Pending> pending_;  // changes not stored yet
   std::uint64_t replacedVersion_ = 0;                 // a whole replacement not stored yet (0: none)
   std::uint64_t version_ = 0, written_ = 0;
+  std::uint64_t othersChanges_ = 0;  // re-decodes after another writer's change
   bool scheduled_ = false, writing_ = false;
   int decodes_ = 0;
 };
