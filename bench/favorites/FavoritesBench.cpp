@@ -11,6 +11,7 @@
 #include "config/AppSettings.h"
 #include "config/ContentRecordArchive.h"
 #include "config/VideoDataModel.h"
+#include "config/VideoProgressStore.h"
 #include "favorites/FavoritesManager.h"
 #include "favorites/FavoritesMerge.h"
 #include "platform/foundation/Paths.h"
@@ -70,6 +71,7 @@ std::shared_ptr<FavoritesManager> storeWithHistory() {
     tiles.push_back(videoTile(id));
   }
   AppSettings::setVideoDataDictionary(records);
+  VideoProgressStore::shared()->flush();  // stored before the favourites store reads it
   AppSettings::setFavoritesTopVideosTiles(tiles);
   AppSettings::setFavoritesMostRecentTiles(tiles);
   AppSettings::setPreviousAppVersion(AppSettings::getAppVersion());

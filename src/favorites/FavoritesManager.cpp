@@ -143,7 +143,7 @@ void FavoritesManager::update() {
   loadLists(newVersion);
   if (container_) {
     // Progress the players store between rankings reaches the document too.
-    lastProgressWritten_ = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
+    lastProgressWritten_ = storage_->progressChangeCount();
     std::weak_ptr<FavoritesManager> weak = weak_from_this();
     progressCheckTimer_ = platform::Timer::scheduled(kCloudSaveDelay, true, [weak](platform::Timer&) {
       if (auto self = weak.lock()) self->checkStoredProgress();
@@ -225,7 +225,7 @@ void FavoritesManager::listsLoaded(Loaded& loaded, bool newVersion) {
   *allTopVideos_ = std::move(loaded.lists[FavoritesStorage::TopVideos]);
   *allTopGames_ = std::move(loaded.lists[FavoritesStorage::TopGames]);
   *allMostRecent_ = std::move(loaded.lists[FavoritesStorage::MostRecent]);
-  if (loaded.decoded) storage_->adopt(std::move(loaded.records), loaded.progress.base);
+  if (loaded.decoded) storage_->adopt(std::move(loaded.records), loaded.progress);
   const char* names[] = {"top shows", "top videos", "top games", "most recent"};
   std::string damaged;
   for (int k = 0; k < FavoritesStorage::kListCount; ++k)
@@ -618,11 +618,11 @@ void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> d
   job->seen = platform::UserDefaults::standardUserDefaults()->dateForKey(kFavoritesCloudResetSeenKey);
   // The progress dictionary is decoded on the worker.
   auto progress = std::make_shared<FavoritesStorage::Snapshot>(storage_->snapshot());
-  auto archive = std::make_shared<std::optional<platform::Bytes>>(progress->base);
+  auto progressChanges = storage_->progressChangeCount();
   auto changes = changes_;
   std::weak_ptr<FavoritesManager> weak = weak_from_this();
   ++cloudBusy_;
-  platform::WorkerQueue::global().async([weak, job, progress, archive, changes, documents, path] {
+  platform::WorkerQueue::global().async([weak, job, progress, progressChanges, changes, documents, path] {
     job->state.records = FavoritesStorage::resolve(*progress);
     for (const auto& d : documents) FavoritesMerge::merge(job->state, *d, job->seen);
     job->records = FavoritesDataEncoder::archivedDictionary(job->state.records);
@@ -630,11 +630,11 @@ void FavoritesManager::mergeOffTheLoop(std::vector<std::shared_ptr<CloudData>> d
                                             &job->state.mostRecent};
     for (int k = 0; k < FavoritesStorage::kListCount; ++k)
       job->lists[std::size_t(k)] = ContentRecordArchive::archivedTiles(*lists[k]);
-    platform::RunLoop::main().postFromAnyThread([weak, job, archive, changes, documents, path] {
+    platform::RunLoop::main().postFromAnyThread([weak, job, progressChanges, changes, documents, path] {
       auto self = weak.lock();
       if (!self) return;
       --self->cloudBusy_;
-      if (self->changes_ != changes || FavoritesStorage::storedArchive() != *archive) {
+      if (self->changes_ != changes || self->storage_->progressChangeCount() != progressChanges) {
         // The state changed while the merge ran: merge again from the new one.
         self->mergeOffTheLoop(documents, path);
         return;
@@ -731,7 +731,7 @@ void FavoritesManager::writeDocument(bool isReset) {
   auto progress = storage_->snapshot();
   auto data = currentCloudData(false);
   doc_->setData(data);
-  lastProgressWritten_ = progress.base;
+  lastProgressWritten_ = storage_->progressChangeCount();
   std::string path = doc_->fileURL();
   std::weak_ptr<FavoritesManager> weak = weak_from_this();
   ++cloudBusy_;
@@ -766,7 +766,7 @@ void FavoritesManager::scheduleCloudSave() {
 }
 
 void FavoritesManager::checkStoredProgress() {
-  auto now = platform::UserDefaults::standardUserDefaults()->dataForKey("VideoDataDictionary");
+  auto now = storage_->progressChangeCount();
   // The check itself runs once per delay, so writing at once keeps to one write per delay.
   if (now != lastProgressWritten_ && !saveTimer_) saveDataToCloud();
 }

@@ -131,7 +131,7 @@ class FavoritesManager : public std::enable_shared_from_this<FavoritesManager> {
   std::optional<FavoritesCloudContainer> container_;
   std::shared_ptr<FavoritesCloudDocument> doc_;
   std::shared_ptr<platform::Timer> saveTimer_, progressCheckTimer_;
-  std::optional<platform::Bytes> lastProgressWritten_;
+  std::uint64_t lastProgressWritten_ = 0;  // the progress dictionary's change count at the last write
   int cloudBusy_ = 0;
   bool writing_ = false, pendingWrite_ = false, pendingReset_ = false;
   bool started_ = false;

@@ -5,11 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <algorithm>
-
 struct FavoritesStorage::Job {
-  std::optional<Snapshot> progress;
-  std::uint64_t progressVersion = 0;
   std::array<std::shared_ptr<const Tiles>, kListCount> lists{};
   std::array<std::uint64_t, kListCount> listVersion{};
 };
@@ -18,18 +14,22 @@ namespace {
 
 using Encoded = std::array<std::optional<platform::Bytes>, FavoritesStorage::kListCount>;
 
-void encodeJob(const std::optional<FavoritesStorage::Snapshot>& snapshot,
-               const std::array<std::shared_ptr<const FavoritesStorage::Tiles>, FavoritesStorage::kListCount>& lists,
-               FavoritesStorage::Dictionary& resolved, std::optional<platform::Bytes>& progress, Encoded& encodedLists) {
-  if (snapshot) {
-    resolved = FavoritesStorage::resolve(*snapshot);
-    progress = FavoritesDataEncoder::archivedDictionary(resolved);
-  }
-  for (int k = 0; k < FavoritesStorage::kListCount; ++k)
-    if (lists[std::size_t(k)]) encodedLists[std::size_t(k)] = ContentRecordArchive::archivedTiles(*lists[std::size_t(k)]);
+void encodeLists(const std::array<std::shared_ptr<const FavoritesStorage::Tiles>, FavoritesStorage::kListCount>& lists,
+                 Encoded& encoded) {
+  for (std::size_t k = 0; k < std::size_t(FavoritesStorage::kListCount); ++k)
+    if (lists[k]) encoded[k] = ContentRecordArchive::archivedTiles(*lists[k]);
 }
 
 }  // namespace
+
+std::shared_ptr<VideoProgressStore> FavoritesStorage::progress() const {
+  auto p = progress_.lock();
+  if (!p) {
+    p = VideoProgressStore::shared();
+    progress_ = p;
+  }
+  return p;
+}
 
 const char* FavoritesStorage::listKey(ListKind kind) {
   switch (kind) {
@@ -41,119 +41,23 @@ const char* FavoritesStorage::listKey(ListKind kind) {
   return "";
 }
 
-std::optional<platform::Bytes> FavoritesStorage::storedArchive() {
-  return platform::UserDefaults::standardUserDefaults()->dataForKey(kProgressKey);
-}
-
-FavoritesStorage::Dictionary FavoritesStorage::resolve(const Snapshot& snapshot) {
-  Dictionary records;
-  if (snapshot.base && !snapshot.base->empty()) {
-    if (auto d = FavoritesDataEncoder::unarchivedDictionary(*snapshot.base)) records = std::move(*d);
-    else platform::Log::line("Favorites: the stored viewing progress cannot be read; it counts as none");
-  }
-  if (snapshot.ranked.empty()) return records;
-  std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < records.size(); ++i) index.emplace(records[i].first, i);
-  for (const auto& [id, ranked] : snapshot.ranked) {
-    auto at = index.find(id);
-    if (at == index.end()) {
-      index.emplace(id, records.size());
-      records.emplace_back(id, std::make_shared<FavoritesDataEncoder>(*ranked));
-      continue;
-    }
-    auto copy = std::make_shared<FavoritesDataEncoder>(*records[at->second].second);
-    copy->setPointCount(ranked->pointCount());
-    copy->setShowId(ranked->showId());
-    copy->setGameId(ranked->gameId());
-    records[at->second].second = std::move(copy);
-  }
-  return records;
-}
-
-FavoritesStorage::Snapshot FavoritesStorage::snapshot() const {
-  Snapshot s;
-  s.base = storedArchive();
-  s.ranked.assign(ranked_.begin(), ranked_.end());
-  return s;
-}
-
-void FavoritesStorage::reindex() {
-  index_.clear();
-  for (std::size_t i = 0; i < records_.size(); ++i) index_.emplace(records_[i].first, i);
-}
-
-void FavoritesStorage::overlayRanked() {
-  for (const auto& [id, ranked] : ranked_) {
-    auto at = index_.find(id);
-    if (at == index_.end()) {
-      index_.emplace(id, records_.size());
-      records_.emplace_back(id, std::make_shared<FavoritesDataEncoder>(*ranked));
-      continue;
-    }
-    auto copy = std::make_shared<FavoritesDataEncoder>(*records_[at->second].second);
-    copy->setPointCount(ranked->pointCount());
-    copy->setShowId(ranked->showId());
-    copy->setGameId(ranked->gameId());
-    records_[at->second].second = std::move(copy);
-  }
-}
-
-void FavoritesStorage::ensureDecoded() {
-  if (decoded_) return;
-  decoded_ = true;
-  records_ = resolve(snapshot());
-  reindex();
-}
-
-void FavoritesStorage::adopt(Dictionary records, std::optional<platform::Bytes> base) {
-  // Only a copy of the archive as it is stored still: otherwise it is decoded again when first needed.
-  if (storedArchive() != base) return;
-  records_ = std::move(records);
-  decoded_ = true;
-  reindex();
-  overlayRanked();
-}
-
-std::shared_ptr<const FavoritesDataEncoder> FavoritesStorage::record(const std::string& id) {
-  ensureDecoded();
-  auto at = index_.find(id);
-  return at == index_.end() ? nullptr : records_[at->second].second;
+void FavoritesStorage::adopt(Dictionary records, const Snapshot& from) {
+  if (from.records) return;  // made from the copy itself: nothing to take
+  progress()->adopt(std::move(records), from.base);
 }
 
 long FavoritesStorage::points(const std::string& id) const {
   if (id.empty()) return 0;
-  auto at = index_.find(id);
-  return at == index_.end() ? 0 : long(records_[at->second].second->pointCount());
+  auto r = progress()->record(id);
+  return r ? long(r->pointCount()) : 0;
 }
 
 void FavoritesStorage::setRanking(const std::string& id, const FavoritesDataEncoder& ranked) {
-  if (id.empty()) return;  // a record without an id is never stored
-  ensureDecoded();
-  ranked_[id] = std::make_shared<FavoritesDataEncoder>(ranked);
-  auto at = index_.find(id);
-  if (at == index_.end()) {
-    index_.emplace(id, records_.size());
-    records_.emplace_back(id, std::make_shared<FavoritesDataEncoder>(ranked));
-  } else {
-    auto copy = std::make_shared<FavoritesDataEncoder>(*records_[at->second].second);
-    copy->setPointCount(ranked.pointCount());
-    copy->setShowId(ranked.showId());
-    copy->setGameId(ranked.gameId());
-    records_[at->second].second = std::move(copy);
-  }
-  ++progressVersion_;
+  progress()->setRanking(id, ranked);  // a record without an id is never stored
 }
 
 void FavoritesStorage::replaceRecords(Dictionary records, std::optional<platform::Bytes> archive) {
-  if (!archive) archive = FavoritesDataEncoder::archivedDictionary(records);
-  if (!archive) return;  // nothing that cannot be read back is written over the stored progress
-  ranked_.clear();
-  records_ = std::move(records);
-  reindex();
-  decoded_ = true;
-  platform::UserDefaults::standardUserDefaults()->setDataForKey(*archive, kProgressKey);
-  progressWritten_ = ++progressVersion_;
-  synchronizeOffTheLoop();
+  progress()->replace(records, std::move(archive));
 }
 
 void FavoritesStorage::setList(ListKind kind, const Tiles& tiles) {
@@ -184,12 +88,6 @@ void FavoritesStorage::write() {
   Job job;
   std::size_t items = 0;
   bool due = false;
-  if (progressVersion_ != progressWritten_) {
-    job.progress = snapshot();
-    job.progressVersion = progressVersion_;
-    items += records_.size();
-    due = true;
-  }
   for (std::size_t k = 0; k < std::size_t(kListCount); ++k) {
     if (listVersion_[k] == listWritten_[k] || !lists_[k]) continue;
     job.lists[k] = lists_[k];
@@ -199,26 +97,22 @@ void FavoritesStorage::write() {
   }
   if (!due) return;
   if (items <= kInlineItems) {
-    Dictionary resolved;
-    std::optional<platform::Bytes> progress;
     Encoded lists;
-    encodeJob(job.progress, job.lists, resolved, progress, lists);
-    apply(job, &resolved, progress, lists);
+    encodeLists(job.lists, lists);
+    apply(job, lists);
     return;
   }
   writing_ = true;
   std::weak_ptr<FavoritesStorage> weak = weak_from_this();
   auto shared = std::make_shared<Job>(std::move(job));
   platform::WorkerQueue::global().async([weak, shared] {
-    auto resolved = std::make_shared<Dictionary>();
-    auto progress = std::make_shared<std::optional<platform::Bytes>>();
     auto lists = std::make_shared<Encoded>();
-    encodeJob(shared->progress, shared->lists, *resolved, *progress, *lists);
-    platform::RunLoop::main().postFromAnyThread([weak, shared, resolved, progress, lists] {
+    encodeLists(shared->lists, *lists);
+    platform::RunLoop::main().postFromAnyThread([weak, shared, lists] {
       auto self = weak.lock();
       if (!self) return;
       self->writing_ = false;
-      self->apply(*shared, resolved.get(), *progress, *lists);
+      self->apply(*shared, *lists);
       if (self->again_) {
         self->again_ = false;
         self->write();
@@ -227,27 +121,9 @@ void FavoritesStorage::write() {
   });
 }
 
-void FavoritesStorage::apply(const Job& job, Dictionary* resolved, const std::optional<platform::Bytes>& progress,
-                             const Encoded& lists) {
+void FavoritesStorage::apply(const Job& job, const Encoded& lists) {
   auto defaults = platform::UserDefaults::standardUserDefaults();
   bool wrote = false;
-  if (job.progress && job.progressVersion > progressWritten_) {
-    if (!progress) {
-      progressWritten_ = job.progressVersion;  // cannot be encoded: the stored progress stays as it is
-    } else if (storedArchive() != job.progress->base) {
-      // A player stored a position meanwhile: write again on top of it rather than over it.
-      again_ = true;
-    } else {
-      defaults->setDataForKey(*progress, kProgressKey);
-      progressWritten_ = job.progressVersion;
-      if (progressWritten_ == progressVersion_) ranked_.clear();
-      // The written dictionary is the current one: the store's copy takes it, positions included.
-      records_ = std::move(*resolved);
-      reindex();
-      overlayRanked();
-      wrote = true;
-    }
-  }
   for (std::size_t k = 0; k < std::size_t(kListCount); ++k) {
     if (!job.lists[k] || job.listVersion[k] <= listWritten_[k]) continue;
     listWritten_[k] = job.listVersion[k];

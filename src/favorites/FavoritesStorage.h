@@ -3,18 +3,14 @@
 // ("VideoDataDictionary"), the fields of each viewing-progress record that the store owns (points, show,
 // game).
 //
-// The store ranks on a decoded copy of the dictionary, decoded once and then kept current by the store's
-// own writes: the players store positions and watch times into the same archive on their own, but never
-// points, so the copy's points stay right without decoding the archive again at every player's write.
-// What a ranking changed is written right after it: at once while the lists and the dictionary are small,
-// off the main loop when they are large. A write decodes the archive as it is stored then, puts the
-// store's fields over it and encodes it again, so a player's write is never lost; one that finds the
-// archive changed again when it lands starts over.
-//
-// Records are never changed in place: a change replaces the record, so that a copy of the dictionary
-// handed to a worker stays as it was. Main thread only, apart from resolve().
+// The progress dictionary is the run's one decoded copy (VideoProgressStore), which the players write
+// too: the store ranks on it, puts its fields into it, and that copy encodes and stores it off the main
+// loop, so the two never disagree and neither's write is lost. What a ranking changed in the lists is
+// written right after it: at once while the lists are small, off the main loop when they are large.
+// Main thread only, apart from resolve().
 
 #include "config/TileDataModel.h"
+#include "config/VideoProgressStore.h"
 #include "favorites/FavoritesDataEncoder.h"
 #include "platform/foundation/Value.h"
 
@@ -32,36 +28,32 @@ class FavoritesStorage : public std::enable_shared_from_this<FavoritesStorage> {
   using Dictionary = FavoritesDataEncoder::Dictionary;
   enum ListKind { TopShows, TopVideos, TopGames, MostRecent };
   static constexpr int kListCount = 4;
-  // Up to this many records and list entries in all, a write is made at once.
+  // Up to this many list entries in all, a write is made at once.
   static constexpr std::size_t kInlineItems = 256;
-  static constexpr const char* kProgressKey = "VideoDataDictionary";
+  static constexpr const char* kProgressKey = VideoProgressStore::kKey;
   static const char* listKey(ListKind kind);
 
-  // The stored archive and the store's fields not yet written into it: resolve() gives the dictionary
-  // as it stands (on any thread).
-  struct Snapshot {
-    std::optional<platform::Bytes> base;
-    std::vector<std::pair<std::string, std::shared_ptr<const FavoritesDataEncoder>>> ranked;
-  };
-  Snapshot snapshot() const;
-  static Dictionary resolve(const Snapshot& snapshot);
-  // Size of the decoded copy (0 before it is made).
-  std::size_t recordCount() const { return records_.size(); }
+  // The dictionary for decoding on the worker queue: resolve() gives it on any thread.
+  using Snapshot = VideoProgressStore::Snapshot;
+  Snapshot snapshot() const { return progress()->snapshot(); }
+  static Dictionary resolve(const Snapshot& snapshot) { return VideoProgressStore::resolve(snapshot); }
+  // Number of records in the dictionary.
+  std::size_t recordCount() const { return progress()->size(); }
+  // Moves with every change of the dictionary, whoever made it.
+  std::uint64_t progressChangeCount() const { return progress()->changeCount(); }
 
-  // The dictionary as it stands, decoded on the calling thread (small states and tests).
-  Dictionary records() const { return resolve(snapshot()); }
-  // The record of an id in the store's copy (its points, show and game are current); nullptr when none.
-  std::shared_ptr<const FavoritesDataEncoder> record(const std::string& id);
+  // The dictionary as it stands (copies of the records).
+  Dictionary records() const { return progress()->dictionary(); }
+  // The record of an id (its points, show and game are current); nullptr when none.
+  std::shared_ptr<const FavoritesDataEncoder> record(const std::string& id) { return progress()->record(id); }
   long points(const std::string& id) const;
   // Gives the record of `id` the points, show and game of `ranked`; its other fields stay as stored.
   void setRanking(const std::string& id, const FavoritesDataEncoder& ranked);
-  // Replaces the whole dictionary and stores it now (clearing, the merge); `archive` is its encoding when
-  // it was made elsewhere already.
+  // Replaces the whole dictionary (clearing, the merge); `archive` is its encoding when it was made
+  // elsewhere already.
   void replaceRecords(Dictionary records, std::optional<platform::Bytes> archive = std::nullopt);
   // Takes a copy decoded elsewhere (the start, on the worker queue) from the archive `base`.
-  void adopt(Dictionary records, std::optional<platform::Bytes> base);
-  // The stored archive of the dictionary, as the user defaults hold it now.
-  static std::optional<platform::Bytes> storedArchive();
+  void adopt(Dictionary records, const Snapshot& from);
 
   // The list is written with the next write().
   void setList(ListKind kind, const Tiles& tiles);
@@ -71,24 +63,17 @@ class FavoritesStorage : public std::enable_shared_from_this<FavoritesStorage> {
 
   // Writes what changed since the last write (see above).
   void write();
-  // True while an encoding runs on the worker queue, or one more is due.
-  bool isWriting() const { return writing_; }
+  // True while an encoding runs on the worker queue, or one more is due (the lists' or the progress').
+  bool isWriting() const { return writing_ || progress()->isWriting(); }
 
  private:
   struct Job;
-  void ensureDecoded();
-  void reindex();
-  void overlayRanked();
-  void apply(const Job& job, Dictionary* resolved, const std::optional<platform::Bytes>& progress,
-             const std::array<std::optional<platform::Bytes>, kListCount>& lists);
+  void apply(const Job& job, const std::array<std::optional<platform::Bytes>, kListCount>& lists);
   void synchronizeOffTheLoop();
 
-  bool decoded_ = false;
-  Dictionary records_;
-  std::unordered_map<std::string, std::size_t> index_;
-  // The store's fields of the records it ranked since its last write landed.
-  std::unordered_map<std::string, std::shared_ptr<FavoritesDataEncoder>> ranked_;
-  std::uint64_t progressVersion_ = 0, progressWritten_ = 0;
+  // The run's progress store, held weakly: it goes (and writes itself) with the other shared instances.
+  std::shared_ptr<VideoProgressStore> progress() const;
+  mutable std::weak_ptr<VideoProgressStore> progress_;
   std::array<std::shared_ptr<const Tiles>, kListCount> lists_{};
   std::array<std::uint64_t, kListCount> listVersion_{}, listWritten_{};
   bool writing_ = false, again_ = false;

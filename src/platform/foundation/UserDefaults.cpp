@@ -89,6 +89,7 @@ void UserDefaults::load() {
     return;
   }
   values_ = std::move(*v);
+  ++generation_;
 }
 
 Value UserDefaults::objectForKey(const std::string& key) const {
@@ -156,6 +157,7 @@ bool UserDefaults::setObjectForKey(const Value& value, const std::string& key) {
     std::lock_guard lock(mutex_);
     values_[key] = value;
     changedKeys_.insert(key);
+    ++generation_;
   }
   changed();
   return true;
@@ -177,6 +179,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     if (values_.erase(key) == 0) return;
     changedKeys_.insert(key);
+    ++generation_;
   }
   changed();
 }
@@ -244,6 +247,7 @@ bool UserDefaults::flushLocked() {
     return false;
   }
   values_ = std::move(merged);
+  ++generation_;  // keys another process changed are adopted here
   changedKeys_.clear();
   dirty_ = false;
   return true;

@@ -17,6 +17,8 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Value.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +73,10 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
 
   const std::string& path() const { return path_; }
 
+  // Moves on every change of any key (set, removed, or adopted from the file): a caller that keeps a
+  // decoded copy of a value reads the value again only when this moved since its copy was made.
+  std::uint64_t generation() const { return generation_.load(); }
+
  private:
   void load();
   void changed();
@@ -82,6 +88,7 @@ class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
   std::set<std::string> changedKeys_;  // set or removed since the last flush
   bool dirty_ = false;
   bool flushPosted_ = false;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace platform
