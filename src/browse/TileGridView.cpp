@@ -68,6 +68,9 @@ void TileGridView::setupSubviewsForScreenType(long screenType, std::weak_ptr<Cus
                                               std::weak_ptr<CustomGridViewDelegate> delegate,
                                               std::weak_ptr<CustomGridLayoutMakerProtocol> layoutMaker) {
   backgroundImageView_ = std::make_shared<ImageView>();
+  // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+  backgroundImageView_->setContentMode(ViewContentMode::ScaleAspectFill);
+  backgroundImageView_->setClipsToBounds(true);
   backgroundImageView_->setBackgroundColor(ZelvorColors::defaultBackgroundColor());
   if (screenType == CellScreenTypeEspanolGrid || ServiceCallDM::getBrand() == 0)
     backgroundImageView_->setImage(Image::imageNamed("BackgroundImage"));

@@ -57,6 +57,9 @@ std::shared_ptr<FavoritesView> FavoritesView::initWithTrayViewDelegate(std::weak
   view->setBackgroundColor(ZelvorColors::defaultBackgroundColor());
   view->backgroundImageView_ = std::make_shared<ImageView>(
       ServiceCallDM::getBrand() == 1 ? nullptr : Image::imageNamed("BackgroundImage"));
+  // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+  view->backgroundImageView_->setContentMode(ViewContentMode::ScaleAspectFill);
+  view->backgroundImageView_->setClipsToBounds(true);
   view->addSubview(view->backgroundImageView_);
   view->trayViewDataSource_ = TrayViewDataSource::initWithCellScreenType(CellScreenTypeFavorites);
   view->trayView_ = std::make_shared<CustomTrayView>();

@@ -146,6 +146,9 @@ std::shared_ptr<ScrollView> LiveView::scrollView() {
 std::shared_ptr<ImageView> LiveView::backgroundImageView() {
   if (!backgroundImageView_) {
     backgroundImageView_ = std::make_shared<ImageView>();
+    // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+    backgroundImageView_->setContentMode(ViewContentMode::ScaleAspectFill);
+    backgroundImageView_->setClipsToBounds(true);
     if (ServiceCallDM::getBrand() == 0 || DeviceUtility::isTablet())
       backgroundImageView_->setImage(Image::imageNamed("BackgroundImage"));
     backgroundImageView_->setBackgroundColor(ZelvorColors::liveScreenBackgroundColor());

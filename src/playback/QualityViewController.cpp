@@ -228,7 +228,12 @@ void QualityViewController::viewDidLoad() {
 }
 
 void QualityViewController::applyBrandUI() {
-  if (auto background = backgroundImageView()) background->setImage(Image::imageNamed("BackgroundImage"));
+  if (auto background = backgroundImageView()) {
+    // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+    background->setContentMode(ViewContentMode::ScaleAspectFill);
+    background->setClipsToBounds(true);
+    background->setImage(Image::imageNamed("BackgroundImage"));
+  }
   checkBoxOff_ = Image::imageNamed("SettingsRadioNormal");
   checkBoxOn_ = Image::imageNamed("SettingsRadioSelected");
   applyStyle();

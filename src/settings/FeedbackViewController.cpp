@@ -141,8 +141,12 @@ void FeedbackViewController::loadView() {
 }
 
 void FeedbackViewController::applyBrandUI() {
-  if (auto bg = std::dynamic_pointer_cast<ImageView>(view()->viewWithTag(1)))
+  if (auto bg = std::dynamic_pointer_cast<ImageView>(view()->viewWithTag(1))) {
+    // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+    bg->setContentMode(ViewContentMode::ScaleAspectFill);
+    bg->setClipsToBounds(true);
     bg->setImage(Image::imageNamed("BackgroundImage"));
+  }
   bool tablet = DeviceUtility::isTablet();
   auto brand = feedbackColor(ZelvorColors::defaultBrandColor());
   if (tablet) titleLabel_->setFont(ZelvorFonts::settingsFeedbackTitleFont());

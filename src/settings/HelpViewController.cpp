@@ -326,6 +326,9 @@ void HelpViewController::loadView() {
   auto root = std::make_shared<ui::View>();
   root->setBackgroundColor(helpColor(ZelvorColors::defaultBackgroundColor()));
   backgroundImageView_ = std::make_shared<ui::ImageView>();
+  // The background is drawn at a tablet's proportions: filled in proportion and clipped, its bubbles stay round.
+  backgroundImageView_->setContentMode(ui::ViewContentMode::ScaleAspectFill);
+  backgroundImageView_->setClipsToBounds(true);
   backgroundImageView_->setImage(ui::Image::imageNamed("BackgroundImage"));
   root->addSubview(backgroundImageView_);
   tableView_ = ui::TableView::initWithFrameStyle({}, ui::TableViewStyle::Plain);
