@@ -281,11 +281,10 @@ extern "C" int zelvor_main(int argc, char** argv) {
       clients::SubscriberAccountManager::setServiceAddress(services->baseUrl() + *address);
   } else {
     AppSettings::setConfigUrlOverride(o.configUrl);
-    // ... and otherwise those of the services the configuration comes from.
-    if (auto url = platform::Url::fromString(o.configUrl); url && !url->host().empty()) {
-      std::string origin = o.configUrl.substr(0, o.configUrl.find('/', o.configUrl.find("://") + 3));
-      clients::setLocalServicesBase(origin);
-    }
+    // ... and otherwise those of the services the configuration comes from (its address may carry
+    // placeholders such as %VERSION%, which the whole address's parse would refuse).
+    if (auto origin = clients::servicesOriginOf(o.configUrl)) clients::setLocalServicesBase(*origin);
+    else std::fprintf(stderr, "zelvor: no services origin in the configuration address; collectors named by a path are off\n");
   }
   std::fflush(stdout);
 

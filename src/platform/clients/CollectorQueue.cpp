@@ -47,6 +47,16 @@ void setLocalServicesBase(std::optional<std::string> base) {
   gLocalBase = std::move(base);
 }
 
+std::optional<std::string> servicesOriginOf(const std::string& configAddress) {
+  auto scheme = configAddress.find("://");
+  if (scheme == std::string::npos) return std::nullopt;
+  // Only the part up to the path is the origin; what follows is not parsed at all.
+  std::string origin = configAddress.substr(0, configAddress.find_first_of("/?#", scheme + 3));
+  auto url = platform::Url::fromString(origin + "/");
+  if (!url || url->host().empty() || (url->scheme() != "http" && url->scheme() != "https")) return std::nullopt;
+  return origin;
+}
+
 std::optional<std::string> localServicesBase() {
   std::lock_guard lock(gBaseMutex);
   return gLocalBase;

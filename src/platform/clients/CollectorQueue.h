@@ -37,6 +37,10 @@ std::string secureCollectorAddress(const std::string& address, bool secure = fal
 // setting is absent or cannot be resolved.
 std::optional<std::string> collectorAddressSetting(const std::string& infoKey);
 void setLocalServicesBase(std::optional<std::string> base);
+// The scheme, host and port of a configuration address ("https://services.example:8443"), whatever its path
+// and query hold: a deployment's address may carry placeholders such as %VERSION%, which are no URL escapes.
+// nullopt when it is not an http(s) address with a host.
+std::optional<std::string> servicesOriginOf(const std::string& configAddress);
 std::optional<std::string> localServicesBase();
 // A text setting of the brand (Info.plist); nullopt when absent or empty.
 std::optional<std::string> brandSetting(const std::string& infoKey);

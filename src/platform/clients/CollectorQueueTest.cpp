@@ -39,6 +39,23 @@ TEST(CollectorAddress, HitsGoOverHttpsExceptToThisMachine) {
   for (const auto& c : cases) EXPECT_EQ(clients::secureCollectorAddress(c.address, c.secure), c.expected) << c.address;
 }
 
+TEST(CollectorAddress, TheServicesOriginIsReadFromAConfigurationAddressWithPlaceholders) {
+  struct Case {
+    const char* address;
+    std::optional<std::string> origin;
+  } cases[] = {
+      {"https://services.example/config?cv=%VERSION%", "https://services.example"},
+      {"http://127.0.0.1:8080/config/%BRANDID%/%VERSION%.json", "http://127.0.0.1:8080"},
+      {"https://services.example:8443", "https://services.example:8443"},
+      {"https://services.example?x=%ZZ", "https://services.example"},
+      {"ftp://services.example/config", std::nullopt},
+      {"https:///config", std::nullopt},
+      {"services.example/config", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clients::servicesOriginOf(c.address), c.origin) << c.address;
+}
+
 class CollectorQueueTest : public BackendTest {
  protected:
   void SetUp() override {
