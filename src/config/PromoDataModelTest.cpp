@@ -69,7 +69,7 @@ TEST_F(PromoDataModelTest, RequestsTheEndCardLayoutOfTheVideo) {
   ASSERT_TRUE(served.video->airTime);
   EXPECT_EQ(served.video->airTime->secondsSince1970, 1778878800.0);  // 2026-05-15 21:00:00 UTC
   EXPECT_EQ(served.video->episodeNumber, 101);
-  EXPECT_EQ(served.video->duration, 660.0);
+  EXPECT_EQ(served.video->duration, 24.0);  // the length of the stream it plays
   ASSERT_TRUE(served.video->show);
   EXPECT_EQ(served.video->show->title, "Pip and the Paper Boats");
   EXPECT_EQ(served.video->show->prefix, "S1");

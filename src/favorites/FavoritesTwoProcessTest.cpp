@@ -7,6 +7,7 @@
 #include "favorites/FavoritesManager.h"
 
 #include "config/AppSettings.h"
+#include "config/VideoProgressStore.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -102,7 +103,10 @@ TEST_F(FavoritesDeviceProcess, DISABLED_Run) {
           {"rename", platform::AtomicFile::Step::Rename}, {"folder", platform::AtomicFile::Step::SyncFolder}};
       auto target = writeSteps.at(words[1]);
       store_->addTileToGames(deviceGame(words[2]));
-      // The hook sees every file write: set it once the user defaults have been written.
+      // The hook sees every file write: set it once the user defaults have been written, the progress the
+      // ranking stored (written on the worker) included.
+      VideoProgressStore::shared()->flush();
+      ASSERT_TRUE(runUntil([] { return !VideoProgressStore::shared()->isWriting(); }, 20));
       platform::UserDefaults::standardUserDefaults()->synchronize();
       platform::AtomicFile::setCrashHookForTesting([target](platform::AtomicFile::Step s) {
         if (s == target) ::kill(::getpid(), SIGKILL);
