@@ -228,17 +228,7 @@ void RadioPlayer::stopRadio() {
     return;
   }
   if (!player_) return;
-  ++generation_;
-  trackClick("end");
-  removeObservers();
-  configureNowPlayingInfoWithMusic(nullptr);
-  // The player goes before the audio policy switches category: the policy pauses and resumes the radio
-  // around that switch, and a radio that is stopping must not be resumed by it.
-  releasePlayer();
-  if (updateTimer_) updateTimer_->invalidate();
-  updateTimer_ = nullptr;
-  geoModel_ = nullptr;
-  shouldPlayRadio_ = false;
+  endPlayback();
   // The interruption's end is no longer heard once stopped: nothing of it is waited for.
   isDeviceInterrupted_ = false;
   resumeAfterInterruption_ = false;
@@ -617,17 +607,23 @@ void RadioPlayer::reopenStream() {
   lastProgressAt_ = now();
 }
 
-void RadioPlayer::failStalledStream() {
-  platform::Log::line("RadioPlayer: the stream does not come back");
+void RadioPlayer::endPlayback() {
   ++generation_;
   trackClick("end");
   removeObservers();
   configureNowPlayingInfoWithMusic(nullptr);
+  // The player goes before the audio policy switches category: the policy pauses and resumes the radio
+  // around that switch, and a radio that is ending must not be resumed by it.
   releasePlayer();
   if (updateTimer_) updateTimer_->invalidate();
   updateTimer_ = nullptr;
   geoModel_ = nullptr;
   shouldPlayRadio_ = false;
+}
+
+void RadioPlayer::failStalledStream() {
+  platform::Log::line("RadioPlayer: the stream does not come back");
+  endPlayback();
   setRadioState(RadioStateFailed);
   removeNotificationListeners();
   notify([this](RadioPlayerDelegate& d) { d.radioPlayerError(*this); });

@@ -137,6 +137,8 @@ class RadioPlayer : public GeoLocationDataModelDelegate, public std::enable_shar
   void stallCheck();
   void reopenStream();
   void failStalledStream();
+  // What a stop and a failure share: the player, its observers, timers and now-playing details go.
+  void endPlayback();
   void resetStallWatch();
   void radioPlayerOfflineWithStateRemoveObservers(long state, bool removeObservers);
   void releasePlayer();
