@@ -355,9 +355,9 @@ Route splitRoute(const std::string& route) {
 
 bool routeMatches(const Route& route, const std::string& path, const std::multimap<std::string, std::string>& query) {
   if (!pathMatches(route.path, path)) return false;
-  for (const auto& [name, value] : route.query) {
-    auto [from, to] = query.equal_range(name);
-    if (std::none_of(from, to, [&](const auto& p) { return p.second == value; })) return false;
+  for (const auto& wanted : route.query) {
+    auto [from, to] = query.equal_range(wanted.first);
+    if (std::none_of(from, to, [&](const auto& p) { return p.second == wanted.second; })) return false;
   }
   return true;
 }

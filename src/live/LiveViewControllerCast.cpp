@@ -258,7 +258,7 @@ void LiveViewController::chromecastPlayerControlsDidChangeVolumeVisibility(Chrom
   auto scroll = liveView_->scrollView();
   // The page stays put while the slider is dragged up and down.
   if (visible) {
-    scroll->setContentOffset(Point(0, 0));
+    scroll->setContentOffset(Point{0, 0});
     scroll->setScrollEnabled(false);
   } else {
     scroll->flashScrollIndicators();

@@ -83,7 +83,9 @@ std::pair<double, double> logoButtonInsets() {
 void TabBarControllerView::layoutZelvorLogoButton() {
   if (!DeviceUtility::isTablet() || !zelvorLogoButton_ || zelvorLogoButton_->superview().get() != this) return;
   Size size = zelvorLogoButton_->systemLayoutSizeFittingSize(kLayoutFittingCompressedSize);
-  auto [x, y] = logoButtonInsets();
+  // Named values, not a structured binding: the lambda below captures them.
+  auto insets = logoButtonInsets();
+  double x = insets.first, y = insets.second;
   ConstraintMaker::updateConstraints(zelvorLogoButton_, [&](ConstraintMaker& m) {
     m.centerX().equalTo(LayoutAnchor::leading(shared_from_this())).offset(x + size.width / 2);
     m.centerY().equalTo(LayoutAnchor::bottom(shared_from_this())).offset(-(y + size.height / 2));

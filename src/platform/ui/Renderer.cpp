@@ -416,7 +416,9 @@ void drawContent(GraphicsContext& ctx, View& view, const Rect& bounds, bool inKe
 // the subtree goes through a transparency group, which is that picture) or over its own opaque background on
 // whole pixels with nothing spilling out of it; and only under a clip on whole pixels. False: draw it in place.
 bool drawKeptTree(GraphicsContext& ctx, View& view, const Rect& bounds, double alpha) {
-  if (!keepsDrawings || (view.subviews().empty() && typeid(*view.layer()) != typeid(GradientLayer))) return false;
+  if (!keepsDrawings) return false;
+  const auto& layer = *view.layer();
+  if (view.subviews().empty() && typeid(layer) != typeid(GradientLayer)) return false;
   cairo_matrix_t m;
   double wholeX, wholeY, phaseX, phaseY;
   if (!placement(ctx, m, wholeX, wholeY, phaseX, phaseY)) return false;
