@@ -132,7 +132,7 @@ class HelpViewController : public SettingsBaseViewController,
   ui::Color footerColor() const;
   std::shared_ptr<ui::Label> tabletTitleLabel() const { return tabletTitleLabel_; }
   // The tablet's two texts beside the list: the brand with its version and build on the left, the rights
-  // notice and the maker's address on the right (hidden on a phone, whose footer says the same).
+  // notice and the channel's web address on the right (hidden on a phone, whose footer says the same).
   std::shared_ptr<ui::Label> iPadLeftSideBrandLabel() const { return iPadLeftSideBrandLabel_; }
   std::shared_ptr<ui::TextView> iPadRightSideBrandLabel() const { return iPadRightSideBrandLabel_; }
 
@@ -167,7 +167,7 @@ class HelpViewController : public SettingsBaseViewController,
   void addGradientLayer();
   void setIphoneOffsets();
   void formatBottomLabel();
-  // The rights notice and the maker's address, one a line; what a bundle lacks is left out.
+  // The rights notice and the channel's web address, one a line; what a bundle lacks is left out.
   static std::string rightsAndAddress();
 
   void showTopicsState();
